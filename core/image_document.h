@@ -1,0 +1,59 @@
+// What the view shows and the worker writes: the image store, the threshold,
+// the working image and the display palette, behind one mutex.
+//
+// The window thread loads, thresholds and paints; during a run the worker
+// publishes grids into the working image and switches the palette. Every
+// member function takes the mutex, so a paint never sees half a publish.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "core/bmp_format.h"
+#include "core/image_store.h"
+
+namespace ostrelo {
+
+class ImageDocument {
+ public:
+  // Replaces the store only when the whole file was read.
+  bool LoadBmpFile(const std::filesystem::path& path);
+  bool HasImage() const;
+  std::int32_t Width() const;
+  std::int32_t Height() const;
+  std::optional<BmpInfoHeader> Header() const;
+
+  float Threshold() const;
+  void SetThreshold(float threshold);
+  // Rebuilds the working image and black-and-white palette from the store.
+  bool Binarize();
+
+  // Copies of the shared buffers, taken under the lock.
+  std::optional<std::vector<std::uint8_t>> WorkingImage() const;
+  std::optional<Palette> DisplayPalette() const;
+
+  // Overwrites the working image with width x height bytes (a published grid).
+  // Ignored when there is no working image or the size differs.
+  void WriteWorkingImage(const std::function<void(std::uint8_t* pixels)>& writer);
+  void UseGreyPalette();
+  void UseBinaryPalette();
+
+  // Runs `reader` on the working image and display palette under the lock;
+  // does nothing and returns false when either is absent. The paint writes the
+  // temporary file from inside it.
+  bool ReadImage(const std::function<void(const BmpInfoHeader& header, const std::uint8_t* pixels,
+                                          const Palette& palette)>& reader) const;
+
+ private:
+  mutable std::mutex mutex_;
+  ImageStore store_;
+  float threshold_ = 1.0f;
+  std::optional<std::vector<std::uint8_t>> workingImage_;
+  std::optional<Palette> displayPalette_;
+};
+
+}  // namespace ostrelo

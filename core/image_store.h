@@ -1,0 +1,27 @@
+// The loaded image: header, source pixels and source palette, replaced together.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "core/bmp_format.h"
+
+namespace ostrelo {
+
+struct ImageStore {
+  std::optional<BmpInfoHeader> header;  // present exactly when an image is loaded
+  std::vector<std::uint8_t> pixels;     // width x height palette indices, top-down, no padding
+  Palette palette{};                    // the file's colour table as read
+
+  bool HasImage() const { return header.has_value(); }
+  std::int32_t Width() const { return header ? header->biWidth : 0; }
+  std::int32_t Height() const { return header ? header->biHeight : 0; }
+};
+
+// Reads an uncompressed 8-bit BMP into `store`. On any failure returns false
+// and leaves `store` exactly as it was.
+bool LoadBmpFile(const std::filesystem::path& path, ImageStore& store);
+
+}  // namespace ostrelo

@@ -1,0 +1,33 @@
+// Thresholding the source image into the black-and-white working image, and
+// the two display palettes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/bmp_format.h"
+#include "core/image_store.h"
+
+namespace ostrelo {
+
+inline constexpr int kThresholdMin = -255;
+inline constexpr int kThresholdMax = 255;
+
+// (blue + 2 green + red) / 4, rounded down; `entry` points at a colour-table entry.
+int Luminance(const std::uint8_t* entry);
+
+// True when the source pixel at (row, col) becomes background under `threshold`.
+bool PassesThreshold(const ImageStore& store, float threshold, std::int32_t row, std::int32_t col);
+
+// Rebuilds `working` (0 or 255 per pixel) and `display` (black-and-white) from
+// the store. Without an image, returns false and changes nothing.
+bool Binarize(const ImageStore& store, float threshold,
+              std::optional<std::vector<std::uint8_t>>& working, std::optional<Palette>& display);
+
+// 0 black, 50 red, every other entry white. False for an absent palette.
+bool SetBinaryPalette(Palette* palette);
+// Entry i is grey level i. False for an absent palette.
+bool SetGreyPalette(Palette* palette);
+
+}  // namespace ostrelo

@@ -1,0 +1,111 @@
+// The run control: interface states, the four run events, the worker thread
+// and the run commands.
+//
+// Window thread and worker coordinate through the manual-reset events
+// "Iniciado" (a worker runs), "Avanzar" (pass the next pause), "AvanzarFinal"
+// (pass every pause) and "Detener" (stop at the next test). The window thread
+// only tests them; the worker waits on "Avanzar" in WaitForStep and nowhere
+// else. All window changes go through the UiPort.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <thread>
+
+#include "algorithms/worker_context.h"
+#include "core/image_document.h"
+#include "run/manual_reset_event.h"
+#include "run/ui_port.h"
+
+namespace ostrelo {
+
+enum MethodId : int {
+  METHOD_STENTIFORD = 0,
+  METHOD_AXIS_CITYBLOCK = 1,
+  METHOD_AXIS_CHESSBOARD = 2,
+  METHOD_AXIS_EUCLIDEAN = 3,
+  METHOD_ZHANG_SUEN = 4,
+};
+
+enum UiState : int {
+  STATE_IDLE = 0,
+  STATE_LOADED = 1,
+  STATE_LOAD_FAILED = 3,
+  STATE_START = 4,
+  STATE_RUNNING = 5,
+  STATE_FINISHED = 7,
+};
+
+// The look of each state; null for an id that is not a state.
+const StateLook* LookOf(int state);
+
+class RunControl : private WorkerContext {
+ public:
+  RunControl(ImageDocument& document, UiPort& port);
+  // Stops a run in progress and joins every worker thread.
+  ~RunControl() override;
+  RunControl(const RunControl&) = delete;
+  RunControl& operator=(const RunControl&) = delete;
+
+  // Controls' look, then the events, then the follow-up. Any thread; an
+  // unknown state changes nothing.
+  void SetUiState(int state);
+
+  // The run commands; each does nothing where its guard refuses it.
+  void OnStep();
+  void OnFastForward();
+  void OnStop();
+  void OnRestart();
+  // The guard of the open command: false while a run is in progress or starting.
+  bool OpenAllowed() const;
+
+  void SelectMethod(int method);
+  int SelectedMethod() const;
+
+  // A run is starting or running: from STATE_START until WorkerEnd.
+  bool RunInProgress() const;
+
+  // For the window's closing: stop the run, stop serving the worker's window
+  // requests and join every worker. Idempotent; the destructor calls it.
+  void Shutdown();
+
+  // Observation for tests and ostrelo-batch.
+  const ManualResetEvent& Iniciado() const { return iniciado_; }
+  const ManualResetEvent& Avanzar() const { return avanzar_; }
+  const ManualResetEvent& AvanzarFinal() const { return avanzarFinal_; }
+  const ManualResetEvent& Detener() const { return detener_; }
+  std::int64_t PublishCount() const { return publishCount_.load(); }
+  // Blocks until the current worker waits at a pause or has ended its run.
+  // Returns true when it is paused, false when no run is in progress.
+  bool WaitUntilPausedOrEnded();
+
+ private:
+  // WorkerContext, called on the worker thread.
+  void WorkerBegin() override;
+  void WaitForStep() override;
+  void PublishGrid(const PixelGrid& grid) override;
+  int WorkerEnd(GridPtr grid) override;
+  bool StopRequested() override;
+  void ShowTemplate(const Template& cells) override;
+  void EnterRunningState() override;
+  void UseGreyPalette() override;
+  void UseBinaryPalette() override;
+
+  void StartWorker();
+
+  ImageDocument& document_;
+  UiPort& port_;
+  ManualResetEvent iniciado_;
+  ManualResetEvent avanzar_;
+  ManualResetEvent avanzarFinal_;
+  ManualResetEvent detener_;
+  std::atomic<int> selectedMethod_{METHOD_STENTIFORD};
+  std::atomic<std::int64_t> publishCount_{0};
+  // Implementation state (starting flag, worker threads, pause tracking) is
+  // the implementer's; add members below as needed.
+};
+
+}  // namespace ostrelo

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what Ostrelo needs on Debian 12, builds it, and then either opens the
+# program (run) or runs every test (test).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+what=${1:-run}
+packages=(build-essential cmake pkg-config qt6-base-dev libx11-dev libgl-dev
+          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+fi
+
+jobs=$(nproc)
+case "$what" in
+  run)
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRELO_BUILD_TESTS=OFF
+    cmake --build build -j"$jobs"
+    exec build/bin/ostrelo
+    ;;
+  test)
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build -j"$jobs"
+    ctest --test-dir build --output-on-failure -j"$jobs"
+    ;;
+  *)
+    echo "usage: tools/setup.sh run|test" >&2
+    exit 2
+    ;;
+esac
