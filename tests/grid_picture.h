@@ -1,6 +1,5 @@
 // Grids drawn as pictures, for tests: '#' object (0), '.' background (255),
-// 'm' marked (50); any other character is a digit-free label for a raw value
-// given in `extra`.
+// 'm' marked (50).
 #pragma once
 
 #include <string>
