@@ -1,0 +1,47 @@
+// The progress window of a Stentiford run: the template of the last pass in
+// nine cells under the label "Plantilla".
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "algorithms/worker_context.h"
+
+namespace ostrelo {
+
+// A 48 x 48 cell that fills its inside black for 0, white for 255, shows an
+// unfilled "X" for 10 and draws nothing for any other value.
+class CStaticColor : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit CStaticColor(QWidget* parent = nullptr);
+  std::uint8_t Color() const { return m_color; }
+  void SetColor(std::uint8_t color) { m_color = color; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::uint8_t m_color = 0;
+};
+
+class CProgressDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit CProgressDialog(QWidget* parent = nullptr);
+
+  // No template: hide the cells and keep their values. A template: show the
+  // cells, set all nine values, repaint. GUI thread only.
+  void ShowTemplate(const std::optional<Template>& cells);
+  CStaticColor* Cell(int k) { return m_cells[static_cast<std::size_t>(k)]; }
+
+ private:
+  std::array<CStaticColor*, 9> m_cells{};
+};
+
+}  // namespace ostrelo
