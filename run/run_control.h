@@ -95,6 +95,17 @@ class RunControl : private WorkerContext {
   void UseBinaryPalette() override;
 
   void StartWorker();
+  // Builds the run's grid from the working image; null when there is none or
+  // memory runs out.
+  GridPtr GridFromWorkingImage() const;
+  // Starts the worker body of `method` on a thread of its own; false when no
+  // worker started.
+  bool LaunchMethod(int method, GridPtr grid);
+  template <typename Body>
+  bool LaunchWorker(Body body);
+  void ReapFinishedWorkers();
+  void SetWorkerPaused(bool paused);
+  void NotifyPauseWatchers();
 
   ImageDocument& document_;
   UiPort& port_;
@@ -104,8 +115,28 @@ class RunControl : private WorkerContext {
   ManualResetEvent detener_;
   std::atomic<int> selectedMethod_{METHOD_STENTIFORD};
   std::atomic<std::int64_t> publishCount_{0};
-  // Implementation state (starting flag, worker threads, pause tracking) is
-  // the implementer's; add members below as needed.
+  // Set first thing by Shutdown: from then on the worker never pauses, sees
+  // a stop at every test, and no new run starts.
+  std::atomic<bool> closing_{false};
+
+  // runActive_ spans a whole run, from StartWorker until WorkerEnd has put the
+  // controls into STATE_FINISHED, so the window where "Iniciado" is not (yet
+  // or any more) signalled cannot start a second worker. workerPaused_ is true
+  // while the worker waits in WaitForStep. Both live under pauseMutex_.
+  mutable std::mutex pauseMutex_;
+  std::condition_variable pauseChanged_;
+  bool runActive_ = false;
+  bool workerPaused_ = false;
+
+  // One thread per run; a finished run's thread may still be in its end
+  // message box while the next run starts. Nodes never move, so a thread can
+  // flag its own node as finished.
+  struct Worker {
+    std::thread thread;
+    std::atomic<bool> finished{false};
+  };
+  std::mutex workersMutex_;
+  std::list<Worker> workers_;
 };
 
 }  // namespace ostrelo

@@ -1,0 +1,330 @@
+// The run control: the look and events of each interface state, the start of
+// a worker, the worker's side of the run protocol, and the run commands.
+//
+// A state is applied in a fixed order: the controls' look first, then the
+// event changes, then its follow-up, so a worker that wakes on an event change
+// already finds the controls of the new state.
+//
+// The run commands only test events, never wait. A run counts as in progress
+// from STATE_START until its WorkerEnd has put the controls into
+// STATE_FINISHED: a Step given while the worker is still starting, or while it
+// is ending but has not yet applied STATE_FINISHED, must not start a second
+// worker whose events the first one would then overwrite.
+#include "run/run_control.h"
+
+#include <array>
+#include <memory>
+#include <new>
+#include <system_error>
+#include <utility>
+
+#include "algorithms/medial_axis.h"
+#include "algorithms/stentiford.h"
+#include "algorithms/zhang_suen.h"
+
+namespace ostrelo {
+
+namespace {
+
+const char kEndMessage[] = "Fin del algoritmo";
+
+struct StateRow {
+  int state;
+  StateLook look;
+};
+
+const std::array<StateRow, 6>& StateTable() {
+  static const std::array<StateRow, 6> table{{
+      {STATE_IDLE,
+       {false, "Seleccione BMP a cargar.", {ID_OPEN_BMP, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND}}},
+      {STATE_LOADED,
+       {true, "Archivo BMP cargado.", {ID_OPEN_BMP, ID_STEP, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND}}},
+      {STATE_LOAD_FAILED,
+       {true,
+        "No es un fichero BMP de 8 bpp, o está comprimido.",
+        {ID_OPEN_BMP, ID_STEP, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND}}},
+      {STATE_START,
+       {false, "<< Algoritmo iniciado. >>", {ID_UNBOUND, ID_STEP, ID_FAST_FORWARD, ID_STOP, ID_UNBOUND}}},
+      // Fast forward keeps the status line as the start left it.
+      {STATE_RUNNING,
+       {false, std::nullopt, {ID_UNBOUND, ID_STEP, ID_FAST_FORWARD, ID_STOP, ID_UNBOUND}}},
+      {STATE_FINISHED,
+       {false, "Algoritmo finalizado.", {ID_OPEN_BMP, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND, ID_RESTART}}},
+  }};
+  return table;
+}
+
+bool IsMethod(int method) { return method >= METHOD_STENTIFORD && method <= METHOD_ZHANG_SUEN; }
+
+}  // namespace
+
+const StateLook* LookOf(int state) {
+  for (const StateRow& row : StateTable()) {
+    if (row.state == state) return &row.look;
+  }
+  return nullptr;
+}
+
+RunControl::RunControl(ImageDocument& document, UiPort& port) : document_(document), port_(port) {}
+
+RunControl::~RunControl() { Shutdown(); }
+
+void RunControl::SetUiState(int state) {
+  const StateLook* look = LookOf(state);
+  if (look == nullptr) return;
+  port_.ApplyLook(*look);
+
+  switch (state) {
+    case STATE_IDLE:
+    case STATE_LOADED:
+    case STATE_LOAD_FAILED:
+      detener_.Reset();
+      iniciado_.Reset();
+      avanzarFinal_.Reset();
+      avanzar_.Reset();
+      break;
+    case STATE_START:
+      detener_.Reset();
+      avanzarFinal_.Reset();
+      avanzar_.Reset();
+      break;
+    case STATE_RUNNING:
+      avanzarFinal_.Reset();
+      break;
+    case STATE_FINISHED:
+      avanzarFinal_.Set();
+      avanzar_.Set();
+      break;
+  }
+  NotifyPauseWatchers();
+
+  switch (state) {
+    case STATE_IDLE:
+      // The conversion truncates toward zero, as the value box must.
+      port_.ShowThresholdValue(static_cast<int>(document_.Threshold()));
+      break;
+    case STATE_LOADED:
+    case STATE_LOAD_FAILED:
+      document_.Binarize();
+      port_.RedrawView();
+      break;
+    case STATE_START:
+      StartWorker();
+      break;
+  }
+}
+
+GridPtr RunControl::GridFromWorkingImage() const {
+  GridPtr grid;
+  document_.ReadImage([&grid](const BmpInfoHeader& header, const std::uint8_t* pixels, const Palette&) {
+    grid = CreateGrid(header.biHeight, header.biWidth);
+    if (grid && !GridFromBuffer(grid.get(), pixels)) grid.reset();
+  });
+  return grid;
+}
+
+void RunControl::StartWorker() {
+  if (closing_.load()) return;
+  {
+    std::lock_guard lock(pauseMutex_);
+    if (runActive_) return;  // never a second worker
+    runActive_ = true;
+    workerPaused_ = false;
+  }
+  ReapFinishedWorkers();
+
+  // Without a grid or a worker the controls stay in STATE_START with
+  // "Iniciado" clear, so the next Step tries anew.
+  GridPtr grid = GridFromWorkingImage();
+  const bool started = grid && LaunchMethod(selectedMethod_.load(), std::move(grid));
+  if (!started) {
+    std::lock_guard lock(pauseMutex_);
+    runActive_ = false;
+  }
+  pauseChanged_.notify_all();
+}
+
+bool RunControl::LaunchMethod(int method, GridPtr grid) {
+  switch (method) {
+    case METHOD_STENTIFORD: {
+      port_.ShowProgressDialog(true);
+      const bool started = LaunchWorker([this, grid = std::move(grid)]() mutable {
+        StentifordThread(std::move(grid), *this);
+      });
+      if (!started) port_.ShowProgressDialog(false);
+      return started;
+    }
+    case METHOD_AXIS_CITYBLOCK:
+    case METHOD_AXIS_CHESSBOARD:
+    case METHOD_AXIS_EUCLIDEAN: {
+      std::unique_ptr<MedialAxisJob> job(new (std::nothrow) MedialAxisJob);
+      if (!job) return false;
+      job->grid = std::move(grid);
+      job->metric = static_cast<std::uint8_t>(method - 1);  // methods 1..3 are metrics 0..2
+      return LaunchWorker([this, job = std::move(job)]() mutable {
+        MedialAxisThread(std::move(job), *this);
+      });
+    }
+    case METHOD_ZHANG_SUEN:
+      return LaunchWorker([this, grid = std::move(grid)]() mutable {
+        ZhangSuenThread(std::move(grid), *this);
+      });
+  }
+  return false;
+}
+
+template <typename Body>
+bool RunControl::LaunchWorker(Body body) {
+  std::lock_guard lock(workersMutex_);
+  Worker& worker = workers_.emplace_back();
+  try {
+    worker.thread = std::thread([body = std::move(body), &worker]() mutable {
+      body();
+      worker.finished.store(true);
+    });
+  } catch (const std::system_error&) {
+    workers_.pop_back();
+    return false;
+  }
+  return true;
+}
+
+// Joining a finished worker cannot block: it has left its body and only
+// returns from the thread function.
+void RunControl::ReapFinishedWorkers() {
+  std::lock_guard lock(workersMutex_);
+  for (auto it = workers_.begin(); it != workers_.end();) {
+    if (it->finished.load()) {
+      it->thread.join();
+      it = workers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void RunControl::SetWorkerPaused(bool paused) {
+  {
+    std::lock_guard lock(pauseMutex_);
+    workerPaused_ = paused;
+  }
+  pauseChanged_.notify_all();
+}
+
+// Whether the worker counts as paused also depends on "Avanzar", which has
+// its own lock; every event change therefore wakes the watchers to look again.
+void RunControl::NotifyPauseWatchers() {
+  { std::lock_guard lock(pauseMutex_); }
+  pauseChanged_.notify_all();
+}
+
+bool RunControl::WaitUntilPausedOrEnded() {
+  std::unique_lock lock(pauseMutex_);
+  pauseChanged_.wait(lock, [this] { return !runActive_ || (workerPaused_ && !avanzar_.IsSet()); });
+  return runActive_;
+}
+
+void RunControl::WorkerBegin() {
+  port_.ShowTemplate(std::nullopt);
+  iniciado_.Set();
+}
+
+void RunControl::WaitForStep() {
+  if (closing_.load() || avanzarFinal_.IsSet()) return;
+  SetWorkerPaused(true);
+  // Shutdown sets "Avanzar" after raising closing_, so this wait always ends.
+  avanzar_.Wait();
+  SetWorkerPaused(false);
+}
+
+void RunControl::PublishGrid(const PixelGrid& grid) {
+  if (grid.rows == document_.Height() && grid.cols == document_.Width()) {
+    document_.WriteWorkingImage([&grid](std::uint8_t* pixels) { GridToBuffer(&grid, pixels); });
+  }
+  ++publishCount_;
+  port_.InvalidateView();
+  avanzar_.Reset();
+  NotifyPauseWatchers();
+}
+
+int RunControl::WorkerEnd(GridPtr grid) {
+  port_.ShowProgressDialog(false);
+  grid.reset();
+  iniciado_.Reset();
+  SetUiState(STATE_FINISHED);
+  {
+    std::lock_guard lock(pauseMutex_);
+    runActive_ = false;
+    workerPaused_ = false;
+  }
+  pauseChanged_.notify_all();
+  return port_.ShowEndMessage(kEndMessage);
+}
+
+bool RunControl::StopRequested() { return closing_.load() || detener_.IsSet(); }
+
+void RunControl::ShowTemplate(const Template& cells) { port_.ShowTemplate(cells); }
+
+void RunControl::EnterRunningState() { SetUiState(STATE_RUNNING); }
+
+void RunControl::UseGreyPalette() { document_.UseGreyPalette(); }
+
+void RunControl::UseBinaryPalette() { document_.UseBinaryPalette(); }
+
+bool RunControl::RunInProgress() const {
+  if (iniciado_.IsSet()) return true;
+  std::lock_guard lock(pauseMutex_);
+  return runActive_;
+}
+
+void RunControl::OnStep() {
+  if (!document_.HasImage()) return;
+  if (!RunInProgress()) {
+    SetUiState(STATE_START);
+  } else {
+    avanzar_.Set();
+  }
+}
+
+void RunControl::OnFastForward() {
+  if (!iniciado_.IsSet()) return;
+  SetUiState(STATE_RUNNING);
+  avanzarFinal_.Set();
+  avanzar_.Set();
+}
+
+void RunControl::OnStop() {
+  if (!iniciado_.IsSet() || !document_.HasImage()) return;
+  detener_.Set();
+  SetUiState(STATE_FINISHED);
+}
+
+void RunControl::OnRestart() {
+  if (RunInProgress() || !document_.HasImage()) return;
+  SetUiState(STATE_LOADED);
+}
+
+bool RunControl::OpenAllowed() const { return !RunInProgress(); }
+
+void RunControl::SelectMethod(int method) {
+  if (IsMethod(method)) selectedMethod_.store(method);
+}
+
+int RunControl::SelectedMethod() const { return selectedMethod_.load(); }
+
+void RunControl::Shutdown() {
+  closing_.store(true);
+  detener_.Set();
+  avanzarFinal_.Set();
+  avanzar_.Set();
+  port_.ReleaseWaiters();
+
+  std::list<Worker> workers;
+  {
+    std::lock_guard lock(workersMutex_);
+    workers.splice(workers.end(), workers_);
+  }
+  for (Worker& worker : workers) worker.thread.join();
+}
+
+}  // namespace ostrelo
