@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace ostrelo {
@@ -34,5 +35,12 @@ struct BmpInfoHeader {
 
 // 256 colour-table entries of blue, green, red, reserved.
 using Palette = std::array<std::uint8_t, kPaletteBytes>;
+
+// Bytes of one stored row of `width` pixels at `depth` bits each, padded to a
+// multiple of 4. In 64 bits because depth x width overflows 32 bits for very
+// wide images.
+inline constexpr std::int64_t BmpRowStride(std::int64_t width, std::int64_t depth) {
+  return (depth * width + 31) / 32 * 4;
+}
 
 }  // namespace ostrelo

@@ -10,17 +10,27 @@
 #include "core/pixel_values.h"
 
 namespace ostrelo {
+namespace {
+
+bool IsBackground(int luminance, float threshold) {
+  const auto level = static_cast<float>(luminance);
+  return threshold >= 0 ? level >= threshold : level < -threshold;
+}
+
+}  // namespace
 
 int Luminance(const std::uint8_t* entry) { return (entry[0] + 2 * entry[1] + entry[2]) / 4; }
 
+// Row and column are checked one by one: a flat-index test alone would let
+// (0, width) stand for (1, 0), a pixel the caller never asked about.
 bool PassesThreshold(const ImageStore& store, float threshold, std::int32_t row, std::int32_t col) {
-  if (!store.HasImage() || store.pixels.empty()) return false;
-  const std::int64_t width = store.Width();
-  const std::int64_t index = row * width + col;
-  if (index < 0 || index >= width * store.Height()) return false;
-  const std::uint8_t colour = store.pixels[static_cast<std::size_t>(index)];
-  const float luminance = static_cast<float>(Luminance(&store.palette[4u * colour]));
-  return threshold >= 0 ? luminance >= threshold : luminance < -threshold;
+  if (!store.HasImage()) return false;
+  if (row < 0 || row >= store.Height() || col < 0 || col >= store.Width()) return false;
+  const std::size_t index = static_cast<std::size_t>(row) * static_cast<std::size_t>(store.Width()) +
+                            static_cast<std::size_t>(col);
+  if (index >= store.pixels.size()) return false;  // a store whose pixels do not fill its header
+  const std::uint8_t colour = store.pixels[index];
+  return IsBackground(Luminance(&store.palette[4u * colour]), threshold);
 }
 
 bool Binarize(const ImageStore& store, float threshold,
@@ -33,8 +43,7 @@ bool Binarize(const ImageStore& store, float threshold,
     // once per palette entry instead of once per pixel.
     std::array<std::uint8_t, kPaletteEntries> valueOfIndex{};
     for (std::size_t i = 0; i < kPaletteEntries; ++i) {
-      const float luminance = static_cast<float>(Luminance(&store.palette[4 * i]));
-      const bool background = threshold >= 0 ? luminance >= threshold : luminance < -threshold;
+      const bool background = IsBackground(Luminance(&store.palette[4 * i]), threshold);
       valueOfIndex[i] = background ? PIXEL_BACKGROUND : PIXEL_OBJECT;
     }
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = valueOfIndex[store.pixels[i]];
