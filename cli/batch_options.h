@@ -1,0 +1,34 @@
+// The command line of ostrelo-batch: what it asks for, and its usage text.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace ostrelo {
+
+inline constexpr int kNoMethod = -1;  // "--method none": threshold only
+
+struct BatchOptions {
+  int method = 0;  // a method id, or kNoMethod
+  std::string methodName = "stentiford";
+  int threshold = 1;
+  std::optional<std::filesystem::path> framesDir;
+  bool stats = false;
+  std::filesystem::path input;
+  std::filesystem::path output;
+};
+
+struct HelpRequest {};
+struct UsageError {
+  std::string message;
+};
+
+using ParsedCommandLine = std::variant<BatchOptions, HelpRequest, UsageError>;
+
+ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv);
+
+extern const char kBatchUsage[];
+
+}  // namespace ostrelo

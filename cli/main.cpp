@@ -1,0 +1,131 @@
+// ostrelo-batch: loads an 8-bit BMP, thresholds it and runs a skeleton method
+// to its end through the same run control as the desktop program, with a
+// port that has no window, then writes the final image.
+//
+// The run is driven as a user would with Step then Fast forward: the first
+// Step starts the worker, which pauses at once; Fast forward is given again
+// whenever the worker pauses, because the medial axis ends fast forward at
+// each of its stage boundaries.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <system_error>
+
+#include "cli/batch_files.h"
+#include "cli/batch_options.h"
+#include "core/image_document.h"
+#include "run/headless_ui_port.h"
+#include "run/run_control.h"
+
+namespace ostrelo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kLoadFailedText[] = "No es un fichero BMP de 8 bpp, o está comprimido.";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "ostrelo-batch: %s\n", message.c_str());
+  return 1;
+}
+
+std::int64_t CountObjectPixels(const ImageDocument& document) {
+  const auto image = document.WorkingImage();
+  return image ? std::count(image->begin(), image->end(), PIXEL_OBJECT) : 0;
+}
+
+// The permission a newly created file gets from the user's umask. Read
+// before any thread exists, since reading the umask means setting it.
+fs::perms NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<fs::perms>(0666 & ~mask);
+}
+
+// Runs the selected method to its end; the wall time of the run, or nothing
+// when no worker could start.
+std::optional<std::chrono::steady_clock::duration> RunToEnd(RunControl& run, int method) {
+  run.SelectMethod(method);
+  const auto start = std::chrono::steady_clock::now();
+  run.OnStep();
+  if (!run.RunInProgress()) return std::nullopt;
+  while (run.WaitUntilPausedOrEnded()) run.OnFastForward();
+  return std::chrono::steady_clock::now() - start;
+}
+
+void PrintStats(const BatchOptions& options, const ImageDocument& document, std::int64_t publishes,
+                std::int64_t objectBefore, std::int64_t objectAfter, double seconds) {
+  std::printf(
+      "{\"method\":\"%s\",\"width\":%d,\"height\":%d,\"threshold\":%d,\"publishes\":%lld,"
+      "\"object_before\":%lld,\"object_after\":%lld,\"seconds\":%.6f}\n",
+      options.methodName.c_str(), document.Width(), document.Height(), options.threshold,
+      static_cast<long long>(publishes), static_cast<long long>(objectBefore),
+      static_cast<long long>(objectAfter), seconds);
+}
+
+int RunBatch(const BatchOptions& options) {
+  if (SameFile(options.input, options.output)) {
+    std::fprintf(stderr, "ostrelo-batch: OUTPUT names the input file '%s'; it is never overwritten\n",
+                 options.input.c_str());
+    return 2;
+  }
+  const fs::perms fileMode = NewFileMode();
+
+  ImageDocument document;
+  document.SetThreshold(static_cast<float>(options.threshold));
+  std::optional<FrameWriter> frames;
+  if (options.framesDir) frames.emplace(document, *options.framesDir, options.input);
+  HeadlessUiPort port([&frames] {
+    if (frames) frames->WriteNext();
+  });
+  RunControl run(document, port);
+
+  if (!document.LoadBmpFile(options.input)) {
+    std::fprintf(stderr, "%s\n", kLoadFailedText);
+    return 1;
+  }
+  run.SetUiState(STATE_LOADED);
+  const std::int64_t objectBefore = CountObjectPixels(document);
+
+  if (options.framesDir) {
+    std::error_code error;
+    fs::create_directories(*options.framesDir, error);
+    if (error) return Fail("cannot create the frames folder '" + options.framesDir->string() + "'");
+  }
+
+  double seconds = 0;
+  if (options.method != kNoMethod) {
+    const auto runTime = RunToEnd(run, options.method);
+    if (!runTime) return Fail("not enough memory to start the run");
+    const auto fileTime = frames ? frames->TimeSpent() : std::chrono::steady_clock::duration{};
+    seconds = std::chrono::duration<double>(*runTime - fileTime).count();
+  }
+  if (frames) {
+    if (const auto failure = frames->Failure()) return Fail(*failure);
+  }
+  if (const auto failure = WriteImageReplacing(document, options.output, fileMode)) return Fail(*failure);
+  if (options.stats) {
+    PrintStats(options, document, run.PublishCount(), objectBefore, CountObjectPixels(document), seconds);
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace ostrelo
+
+int main(int argc, char** argv) {
+  using namespace ostrelo;
+  const ParsedCommandLine parsed = ParseBatchCommandLine(argc, argv);
+  if (std::holds_alternative<HelpRequest>(parsed)) {
+    std::fputs(kBatchUsage, stdout);
+    return 0;
+  }
+  if (const auto* error = std::get_if<UsageError>(&parsed)) {
+    std::fprintf(stderr, "ostrelo-batch: %s\n\n%s", error->message.c_str(), kBatchUsage);
+    return 2;
+  }
+  return RunBatch(std::get<BatchOptions>(parsed));
+}
