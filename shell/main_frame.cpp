@@ -1,0 +1,246 @@
+// CMainFrame: builds the window's controls, keeps the threshold controls in
+// place, re-thresholds when the slider moves and hands toolbar presses on to
+// the application.
+//
+// The slider rule: while the thumb is dragged only the value box follows it;
+// any other movement (release, keys, clicks in the channel) also thresholds
+// the image again, so a drag costs one re-threshold instead of hundreds.
+#include "shell/main_frame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
+#include <QGuiApplication>
+#include <QSlider>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "core/threshold.h"
+#include "run/run_control.h"
+#include "shell/image_view.h"
+#include "shell/lock_key_panes.h"
+#include "shell/progress_dialog.h"
+#include "shell/qt_ui_port.h"
+
+// Resources compiled into a static library are linked only when referenced,
+// and the macro that references them must live outside any namespace.
+static void InitOstreloResources() { Q_INIT_RESOURCE(ostrelo); }
+
+namespace ostrelo {
+
+namespace {
+
+// The toolbar's images, one per slot in slot order.
+constexpr std::array<const char*, kToolbarSlotCount> kSlotImages{
+    ":/ostrelo/toolbar_open.xpm", ":/ostrelo/toolbar_step.xpm",
+    ":/ostrelo/toolbar_fast_forward.xpm", ":/ostrelo/toolbar_stop.xpm",
+    ":/ostrelo/toolbar_restart.xpm"};
+constexpr QSize kButtonImageSize(16, 15);
+
+// The controls' places were laid out for an 8-point font. With a larger
+// system font "Threshold" and "-255" would be cut short, so these controls
+// take the largest size at which `text` fits in `width` pixels.
+void FitFont(QWidget* control, const QString& text, int width) {
+  constexpr qreal kSmallestPoints = 6.0;
+  QFont font = control->font();
+  if (font.pointSizeF() <= 0) return;  // sized in pixels: leave it
+  while (font.pointSizeF() > kSmallestPoints && QFontMetrics(font).horizontalAdvance(text) > width) {
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+  }
+  control->setFont(font);
+}
+
+void Place(QWidget* control, const ControlPlace& place, int cx, int bandTop) {
+  control->setGeometry(cx - place.fromRight, bandTop + place.y, place.width, place.height);
+  control->raise();  // over the toolbar, which is laid out after them
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame()
+    : m_imageView(std::make_unique<CImageView>(m_document, this)),
+      m_progressDialog(std::make_unique<CProgressDialog>()),
+      m_uiPort(std::make_unique<QtUiPort>(*this)),
+      m_runControl(std::make_unique<RunControl>(m_document, *m_uiPort)) {
+  InitOstreloResources();
+  OnSizing();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+bool CMainFrame::LoadFrame() {
+  setWindowTitle(QStringLiteral("Ostrelo"));
+  // A new window takes three quarters of the screen, as desktops size one
+  // whose size the program leaves to them.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    resize(screen->availableGeometry().size() * 3 / 4);
+  }
+  return OnCreate() == 0;
+}
+
+int CMainFrame::OnCreate() {
+  setCentralWidget(m_imageView.get());
+  // The threshold controls sit below the menu bar, so they follow its height.
+  menuBar()->installEventFilter(this);
+  m_statusBar = statusBar();
+  m_lockKeyPanes = new CLockKeyPanes(*m_statusBar);
+  CreateThresholdControls();
+  if (!CreateToolBar()) return -1;
+  setFocusProxy(m_imageView.get());
+  return 0;
+}
+
+void CMainFrame::CreateThresholdControls() {
+  m_thresholdLabel = new QLabel(QStringLiteral("Threshold"), this);
+  m_thresholdLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  FitFont(m_thresholdLabel, m_thresholdLabel->text(), kThresholdLabelPlace.width);
+
+  m_valueBox = new QLineEdit(this);
+  m_valueBox->setAlignment(Qt::AlignCenter);
+  m_valueBox->setReadOnly(true);
+  m_valueBox->setFocusPolicy(Qt::NoFocus);
+  m_valueBox->setEnabled(false);
+  // Inside the box's frame and Qt's fixed text margins of 2 pixels a side.
+  constexpr int kBoxInnerWidth = kValueBoxPlace.width - 8;
+  FitFont(m_valueBox, QString::number(kThresholdMin), kBoxInnerWidth);
+
+  m_thresholdSlider = new QSlider(Qt::Horizontal, this);
+  m_thresholdSlider->setRange(kThresholdMin, kThresholdMax);
+  // Set before the signals are connected: placing the thumb is no movement.
+  m_thresholdSlider->setValue(static_cast<int>(m_document.Threshold()));
+  connect(m_thresholdSlider, &QSlider::valueChanged, this,
+          [this] { OnHScroll(m_thresholdSlider->isSliderDown()); });
+  connect(m_thresholdSlider, &QSlider::sliderReleased, this, [this] { OnHScroll(false); });
+}
+
+bool CMainFrame::CreateToolBar() {
+  m_toolBar = new QToolBar(this);
+  m_toolBar->setObjectName(QStringLiteral("toolBar"));
+  m_toolBar->setMovable(true);
+  m_toolBar->setFloatable(true);
+  m_toolBar->setAllowedAreas(Qt::AllToolBarAreas);
+  m_toolBar->setIconSize(kButtonImageSize);
+  m_toolBar->installEventFilter(this);
+  for (std::size_t slot = 0; slot < m_slotActions.size(); ++slot) {
+    const QPixmap image(QString::fromLatin1(kSlotImages[slot]));
+    if (image.isNull()) return false;
+    // No text and no tooltip: the toolbar's commands have no strings.
+    auto* action = new QAction(QIcon(image), QString(), this);
+    m_slotActions[slot] = action;
+    m_toolBar->addAction(action);
+    if (slot == 0) m_toolBar->addSeparator();
+    connect(action, &QAction::triggered, this, [this, slot] { emit CommandIssued(m_slotCommands[slot]); });
+    // Pointing at a button shows its prompt, and none of them has one.
+    connect(action, &QAction::hovered, this, [this] { ShowStatusText(QString()); });
+    SetButtonInfo(static_cast<int>(slot), kSlotStartCommands[slot]);
+  }
+  addToolBar(Qt::TopToolBarArea, m_toolBar);
+  return true;
+}
+
+void CMainFrame::ApplyLook(const StateLook& look) {
+  m_thresholdSlider->setEnabled(look.sliderEnabled);
+  if (look.statusText) ShowStatusText(QString::fromStdString(*look.statusText));
+  for (int slot = 0; slot < kToolbarSlotCount; ++slot) {
+    SetButtonInfo(slot, look.slotCommands[static_cast<std::size_t>(slot)]);
+  }
+}
+
+void CMainFrame::ShowThresholdValue(int value) { m_valueBox->setText(QString::number(value)); }
+
+void CMainFrame::ShowStatusText(const QString& text) { m_statusBar->showMessage(text); }
+
+void CMainFrame::ShowIdleText() { ShowStatusText(QStringLiteral("Preparado")); }
+
+QString CMainFrame::StatusText() const { return m_statusBar->currentMessage(); }
+
+void CMainFrame::SetButtonInfo(int slot, int command) {
+  const auto index = static_cast<std::size_t>(slot);
+  m_slotCommands[index] = command;
+  m_slotActions[index]->setEnabled(command == kSlotOwnCommands[index]);
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  OnSize(width());
+  OnSizing();
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  OnSizing();  // the window manager's borders are often known only once placed
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  OnSizing();
+}
+
+void CMainFrame::OnSize(int cx) {
+  if (!m_thresholdSlider) return;
+  // The toolbar's band begins below the menu bar, which Qt puts inside the window.
+  const QWidget* menu = menuWidget();
+  const int bandTop = menu && menu->isVisible() ? menu->geometry().bottom() + 1 : 0;
+  Place(m_thresholdSlider, kThresholdSliderPlace, cx, bandTop);
+  Place(m_valueBox, kValueBoxPlace, cx, bandTop);
+  Place(m_thresholdLabel, kThresholdLabelPlace, cx, bandTop);
+}
+
+void CMainFrame::OnHScroll(bool thumbTracking) {
+  const int position = m_thresholdSlider->value();
+  m_document.SetThreshold(static_cast<float>(position));
+  ShowThresholdValue(position);
+  if (thumbTracking) return;
+  m_imageView->Binarize();
+  m_imageView->InvalidateImage();
+}
+
+void CMainFrame::OnSizing() {
+  // Qt bounds the client size; the minimum is for the outer size.
+  const QSize borders = frameGeometry().size() - geometry().size();
+  setMinimumSize(kMinimumFrameWidth - borders.width(), kMinimumFrameHeight - borders.height());
+}
+
+void CMainFrame::focusInEvent(QFocusEvent* event) {
+  QMainWindow::focusInEvent(event);
+  OnSetFocus();
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // Activation would otherwise give the focus back to the last control that had it.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) OnSetFocus();
+}
+
+void CMainFrame::OnSetFocus() { m_imageView->setFocus(); }
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  // The worker may be waiting for the window: free it and join it while every
+  // window it could reach still exists.
+  m_runControl->Shutdown();
+  m_progressDialog->hide();
+  QMainWindow::closeEvent(event);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_toolBar && event->type() == QEvent::Leave) ShowIdleText();
+  if (watched == menuWidget()) {
+    switch (event->type()) {
+      case QEvent::Resize:
+      case QEvent::Show:
+      case QEvent::Hide:
+        OnSize(width());
+        break;
+      default:
+        break;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace ostrelo

@@ -1,0 +1,72 @@
+// The run control's way into the Qt window.
+//
+// Every request is carried out on the GUI thread and is complete when the call
+// returns; a call made on the GUI thread runs at once. A worker's call is
+// posted to the GUI thread and the worker waits on a done flag. The flag is
+// not Qt's blocking connection on purpose: the GUI thread joins the worker
+// when the window closes, and ReleaseWaiters must be able to free a worker
+// whose request the GUI thread will never serve.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "run/ui_port.h"
+
+class QMessageBox;
+
+namespace ostrelo {
+
+class CMainFrame;
+
+class QtUiPort final : public QObject, public UiPort {
+  Q_OBJECT
+
+ public:
+  // Create on the GUI thread: that is where requests are carried out.
+  explicit QtUiPort(CMainFrame& frame);
+  ~QtUiPort() override;
+
+  void ApplyLook(const StateLook& look) override;
+  void ShowThresholdValue(int value) override;
+  void ShowProgressDialog(bool shown) override;
+  void ShowTemplate(const std::optional<Template>& cells) override;
+  void InvalidateView() override;
+  void RedrawView() override;
+  // A non-modal box owned by no window, so the main window stays usable and
+  // several boxes may be open; returns 1 once the user closes it, 0 when the
+  // waiters were released first.
+  int ShowEndMessage(const std::string& text) override;
+  void ReleaseWaiters() override;
+
+  // Runs `change` on the GUI thread and returns once it has run. True when it
+  // ran; false when the waiters were released before it could.
+  bool RunOnGuiThread(const std::function<void()>& change);
+
+ private:
+  struct Request {
+    bool done = false;
+    int result = 0;
+  };
+
+  bool OnGuiThread() const;
+  bool Released();
+  void Complete(const std::shared_ptr<Request>& request, int result);
+  // Blocks until `request` is done or the waiters are released.
+  void Await(const std::shared_ptr<Request>& request);
+  QMessageBox* OpenEndMessage(const QString& text, const std::shared_ptr<Request>& closed);
+  void CloseEndMessages();
+
+  CMainFrame& m_frame;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_released = false;                          // under m_mutex
+  std::vector<QPointer<QMessageBox>> m_endMessages;  // GUI thread only
+};
+
+}  // namespace ostrelo

@@ -1,0 +1,315 @@
+// CSkeletonApp: start-up, menu 128, the command table and the about box.
+//
+// Every menu item stays enabled in every state: a command that does not apply
+// refuses itself through its guard, silently. Only the toolbar's buttons
+// follow the interface state.
+#include "shell/skeleton_app.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <array>
+#include <cmath>
+#include <new>
+
+#include "run/run_control.h"
+#include "shell/image_view.h"
+#include "shell/main_frame.h"
+
+namespace ostrelo {
+
+namespace {
+
+struct MethodCommand {
+  int command;
+  int method;
+};
+
+// In the order the check marks are set.
+constexpr std::array kMethodCommands{
+    MethodCommand{ID_METHOD_STENTIFORD, METHOD_STENTIFORD},
+    MethodCommand{ID_METHOD_AXIS_CITYBLOCK, METHOD_AXIS_CITYBLOCK},
+    MethodCommand{ID_METHOD_AXIS_CHESSBOARD, METHOD_AXIS_CHESSBOARD},
+    MethodCommand{ID_METHOD_AXIS_EUCLIDEAN, METHOD_AXIS_EUCLIDEAN},
+    MethodCommand{ID_METHOD_ZHANG_SUEN, METHOD_ZHANG_SUEN},
+};
+
+struct ZoomCommand {
+  int command;
+  float zoom;
+  const char* text;
+};
+
+constexpr std::array kZoomCommands{
+    ZoomCommand{ID_ZOOM_25, 0.25f, "25%"},  ZoomCommand{ID_ZOOM_50, 0.5f, "50%"},
+    ZoomCommand{ID_ZOOM_100, 1.0f, "100%"}, ZoomCommand{ID_ZOOM_200, 2.0f, "200%"},
+    ZoomCommand{ID_ZOOM_400, 4.0f, "400%"}, ZoomCommand{ID_ZOOM_600, 6.0f, "600%"},
+    ZoomCommand{ID_ZOOM_800, 8.0f, "800%"},
+};
+
+struct CommandString {
+  int command;
+  const char* text;  // prompt, then "\n", then the short name
+};
+
+// The only commands with strings; every other item shows an empty prompt.
+constexpr std::array kCommandStrings{
+    CommandString{ID_APP_ABOUT,
+                  "Muestra información del programa, número de versión y copyright\nAcerca de"},
+    CommandString{ID_APP_EXIT, "Sale de la aplicación; le pide que guarde los documentos\nSalir"},
+    CommandString{ID_VIEW_STATUS_BAR, "Muestra u oculta la barra de estado\nAlternar Barra de estado"},
+};
+
+QString PromptOf(int command) {
+  for (const CommandString& entry : kCommandStrings) {
+    if (entry.command == command) return QString::fromUtf8(entry.text).section(u'\n', 0, 0);
+  }
+  return {};
+}
+
+bool IsCheckable(int command) {
+  if (command == ID_VIEW_STATUS_BAR) return true;
+  for (const MethodCommand& entry : kMethodCommands) {
+    if (entry.command == command) return true;
+  }
+  for (const ZoomCommand& entry : kZoomCommands) {
+    if (entry.command == command) return true;
+  }
+  return false;
+}
+
+// Dialog units of the system font: 1 horizontal unit is 1.5 px, 1 vertical
+// unit 1.625 px. Edges are converted, not sizes, and halves round up, so
+// neighbouring controls keep the gaps they were laid out with.
+int HorizontalPixels(int units) { return static_cast<int>(std::lround(units * 1.5)); }
+int VerticalPixels(int units) { return static_cast<int>(std::lround(units * 1.625)); }
+
+QRect DialogRect(int x, int y, int width, int height) {
+  const int left = HorizontalPixels(x);
+  const int top = VerticalPixels(y);
+  return QRect(left, top, HorizontalPixels(x + width) - left, VerticalPixels(y + height) - top);
+}
+
+std::filesystem::path PathOf(const QString& name) {
+  return std::filesystem::path(QFile::encodeName(name).toStdString());
+}
+
+}  // namespace
+
+CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Acerca de Ostrelo"));
+  setFixedSize(HorizontalPixels(174), VerticalPixels(121));
+
+  auto* title = new QLabel(QStringLiteral("MÉTODOS PARA EL CÁLCULO DEL\nESQUELETO DE UNA IMAGEN"), this);
+  title->setObjectName(QStringLiteral("title"));
+  title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  title->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+  title->setGeometry(DialogRect(7, 7, 160, 28));
+
+  auto* version = new QLabel(QStringLiteral("Versión 1.0 --- Enero, 2004"), this);
+  version->setObjectName(QStringLiteral("version"));
+  version->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  version->setWordWrap(true);
+  version->setGeometry(DialogRect(7, 39, 160, 50));
+
+  auto* ok = new QPushButton(QStringLiteral("Aceptar"), this);
+  ok->setDefault(true);
+  ok->setGeometry(DialogRect(65, 100, 50, 14));
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+CSkeletonApp::CSkeletonApp() {
+  m_handlers = {
+      {ID_OPEN_BMP, [this] { OnOpenBmp(); }},
+      {ID_APP_EXIT, [this] { m_mainFrame->close(); }},
+      {ID_STEP, [this] { OnStep(); }},
+      {ID_FAST_FORWARD, [this] { OnFastForward(); }},
+      {ID_STOP, [this] { OnStop(); }},
+      {ID_RESTART, [this] { OnRestart(); }},
+      {ID_VIEW_STATUS_BAR, [this] { OnToggleStatusBar(); }},
+      {ID_APP_ABOUT, [this] { OnAbout(); }},
+  };
+  for (const MethodCommand& entry : kMethodCommands) {
+    m_handlers[entry.command] = [this, method = entry.method] { OnSelectMethod(method); };
+  }
+  for (const ZoomCommand& entry : kZoomCommands) {
+    m_handlers[entry.command] = [this, zoom = entry.zoom] { OnZoom(zoom); };
+  }
+}
+
+CSkeletonApp::~CSkeletonApp() = default;
+
+bool CSkeletonApp::InitInstance() {
+  QCoreApplication::setApplicationName(QStringLiteral("Ostrelo"));
+  // The settings key; nothing is ever stored under it.
+  QCoreApplication::setOrganizationName(QStringLiteral("Ostrelo"));
+  try {
+    m_mainFrame = std::make_unique<CMainFrame>();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!m_mainFrame->LoadFrame()) {
+    m_mainFrame.reset();
+    return false;
+  }
+  CreateMenu();
+  connect(m_mainFrame.get(), &CMainFrame::CommandIssued, this, &CSkeletonApp::OnCommand);
+  m_mainFrame->setWindowIcon(QIcon(QStringLiteral(":/ostrelo/ostrelo.xpm")));
+  m_mainFrame->show();
+  UpdateMethodChecks();
+  UpdateZoomChecks();
+  m_fileName.clear();
+  SetUiState(STATE_IDLE);
+  return true;
+}
+
+void CSkeletonApp::CreateMenu() {
+  QMenuBar* bar = m_mainFrame->menuBar();
+  auto popup = [this, bar](const QString& title) {
+    QMenu* menu = bar->addMenu(title);
+    connect(menu, &QMenu::aboutToHide, m_mainFrame.get(), &CMainFrame::ShowIdleText);
+    return menu;
+  };
+
+  QMenu* file = popup(QStringLiteral("&Archivo"));
+  AddCommand(file, QStringLiteral("&Abrir BMP...\tCtrl+A"), ID_OPEN_BMP, Qt::CTRL | Qt::Key_A);
+  file->addSeparator();
+  AddCommand(file, QStringLiteral("&Salir"), ID_APP_EXIT);
+
+  QMenu* method = popup(QStringLiteral("&Método"));
+  AddCommand(method, QStringLiteral("&Stentiford\tF5"), ID_METHOD_STENTIFORD, Qt::Key_F5);
+  QMenu* axis = method->addMenu(QStringLiteral("Eje Central"));
+  AddCommand(axis, QStringLiteral("4-vecindad"), ID_METHOD_AXIS_CITYBLOCK);
+  AddCommand(axis, QStringLiteral("8-vecindad"), ID_METHOD_AXIS_CHESSBOARD);
+  AddCommand(axis, QStringLiteral("Euclídeo"), ID_METHOD_AXIS_EUCLIDEAN);
+  AddCommand(method, QStringLiteral("Zhang Suen\tF7"), ID_METHOD_ZHANG_SUEN, Qt::Key_F7);
+
+  QMenu* actions = popup(QStringLiteral("A&cciones"));
+  AddCommand(actions, QStringLiteral("&Siguiente Paso\tF3"), ID_STEP, Qt::Key_F3);
+  AddCommand(actions, QStringLiteral("&Avance rápido\tF4"), ID_FAST_FORWARD, Qt::Key_F4);
+  AddCommand(actions, QStringLiteral("&Detener\tF10"), ID_STOP, Qt::Key_F10);
+  actions->addSeparator();
+  AddCommand(actions, QStringLiteral("&Reiniciar\tF12"), ID_RESTART, Qt::Key_F12);
+
+  QMenu* zoom = popup(QStringLiteral("&Zoom"));
+  for (const ZoomCommand& entry : kZoomCommands) {
+    AddCommand(zoom, QString::fromLatin1(entry.text), entry.command);
+  }
+
+  QMenu* view = popup(QStringLiteral("&Ver"));
+  AddCommand(view, QStringLiteral("Barra de &estado"), ID_VIEW_STATUS_BAR);
+  MenuAction(ID_VIEW_STATUS_BAR)->setChecked(m_mainFrame->statusBar()->isVisibleTo(m_mainFrame.get()));
+
+  QMenu* help = popup(QStringLiteral("Ay&uda"));
+  AddCommand(help, QStringLiteral("&Acerca de Ostrelo..."), ID_APP_ABOUT);
+}
+
+void CSkeletonApp::AddCommand(QMenu* menu, const QString& text, int command, const QKeySequence& keys) {
+  auto* action = new QAction(text, m_mainFrame.get());
+  action->setShortcut(keys);
+  action->setStatusTip(PromptOf(command));
+  action->setCheckable(IsCheckable(command));
+  connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+  menu->addAction(action);
+  // Also on the window itself, so the shortcut works with the menu bar hidden.
+  m_mainFrame->addAction(action);
+  m_menuActions[command] = action;
+}
+
+QAction* CSkeletonApp::MenuAction(int command) const {
+  const auto found = m_menuActions.find(command);
+  return found == m_menuActions.end() ? nullptr : found->second;
+}
+
+void CSkeletonApp::OnCommand(int command) {
+  const auto found = m_handlers.find(command);
+  if (found != m_handlers.end()) found->second();
+}
+
+void CSkeletonApp::SetUiState(int state) { Run().SetUiState(state); }
+
+void CSkeletonApp::OnOpenBmp() {
+  if (!Run().OpenAllowed()) return;
+  const std::optional<std::filesystem::path> chosen = m_chooseFile(m_mainFrame.get(), m_fileName);
+  if (!chosen) return;
+  m_fileName = *chosen;
+  SetUiState(View().LoadBmpFile(*chosen) ? STATE_LOADED : STATE_LOAD_FAILED);
+}
+
+// No guard: during a run the choice applies to the next run.
+void CSkeletonApp::OnSelectMethod(int method) {
+  Run().SelectMethod(method);
+  UpdateMethodChecks();
+}
+
+void CSkeletonApp::UpdateMethodChecks() {
+  const int selected = Run().SelectedMethod();
+  for (const MethodCommand& entry : kMethodCommands) {
+    MenuAction(entry.command)->setChecked(entry.method == selected);
+  }
+}
+
+// No guard: zooming works during a run.
+void CSkeletonApp::OnZoom(float zoom) {
+  View().SetZoom(zoom);
+  UpdateZoomChecks();
+}
+
+void CSkeletonApp::UpdateZoomChecks() {
+  const float zoom = View().Zoom();
+  for (const ZoomCommand& entry : kZoomCommands) {
+    MenuAction(entry.command)->setChecked(entry.zoom == zoom);  // exactly equal, no tolerance
+  }
+  View().RecomputeScrollRanges();
+  View().RedrawNow();
+}
+
+void CSkeletonApp::OnStep() { Run().OnStep(); }
+void CSkeletonApp::OnFastForward() { Run().OnFastForward(); }
+void CSkeletonApp::OnStop() { Run().OnStop(); }
+void CSkeletonApp::OnRestart() { Run().OnRestart(); }
+
+void CSkeletonApp::OnToggleStatusBar() {
+  QStatusBar* bar = m_mainFrame->statusBar();
+  bar->setVisible(!bar->isVisibleTo(m_mainFrame.get()));
+  MenuAction(ID_VIEW_STATUS_BAR)->setChecked(bar->isVisibleTo(m_mainFrame.get()));
+}
+
+void CSkeletonApp::OnAbout() {
+  CAboutDialog about(m_mainFrame.get());
+  about.setWindowModality(Qt::WindowModal);  // blocks the main window only
+  about.exec();
+}
+
+std::unique_ptr<QFileDialog> CSkeletonApp::MakeOpenDialog(QWidget* owner,
+                                                          const std::filesystem::path& preset) {
+  auto dialog = std::make_unique<QFileDialog>(owner, QStringLiteral("Seleccione imagen a procesar..."));
+  // Qt's own dialog, so that the filters below behave the same on every desktop.
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setNameFilters({QStringLiteral("Imagen BMP (*.BMP)"), QStringLiteral("Todos los ficheros (*.*)")});
+  // "*.BMP" must also show "horse.bmp", as it does where file names ignore case.
+  dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
+  if (!preset.empty()) dialog->selectFile(QFile::decodeName(preset.c_str()));
+  return dialog;
+}
+
+std::optional<std::filesystem::path> CSkeletonApp::ChooseBmpFile(QWidget* owner,
+                                                                 const std::filesystem::path& preset) {
+  const std::unique_ptr<QFileDialog> dialog = MakeOpenDialog(owner, preset);
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+  return PathOf(dialog->selectedFiles().constFirst());
+}
+
+RunControl& CSkeletonApp::Run() { return m_mainFrame->Run(); }
+
+CImageView& CSkeletonApp::View() { return m_mainFrame->View(); }
+
+}  // namespace ostrelo
