@@ -41,12 +41,14 @@ inline std::vector<std::uint8_t> Bytes(const PixelGrid& grid) {
 
 // Writes `picture` as an 8-bit BMP with a grey palette, so that threshold 1
 // turns '#' (index 0) into object and '.' (index 255) into background.
-inline std::filesystem::path WritePictureBmp(const std::vector<std::string>& picture) {
+inline std::filesystem::path WritePictureBmp(
+    const std::vector<std::string>& picture,
+    const std::filesystem::path& folder = std::filesystem::temp_directory_path()) {
   static std::atomic<int> serial{0};
   const GridPtr grid = Grid(picture);
   Palette palette{};
   SetGreyPalette(&palette);
-  const auto path = std::filesystem::temp_directory_path() /
+  const auto path = folder /
                     ("ostrelo-run-test-" + std::to_string(::getpid()) + "-" +
                      std::to_string(serial++) + ".bmp");
   SaveBmpFile(Bytes(*grid).data(), palette.data(), grid->cols, grid->rows, 8, path);

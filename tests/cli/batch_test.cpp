@@ -1,0 +1,349 @@
+// ostrelo-batch as a user runs it: exit codes and messages, the files it
+// writes and the ones it must never touch, frames and figures of a run, and
+// every file of the BMP suite.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "core/image_store.h"
+#include "run/run_rig.h"
+
+extern char** environ;
+
+namespace ostrelo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kLoadFailedLine[] = "No es un fichero BMP de 8 bpp, o est\xC3\xA1 comprimido.\n";
+
+struct Outcome {
+  bool exited = false;  // false: ended by a signal
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Runs ostrelo-batch with `args`, its two output streams caught in files
+// under `streams`.
+Outcome RunBatch(const std::vector<std::string>& args, const fs::path& streams) {
+  const std::string outPath = (streams / "stdout").string();
+  const std::string errPath = (streams / "stderr").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> command{OSTRELO_BATCH_PATH};
+  command.insert(command.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : command) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  Outcome outcome;
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return outcome;
+  int status = 0;
+  waitpid(child, &status, 0);
+  outcome.exited = WIFEXITED(status);
+  outcome.exitCode = outcome.exited ? WEXITSTATUS(status) : -1;
+  outcome.out = ReadAll(outPath);
+  outcome.err = ReadAll(errPath);
+  return outcome;
+}
+
+std::set<std::string> Listing(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// The number after "key": in a one-line JSON object.
+std::optional<double> JsonNumber(const std::string& line, const std::string& key) {
+  const std::string label = "\"" + key + "\":";
+  const std::size_t at = line.find(label);
+  if (at == std::string::npos) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(line.c_str() + at + label.size(), &end);
+  if (end == line.c_str() + at + label.size()) return std::nullopt;
+  return value;
+}
+
+std::int64_t Count(const std::vector<std::uint8_t>& bytes, std::uint8_t value) {
+  return std::count(bytes.begin(), bytes.end(), value);
+}
+
+std::int64_t Count(const std::vector<std::string>& picture, char ch) {
+  std::int64_t n = 0;
+  for (const std::string& row : picture) n += std::count(row.begin(), row.end(), ch);
+  return n;
+}
+
+// A thick cross: every method needs several steps on it.
+const std::vector<std::string> kCross = {
+    "..........",
+    "...####...",
+    "...####...",
+    ".########.",
+    ".########.",
+    "...####...",
+    "...####...",
+    "..........",
+};
+
+class Batch : public testing::Test {
+ protected:
+  void SetUp() override {
+    static int serial = 0;
+    root_ = fs::temp_directory_path() /
+            ("ostrelo-batch-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+    work_ = root_ / "work";
+    streams_ = root_ / "streams";
+    fs::create_directories(work_);
+    fs::create_directories(streams_);
+    input_ = work_ / "in.bmp";
+    fs::rename(WritePictureBmp(kCross, work_), input_);
+    output_ = work_ / "out.bmp";
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  Outcome Run(const std::vector<std::string>& args) { return RunBatch(args, streams_); }
+
+  fs::path root_, work_, streams_, input_, output_;
+};
+
+// Placeholders for the fixture's files in the tables below.
+const std::string IN = "@in";
+const std::string OUT = "@out";
+
+std::vector<std::string> WithFiles(std::vector<std::string> args, const fs::path& in, const fs::path& out) {
+  for (std::string& arg : args) {
+    if (arg == IN) arg = in.string();
+    if (arg == OUT) arg = out.string();
+  }
+  return args;
+}
+
+TEST_F(Batch, BadUsageExitsTwoWithTheUsageOnStandardError) {
+  const std::vector<std::vector<std::string>> kBadUsage = {
+      {},
+      {IN},
+      {IN, OUT, "extra.bmp"},
+      {"--method", "thinnest", IN, OUT},
+      {IN, OUT, "--method"},
+      {"--threshold", "256", IN, OUT},
+      {"--threshold", "-256", IN, OUT},
+      {"--threshold", "1.5", IN, OUT},
+      {"--threshold", "", IN, OUT},
+      {"--threshold", "12abc", IN, OUT},
+      {"--frames", "", IN, OUT},
+      {"--verbose", IN, OUT},
+  };
+  for (const auto& args : kBadUsage) {
+    const Outcome outcome = Run(WithFiles(args, input_, output_));
+    SCOPED_TRACE(testing::PrintToString(args));
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_NE(outcome.err.find("Usage: ostrelo-batch"), std::string::npos);
+    EXPECT_TRUE(outcome.out.empty());
+    EXPECT_FALSE(fs::exists(output_));
+  }
+}
+
+TEST_F(Batch, HelpPrintsTheUsageOnStandardOutput) {
+  const Outcome outcome = Run({"--help"});
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.out.rfind("Usage: ostrelo-batch", 0), 0u);
+  EXPECT_TRUE(outcome.err.empty());
+}
+
+TEST_F(Batch, UnreadableInputExitsOneAndLeavesTheOutputAlone) {
+  const fs::path text = work_ / "notes.txt";
+  WriteText(text, "not a picture");
+  const fs::path kInputs[] = {work_ / "missing.bmp", text, fs::path(OSTRELO_BMPSUITE_DIR) / "g" / "rgb24.bmp",
+                              work_};
+  WriteText(output_, "earlier result");
+  for (const fs::path& input : kInputs) {
+    SCOPED_TRACE(input);
+    const Outcome outcome = Run({input.string(), output_.string()});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, kLoadFailedLine);
+    EXPECT_EQ(ReadAll(output_), "earlier result");
+  }
+  EXPECT_EQ(Listing(work_), (std::set<std::string>{"in.bmp", "notes.txt", "out.bmp"}));
+}
+
+TEST_F(Batch, NeverOverwritesTheInput) {
+  fs::create_directories(work_ / "sub");
+  fs::create_hard_link(input_, work_ / "hard.bmp");
+  fs::create_symlink(input_, work_ / "soft.bmp");
+  const std::string original = ReadAll(input_);
+  const fs::path kSameFile[] = {input_, work_ / "sub" / ".." / "in.bmp", work_ / "hard.bmp", work_ / "soft.bmp"};
+  for (const fs::path& output : kSameFile) {
+    SCOPED_TRACE(output);
+    const Outcome outcome = Run({"--method", "zhang-suen", input_.string(), output.string()});
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_NE(outcome.err.find("never overwritten"), std::string::npos);
+    EXPECT_EQ(ReadAll(input_), original);
+  }
+}
+
+TEST_F(Batch, UnwritableOutputExitsOneAndLeavesNoTemporaryFile) {
+  fs::create_directories(work_ / "folder");
+  const fs::path kOutputs[] = {work_ / "missing" / "out.bmp", work_ / "folder"};
+  for (const fs::path& output : kOutputs) {
+    SCOPED_TRACE(output);
+    const Outcome outcome = Run({input_.string(), output.string()});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err.rfind("ostrelo-batch: ", 0), 0u);
+  }
+  EXPECT_TRUE(fs::is_directory(work_ / "folder"));
+  EXPECT_EQ(Listing(work_), (std::set<std::string>{"folder", "in.bmp"}));
+}
+
+TEST_F(Batch, ReplacesAnExistingOutputWhole) {
+  WriteText(output_, "earlier result");
+  const Outcome outcome = Run({input_.string(), output_.string()});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  ImageStore written;
+  EXPECT_TRUE(LoadBmpFile(output_, written));
+  EXPECT_EQ(Listing(work_), (std::set<std::string>{"in.bmp", "out.bmp"}));
+}
+
+TEST_F(Batch, ThresholdDecidesWhatIsObject) {
+  const std::pair<const char*, std::int64_t> kCases[] = {
+      {"1", Count(kCross, '#')},    // only black is object
+      {"-1", Count(kCross, '.')},   // only black is background
+      {"0", 0},                     // everything passes
+      {"-255", Count(kCross, '.')}, // only white is object
+      {"255", Count(kCross, '#')},  // only white passes
+  };
+  for (const auto& [threshold, objects] : kCases) {
+    SCOPED_TRACE(threshold);
+    const Outcome outcome = Run({"--method", "none", "--stats", "--threshold", threshold, input_.string(),
+                                 output_.string()});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(JsonNumber(outcome.out, "object_before"), objects);
+    EXPECT_EQ(JsonNumber(outcome.out, "object_after"), objects);
+    ImageStore written;
+    ASSERT_TRUE(LoadBmpFile(output_, written));
+    EXPECT_EQ(Count(written.pixels, PIXEL_OBJECT), objects);
+  }
+}
+
+struct MethodCase {
+  const char* name;
+  int method;  // -1: none
+};
+
+constexpr MethodCase kMethods[] = {
+    {"none", -1},
+    {"stentiford", METHOD_STENTIFORD},
+    {"axis-cityblock", METHOD_AXIS_CITYBLOCK},
+    {"axis-chessboard", METHOD_AXIS_CHESSBOARD},
+    {"axis-euclidean", METHOD_AXIS_EUCLIDEAN},
+    {"zhang-suen", METHOD_ZHANG_SUEN},
+};
+
+class BatchMethod : public Batch, public testing::WithParamInterface<MethodCase> {};
+
+TEST_P(BatchMethod, WritesTheRunsResultItsFramesAndItsFigures) {
+  const MethodCase& method = GetParam();
+  const fs::path frames = root_ / "frames";
+  const Outcome outcome =
+      Run({"--stats", "--frames", frames.string(), "--method", method.name, input_.string(), output_.string()});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_TRUE(outcome.err.empty());
+
+  // One JSON line with the run's figures.
+  const std::string& stats = outcome.out;
+  ASSERT_FALSE(stats.empty());
+  EXPECT_EQ(stats.find('\n'), stats.size() - 1);
+  EXPECT_NE(stats.find("\"method\":\"" + std::string(method.name) + "\""), std::string::npos);
+  EXPECT_EQ(JsonNumber(stats, "width"), kCross[0].size());
+  EXPECT_EQ(JsonNumber(stats, "height"), kCross.size());
+  EXPECT_EQ(JsonNumber(stats, "object_before"), Count(kCross, '#'));
+  ASSERT_TRUE(JsonNumber(stats, "seconds").has_value());
+  EXPECT_GE(*JsonNumber(stats, "seconds"), 0.0);
+  const std::optional<double> publishes = JsonNumber(stats, "publishes");
+  ASSERT_TRUE(publishes.has_value());
+
+  ImageStore written;
+  ASSERT_TRUE(LoadBmpFile(output_, written));
+  EXPECT_EQ(JsonNumber(stats, "object_after"), Count(written.pixels, PIXEL_OBJECT));
+  EXPECT_EQ(std::vector<std::uint8_t>(written.palette.begin() + 4 * PIXEL_MARKED,
+                                      written.palette.begin() + 4 * PIXEL_MARKED + 3),
+            (std::vector<std::uint8_t>{0, 0, 255}));
+
+  // Every published image is a frame, and the last one is the result.
+  const std::set<std::string> frameNames = Listing(frames);
+  EXPECT_EQ(static_cast<double>(frameNames.size()), *publishes);
+  if (method.method < 0) {
+    EXPECT_EQ(written.pixels, Bytes(*Grid(kCross)));
+    return;
+  }
+  const Reference reference = RunReference(method.method, kCross);
+  EXPECT_EQ(*publishes, static_cast<double>(reference.publishes.size()));
+  EXPECT_EQ(written.pixels, reference.publishes.back());
+  char lastName[32];
+  std::snprintf(lastName, sizeof lastName, "frame-%06zu.bmp", reference.publishes.size());
+  ASSERT_EQ(frameNames.count(lastName), 1u);
+  ImageStore firstFrame, lastFrame;
+  ASSERT_TRUE(LoadBmpFile(frames / "frame-000001.bmp", firstFrame));
+  ASSERT_TRUE(LoadBmpFile(frames / lastName, lastFrame));
+  EXPECT_EQ(firstFrame.pixels, reference.publishes.front());
+  EXPECT_EQ(lastFrame.pixels, written.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, BatchMethod, testing::ValuesIn(kMethods), [](const auto& info) {
+  std::string name = info.param.name;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+});
+
+// Each suite file either loads (then the result is a BMP of its size) or is
+// refused with the program's own text; nothing crashes.
+TEST_F(Batch, ThresholdsEveryBmpsuiteFileOrRefusesIt) {
+  int files = 0;
+  for (const char* folder : {"b", "g", "q"}) {
+    for (const auto& entry : fs::directory_iterator(fs::path(OSTRELO_BMPSUITE_DIR) / folder)) {
+      if (entry.path().extension() != ".bmp") continue;
+      ++files;
+      SCOPED_TRACE(entry.path());
+      fs::remove(output_);
+      const Outcome outcome = Run({"--method", "none", entry.path().string(), output_.string()});
+      ASSERT_TRUE(outcome.exited);
+      ImageStore source;
+      if (LoadBmpFile(entry.path(), source)) {
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        ImageStore written;
+        ASSERT_TRUE(LoadBmpFile(output_, written));
+        EXPECT_EQ(written.Width(), source.Width());
+        EXPECT_EQ(written.Height(), source.Height());
+      } else {
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.err, kLoadFailedLine);
+        EXPECT_FALSE(fs::exists(output_));
+      }
+    }
+  }
+  EXPECT_GT(files, 0) << "no suite files under " << OSTRELO_BMPSUITE_DIR;
+}
+
+}  // namespace
+}  // namespace ostrelo::test
