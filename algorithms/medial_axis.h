@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "algorithms/pixel_grid.h"
 #include "algorithms/worker_context.h"
@@ -24,6 +28,57 @@ double ChessboardDistance(std::int32_t r1, std::int32_t c1, std::int32_t r2, std
 double EuclideanDistance(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2);
 double MetricDistance(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2,
                       std::uint8_t metric);
+
+struct BorderPoint {
+  std::int32_t row = 0;
+  std::int32_t col = 0;
+};
+
+// Border pixels in scan order. Every walk goes from the back, last scanned
+// first: that order decides which of two nearly equal distances is kept.
+using BorderList = std::vector<BorderPoint>;
+
+// The cell is exactly 0 and one of its eight neighbours is exactly 255.
+// Interior positions only.
+bool IsBorderPixel(const PixelGrid& grid, std::int32_t r, std::int32_t c);
+// The border pixels of the interior; empty when memory runs out.
+std::optional<BorderList> FindBorderPoints(const PixelGrid& grid);
+void PaintBorderPoints(PixelGrid& grid, const BorderList& border);
+
+// Distance from (r, c) to the nearest listed border pixel, by walking the
+// whole list; writes how many are nearest (chessboard: that number div 8,
+// at most 255) into `counts` at (r, c). Of `grid` only the size is used.
+float NearestBorder(const PixelGrid& grid, PixelGrid& counts, std::int32_t r, std::int32_t c,
+                    const BorderList& border, std::uint8_t metric);
+
+// Stretches the interior values other than 0 and 255 by 255 div the largest
+// interior value below 255.
+void StretchGrey(PixelGrid& grid);
+
+// What the local-maximum test compares: ten times each measured pixel's
+// truncated distance, kept whole; every other cell keeps its grid value,
+// background standing above every distance.
+struct ScaledDistanceMap {
+  std::int32_t rows = 0;
+  std::int32_t cols = 0;
+  std::vector<std::int64_t> cells;  // row-major
+
+  std::int64_t& At(std::int32_t r, std::int32_t c) { return cells[Index(r, c)]; }
+  std::int64_t At(std::int32_t r, std::int32_t c) const { return cells[Index(r, c)]; }
+
+ private:
+  std::size_t Index(std::int32_t r, std::int32_t c) const {
+    return static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c);
+  }
+};
+
+inline constexpr std::int64_t kAboveEveryDistance = std::numeric_limits<std::int64_t>::max();
+
+// The map of `grid` before any distance is measured; empty when memory runs out.
+std::optional<ScaledDistanceMap> ScaledDistanceMapOf(const PixelGrid& grid);
+// No cell of the 3x3 block is greater than the centre (a plateau passes).
+// Interior positions only.
+bool IsLocalMaximum(const ScaledDistanceMap& map, std::int32_t r, std::int32_t c);
 
 // Worker body: border stage, distance stage (one object pixel per step), then
 // the skeleton stage; hands the input grid to WorkerEnd.
