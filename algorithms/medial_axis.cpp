@@ -91,6 +91,8 @@ void DistanceStage(const PixelGrid& input, const BorderList& border, std::uint8_
     const float nearest = NearestBorder(input, *work.counts, r, c, border, metric);
     const auto distance = static_cast<std::int64_t>(nearest);  // truncates toward zero
     (*work.distances)[r][c] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(distance, 0, kDistanceCeiling));
+    // Kept in the wide map rather than in the input cell: the input's interior
+    // is replaced by the result grid at the end of every run anyway.
     work.scaled.At(r, c) = kDistanceScale * distance;
     CopyGrid(work.distances.get(), work.result.get());
     StretchGrey(*work.result);
@@ -211,17 +213,26 @@ float NearestBorder(const PixelGrid& grid, PixelGrid& counts, std::int32_t r, st
 }
 
 void StretchGrey(PixelGrid& grid) {
+  // Plain loops over each row's interior: this runs on the whole map at every
+  // distance step, and the compiler vectorises them.
+  const auto interiorCols = static_cast<std::size_t>(std::max(grid.cols - 2, 0));
   std::uint8_t max = 1;
-  ForEachInteriorCell(grid, [&](std::int32_t r, std::int32_t c) {
-    const std::uint8_t value = grid[r][c];
-    if (value != PIXEL_BACKGROUND && value > max) max = value;
-  });
-  const auto factor = static_cast<float>(255 / max);
-  // No value exceeds max, so no product exceeds 255.
-  ForEachInteriorCell(grid, [&](std::int32_t r, std::int32_t c) {
-    std::uint8_t& value = grid[r][c];
-    if (value != PIXEL_OBJECT && value != PIXEL_BACKGROUND) value = static_cast<std::uint8_t>(value * factor);
-  });
+  for (std::int32_t r = 1; r < grid.rows - 1; ++r) {
+    const std::uint8_t* row = grid[r] + 1;
+    for (std::size_t c = 0; c < interiorCols; ++c) {
+      if (row[c] != PIXEL_BACKGROUND) max = std::max(max, row[c]);
+    }
+  }
+  // No value exceeds max, so no product exceeds 255; being a whole number
+  // below 256, it is what a float factor would give, truncated.
+  const unsigned factor = 255U / max;
+  for (std::int32_t r = 1; r < grid.rows - 1; ++r) {
+    std::uint8_t* row = grid[r] + 1;
+    for (std::size_t c = 0; c < interiorCols; ++c) {
+      const std::uint8_t value = row[c];
+      if (value != PIXEL_OBJECT && value != PIXEL_BACKGROUND) row[c] = static_cast<std::uint8_t>(value * factor);
+    }
+  }
 }
 
 std::optional<ScaledDistanceMap> ScaledDistanceMapOf(const PixelGrid& grid) {
