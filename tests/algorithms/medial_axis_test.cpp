@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,7 +24,7 @@ using test::Grid;
 using test::Picture;
 using test::RecordingContext;
 using Cells = std::vector<std::vector<int>>;
-using Pictured = std::vector<std::string>;
+using Drawing = std::vector<std::string>;
 
 constexpr const char* kMetricNames[] = {"CityBlock", "Chessboard", "Euclidean"};
 
@@ -82,8 +84,8 @@ class LastMapContext : public RecordingContext {
 
 // An object filling rows 1..height and columns 1..width, with one row or
 // column of background around it.
-Pictured Rectangle(int height, int width) {
-  Pictured picture(height + 2, std::string(width + 2, '.'));
+Drawing Rectangle(int height, int width) {
+  Drawing picture(height + 2, std::string(width + 2, '.'));
   for (int r = 1; r <= height; ++r) picture[r].replace(1, width, std::string(width, '#'));
   return picture;
 }
@@ -93,8 +95,8 @@ Pictured Rectangle(int height, int width) {
 // where both long sides are nearest, and the diagonals from the corners,
 // where two sides are. Every other pixel has one nearest border pixel and a
 // deeper neighbour.
-Pictured RectangleSkeleton(int height, int width) {
-  Pictured picture(height + 2, std::string(width + 2, '.'));
+Drawing RectangleSkeleton(int height, int width) {
+  Drawing picture(height + 2, std::string(width + 2, '.'));
   const int half = (height - 1) / 2;
   for (int c = 1 + half; c <= width - half; ++c) picture[1 + half][c] = '#';
   for (int k = 1; k < half; ++k) {
@@ -151,7 +153,7 @@ TEST(DistanceTest, EachMetricAndItsId) {
 
 struct BorderPixelCase {
   const char* name;
-  Pictured picture;  // 3x3, the centre tested
+  Drawing picture;  // 3x3, the centre tested
   bool border;
 };
 
@@ -186,7 +188,7 @@ TEST(FindBorderPointsTest, ScanOrderOfTheInteriorAndPaintedBack) {
 
   GridPtr painted = CreateBlankGrid(5, 5);
   PaintBorderPoints(*painted, *border);
-  EXPECT_EQ(Picture(*painted), (Pictured{".....", ".###.", ".#.#.", ".###.", "....."}));
+  EXPECT_EQ(Picture(*painted), (Drawing{".....", ".###.", ".#.#.", ".###.", "....."}));
 }
 
 // --- nearest border pixel ---------------------------------------------------
@@ -316,11 +318,11 @@ TEST(ScaledDistanceMapTest, KeepsGridValuesWithBackgroundOnTop) {
 
 // --- whole runs ---------------------------------------------------------------
 
-const Pictured kRectangle9x13 = Rectangle(7, 11);
+const Drawing kRectangle9x13 = Rectangle(7, 11);
 
 struct SkeletonCase {
   std::uint8_t metric;
-  Pictured skeleton;
+  Drawing skeleton;
 };
 
 const SkeletonCase kRectangle9x13Skeletons[] = {
@@ -414,7 +416,7 @@ class ThickDiskTest : public ::testing::TestWithParam<std::uint8_t> {};
 TEST_P(ThickDiskTest, NoRingOfSkeletonAtDistance25Or51) {
   constexpr int kRadius = 70;
   constexpr int kCentre = kRadius + 2;
-  Pictured disk(2 * kCentre + 1, std::string(2 * kCentre + 1, '.'));
+  Drawing disk(2 * kCentre + 1, std::string(2 * kCentre + 1, '.'));
   for (int r = 0; r <= 2 * kCentre; ++r) {
     for (int c = 0; c <= 2 * kCentre; ++c) {
       if ((r - kCentre) * (r - kCentre) + (c - kCentre) * (c - kCentre) <= kRadius * kRadius) disk[r][c] = '#';
@@ -447,7 +449,7 @@ INSTANTIATE_TEST_SUITE_P(Metrics, ThickDiskTest,
 
 struct ProtocolCase {
   const char* name;
-  Pictured picture;
+  Drawing picture;
   int measuredPixels;  // interior pixels holding exactly 0
 };
 
@@ -474,7 +476,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, ProtocolTest, ::testing::ValuesIn(kProtocolCa
 
 struct FinalCase {
   const char* name;
-  Pictured picture, border, final;
+  Drawing picture, border, final;
 };
 
 const FinalCase kFinalCases[] = {
@@ -520,7 +522,7 @@ constexpr AllObjectCase kAllObjectCases[] = {{3, 3, 252}, {5, 5, 250}, {16, 16, 
 TEST(AllObjectTest, DistanceRowsTimesColsSaturatedAndImageStaysBlack) {
   for (const auto [rows, cols, grey] : kAllObjectCases) {
     SCOPED_TRACE(::testing::Message() << rows << "x" << cols);
-    const Pictured picture(rows, std::string(cols, '#'));
+    const Drawing picture(rows, std::string(cols, '#'));
     RecordingContext run;
     RunAxis(run, Grid(picture), METRIC_CHESSBOARD);
     ASSERT_TRUE(run.finalGrid);
@@ -537,7 +539,7 @@ TEST(AllObjectTest, DistanceRowsTimesColsSaturatedAndImageStaysBlack) {
 // Stop tests on this picture: before row 1 (#1), pixels (1,1)..(1,4) (#2-5),
 // row 2 (#6), (2,1)..(2,4) (#7-10), row 3 (#11), (3,1)..(3,4) (#12-15); the
 // skeleton stage repeats them from #16.
-const Pictured kStopPicture = {
+const Drawing kStopPicture = {
     "......",
     ".####.",
     ".####.",
@@ -549,7 +551,7 @@ struct StopCase {
   const char* name;
   std::optional<int> stopFromTest;
   int measuredPixels;
-  Pictured final;
+  Drawing final;
 };
 
 const StopCase kStopCases[] = {
