@@ -140,7 +140,9 @@ QMessageBox* QtUiPort::OpenEndMessage(const QString& text, const std::shared_ptr
                               QMessageBox::Ok);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
-  connect(box, &QMessageBox::finished, this, [this, closed] { Complete(closed, kEndMessageClosed); });
+  // Closed by ReleaseWaiters, the box was not answered by the user.
+  connect(box, &QMessageBox::finished, this,
+          [this, closed] { Complete(closed, Released() ? kNotShown : kEndMessageClosed); });
   std::erase_if(m_endMessages, [](const QPointer<QMessageBox>& open) { return open.isNull(); });
   m_endMessages.emplace_back(box);
   box->show();

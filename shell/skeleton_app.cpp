@@ -7,8 +7,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -95,6 +97,9 @@ QRect DialogRect(int x, int y, int width, int height) {
   const int top = VerticalPixels(y);
   return QRect(left, top, HorizontalPixels(x + width) - left, VerticalPixels(y + height) - top);
 }
+
+// The open dialog's second filter, "Todos los ficheros (*.*)".
+constexpr int kAllFilesFilter = 1;
 
 std::filesystem::path PathOf(const QString& name) {
   return std::filesystem::path(QFile::encodeName(name).toStdString());
@@ -297,6 +302,15 @@ std::unique_ptr<QFileDialog> CSkeletonApp::MakeOpenDialog(QWidget* owner,
   dialog->setNameFilters({QStringLiteral("Imagen BMP (*.BMP)"), QStringLiteral("Todos los ficheros (*.*)")});
   // "*.BMP" must also show "horse.bmp", as it does where file names ignore case.
   dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
+  // "*.*" stands for every file, also names without a dot; Qt would read it
+  // literally. The dialog applies the chosen filter first, then this widens it.
+  if (auto* fileTypes = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+    QFileDialog* shown = dialog.get();
+    QObject::connect(fileTypes, &QComboBox::activated, shown, [shown](int index) {
+      auto* files = shown->findChild<QFileSystemModel*>();
+      if (files && index == kAllFilesFilter) files->setNameFilters({QStringLiteral("*")});
+    });
+  }
   if (!preset.empty()) dialog->selectFile(QFile::decodeName(preset.c_str()));
   return dialog;
 }

@@ -1,0 +1,616 @@
+// The application object: the start-up look, menu 128, the check marks, the
+// status prompts, the open command through its test seam and its real dialog,
+// the about box, and the Qt port driven from a worker thread.
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "grey_bmp.h"
+#include "run/run_control.h"
+#include "shell/image_view.h"
+#include "shell/main_frame.h"
+#include "shell/qt_ui_port.h"
+#include "shell/skeleton_app.h"
+
+using namespace ostrelo;
+using ostrelo::test::WriteGreyRow;
+using ostrelo::test::WriteNotBmp;
+
+namespace {
+
+using SlotsEnabled = std::array<bool, kToolbarSlotCount>;
+using Path = std::filesystem::path;
+
+constexpr std::array kMethodItems{ID_METHOD_STENTIFORD, ID_METHOD_AXIS_CITYBLOCK,
+                                  ID_METHOD_AXIS_CHESSBOARD, ID_METHOD_AXIS_EUCLIDEAN,
+                                  ID_METHOD_ZHANG_SUEN};
+constexpr std::array kZoomItems{ID_ZOOM_25,  ID_ZOOM_50,  ID_ZOOM_100, ID_ZOOM_200,
+                                ID_ZOOM_400, ID_ZOOM_600, ID_ZOOM_800};
+
+std::unique_ptr<CSkeletonApp> StartedApp() {
+  auto app = std::make_unique<CSkeletonApp>();
+  if (!app->InitInstance()) return nullptr;
+  if (!QTest::qWaitForWindowExposed(app->MainFrame())) return nullptr;
+  return app;
+}
+
+// The items among `items` that carry a check mark.
+template <std::size_t N>
+QList<int> Checked(const CSkeletonApp& app, const std::array<CommandId, N>& items) {
+  QList<int> checked;
+  for (const int command : items) {
+    if (app.MenuAction(command)->isChecked()) checked << command;
+  }
+  return checked;
+}
+
+SlotsEnabled EnabledSlots(const CMainFrame& frame) {
+  SlotsEnabled enabled{};
+  for (int slot = 0; slot < kToolbarSlotCount; ++slot) {
+    enabled[static_cast<std::size_t>(slot)] = frame.SlotAction(slot)->isEnabled();
+  }
+  return enabled;
+}
+
+// A menu as text: items in order, "-" for a separator, submenus in brackets.
+QString Outline(const QMenu* menu) {
+  QStringList items;
+  for (const QAction* action : menu->actions()) {
+    if (action->isSeparator()) {
+      items << QStringLiteral("-");
+    } else if (action->menu()) {
+      items << action->text() + QStringLiteral(" [") + Outline(action->menu()) + QStringLiteral("]");
+    } else {
+      items << action->text();
+    }
+  }
+  return items.join(QStringLiteral(" | "));
+}
+
+QMenu* TopMenu(const CSkeletonApp& app, const QString& title) {
+  for (QAction* action : app.MainFrame()->menuBar()->actions()) {
+    if (action->text() == title) return action->menu();
+  }
+  return nullptr;
+}
+
+QList<QMessageBox*> OpenMessageBoxes() {
+  QList<QMessageBox*> boxes;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) boxes << box;
+  }
+  return boxes;
+}
+
+// A chooser that answers from a list and records the presets it was given.
+struct ScriptedChooser {
+  std::vector<std::optional<Path>> answers;
+  std::vector<Path> presets;
+
+  CSkeletonApp::FileChooser Bind() {
+    return [this](QWidget*, const Path& preset) -> std::optional<Path> {
+      presets.push_back(preset);
+      if (presets.size() > answers.size()) return std::nullopt;
+      return answers[presets.size() - 1];
+    };
+  }
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(SlotsEnabled)
+
+class AppTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startUpLook();
+  void menuTexts();
+  void menuShortcuts_data();
+  void menuShortcuts();
+  void methodCommandsMoveTheCheckMark_data();
+  void methodCommandsMoveTheCheckMark();
+  void zoomCommandsCheckExactFactorsOnly_data();
+  void zoomCommandsCheckExactFactorsOnly();
+  void highlightedItemsShowTheirPrompt_data();
+  void highlightedItemsShowTheirPrompt();
+  void closingAMenuShowsPreparado();
+  void statusBarCommandTogglesBarAndCheck();
+  void commandsWithoutHandlerDoNothing();
+  void shortcutKeysReachTheirCommands();
+  void commandChosenFromAMenuKeepsItsStatusText();
+  void openCancelledChangesNothing();
+  void openLoadsOrReportsTheFailure_data();
+  void openLoadsOrReportsTheFailure();
+  void openPresetsTheLastChosenName();
+  void openIsRefusedDuringARun();
+  void openDialogMatchesBmpWithoutRegardToCase();
+  void exitClosesTheMainWindow();
+  void aboutBoxLayoutAndEscape();
+  void portCallFromWorkerCompletesOnGuiThreadBeforeReturning();
+  void portStateFromWorkerIsAppliedBeforeReturning();
+  void endMessageIsNonModalAndWaitsForTheUser();
+  void releaseWaitersFreesAWaitingWorkerAndLaterCalls();
+};
+
+void AppTest::startUpLook() {
+  const auto app = StartedApp();
+  QVERIFY(app);
+  const CMainFrame& frame = *app->MainFrame();
+  QCOMPARE(frame.windowTitle(), QStringLiteral("Ostrelo"));
+  QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Ostrelo"));
+  QVERIFY(!frame.windowIcon().isNull());
+  QCOMPARE(frame.StatusText(), QStringLiteral("Seleccione BMP a cargar."));
+  QCOMPARE(frame.ValueBox()->text(), QStringLiteral("1"));
+  QCOMPARE(frame.ThresholdSlider()->value(), 1);
+  QVERIFY(!frame.ThresholdSlider()->isEnabled());
+  QCOMPARE(EnabledSlots(frame), (SlotsEnabled{true, false, false, false, false}));
+  QCOMPARE(Checked(*app, kMethodItems), QList<int>{ID_METHOD_STENTIFORD});
+  QCOMPARE(Checked(*app, kZoomItems), QList<int>{ID_ZOOM_100});
+  QVERIFY(app->MenuAction(ID_VIEW_STATUS_BAR)->isChecked());
+  QVERIFY(app->FileName().empty());
+}
+
+void AppTest::menuTexts() {
+  const auto app = StartedApp();
+  QVERIFY(app);
+  const QList<std::pair<QString, QString>> expected{
+      {"&Archivo", "&Abrir BMP...\tCtrl+A | - | &Salir"},
+      {"&Método", "&Stentiford\tF5 | Eje Central [4-vecindad | 8-vecindad | Euclídeo] | Zhang Suen\tF7"},
+      {"A&cciones", "&Siguiente Paso\tF3 | &Avance rápido\tF4 | &Detener\tF10 | - | &Reiniciar\tF12"},
+      {"&Zoom", "25% | 50% | 100% | 200% | 400% | 600% | 800%"},
+      {"&Ver", "Barra de &estado"},
+      {"Ay&uda", "&Acerca de Ostrelo..."},
+  };
+  const QList<QAction*> popups = app->MainFrame()->menuBar()->actions();
+  QCOMPARE(popups.size(), expected.size());
+  for (qsizetype k = 0; k < popups.size(); ++k) {
+    QCOMPARE(popups[k]->text(), expected[k].first);
+    QCOMPARE(Outline(popups[k]->menu()), expected[k].second);
+  }
+}
+
+void AppTest::menuShortcuts_data() {
+  QTest::addColumn<int>("command");
+  QTest::addColumn<QKeySequence>("keys");
+  QTest::newRow("open") << int(ID_OPEN_BMP) << QKeySequence(Qt::CTRL | Qt::Key_A);
+  QTest::newRow("step") << int(ID_STEP) << QKeySequence(Qt::Key_F3);
+  QTest::newRow("fast forward") << int(ID_FAST_FORWARD) << QKeySequence(Qt::Key_F4);
+  QTest::newRow("stentiford") << int(ID_METHOD_STENTIFORD) << QKeySequence(Qt::Key_F5);
+  QTest::newRow("zhang suen") << int(ID_METHOD_ZHANG_SUEN) << QKeySequence(Qt::Key_F7);
+  QTest::newRow("stop") << int(ID_STOP) << QKeySequence(Qt::Key_F10);
+  QTest::newRow("restart") << int(ID_RESTART) << QKeySequence(Qt::Key_F12);
+  QTest::newRow("exit: none") << int(ID_APP_EXIT) << QKeySequence();
+}
+
+void AppTest::menuShortcuts() {
+  QFETCH(int, command);
+  QFETCH(QKeySequence, keys);
+  const auto app = StartedApp();
+  QVERIFY(app);
+  QCOMPARE(app->MenuAction(command)->shortcut(), keys);
+}
+
+void AppTest::methodCommandsMoveTheCheckMark_data() {
+  QTest::addColumn<int>("command");
+  QTest::addColumn<int>("method");
+  QTest::newRow("4-vecindad") << int(ID_METHOD_AXIS_CITYBLOCK) << int(METHOD_AXIS_CITYBLOCK);
+  QTest::newRow("8-vecindad") << int(ID_METHOD_AXIS_CHESSBOARD) << int(METHOD_AXIS_CHESSBOARD);
+  QTest::newRow("Euclídeo") << int(ID_METHOD_AXIS_EUCLIDEAN) << int(METHOD_AXIS_EUCLIDEAN);
+  QTest::newRow("Zhang Suen") << int(ID_METHOD_ZHANG_SUEN) << int(METHOD_ZHANG_SUEN);
+  QTest::newRow("Stentiford again") << int(ID_METHOD_STENTIFORD) << int(METHOD_STENTIFORD);
+}
+
+void AppTest::methodCommandsMoveTheCheckMark() {
+  QFETCH(int, command);
+  QFETCH(int, method);
+  const auto app = StartedApp();
+  QVERIFY(app);
+  app->MenuAction(command)->trigger();  // as a click on the item
+  QCOMPARE(app->MainFrame()->Run().SelectedMethod(), method);
+  QCOMPARE(Checked(*app, kMethodItems), QList<int>{command});
+}
+
+void AppTest::zoomCommandsCheckExactFactorsOnly_data() {
+  QTest::addColumn<int>("command");
+  QTest::addColumn<float>("zoom");
+  QTest::newRow("25%") << int(ID_ZOOM_25) << 0.25f;
+  QTest::newRow("50%") << int(ID_ZOOM_50) << 0.5f;
+  QTest::newRow("100% again") << int(ID_ZOOM_100) << 1.0f;
+  QTest::newRow("200%") << int(ID_ZOOM_200) << 2.0f;
+  QTest::newRow("400%") << int(ID_ZOOM_400) << 4.0f;
+  QTest::newRow("600%") << int(ID_ZOOM_600) << 6.0f;
+  QTest::newRow("800%") << int(ID_ZOOM_800) << 8.0f;
+}
+
+void AppTest::zoomCommandsCheckExactFactorsOnly() {
+  QFETCH(int, command);
+  QFETCH(float, zoom);
+  const auto app = StartedApp();
+  QVERIFY(app);
+  app->MenuAction(command)->trigger();
+  QCOMPARE(app->MainFrame()->View().Zoom(), zoom);
+  QCOMPARE(Checked(*app, kZoomItems), QList<int>{command});
+
+  // A factor no item carries, even one a hair from an item's, checks none.
+  app->OnZoom(zoom * 1.0001f);
+  QCOMPARE(Checked(*app, kZoomItems), QList<int>{});
+}
+
+void AppTest::highlightedItemsShowTheirPrompt_data() {
+  QTest::addColumn<int>("command");
+  QTest::addColumn<QString>("prompt");
+  QTest::newRow("about") << int(ID_APP_ABOUT)
+                         << "Muestra información del programa, número de versión y copyright";
+  QTest::newRow("exit") << int(ID_APP_EXIT) << "Sale de la aplicación; le pide que guarde los documentos";
+  QTest::newRow("status bar") << int(ID_VIEW_STATUS_BAR) << "Muestra u oculta la barra de estado";
+  QTest::newRow("open: no string") << int(ID_OPEN_BMP) << "";
+  QTest::newRow("zoom: no string") << int(ID_ZOOM_200) << "";
+}
+
+void AppTest::highlightedItemsShowTheirPrompt() {
+  QFETCH(int, command);
+  QFETCH(QString, prompt);
+  const auto app = StartedApp();
+  QVERIFY(app);
+  CMainFrame& frame = *app->MainFrame();
+  QAction* item = app->MenuAction(command);
+  auto* menu = qobject_cast<QMenu*>(item->associatedObjects().constFirst());
+  QVERIFY(menu);
+  menu->popup(frame.mapToGlobal(QPoint(10, 10)));
+  QVERIFY(QTest::qWaitForWindowExposed(menu));
+  menu->setActiveAction(item);
+  QCOMPARE(frame.StatusText(), prompt);
+  menu->hide();
+}
+
+void AppTest::closingAMenuShowsPreparado() {
+  const auto app = StartedApp();
+  QVERIFY(app);
+  CMainFrame& frame = *app->MainFrame();
+  QMenu* menu = TopMenu(*app, QStringLiteral("&Archivo"));
+  QVERIFY(menu);
+  menu->popup(frame.mapToGlobal(QPoint(10, 10)));
+  QVERIFY(QTest::qWaitForWindowExposed(menu));
+  QCOMPARE(frame.StatusText(), QStringLiteral("Seleccione BMP a cargar."));
+  menu->hide();
+  QCOMPARE(frame.StatusText(), QStringLiteral("Preparado"));
+}
+
+void AppTest::statusBarCommandTogglesBarAndCheck() {
+  const auto app = StartedApp();
+  QVERIFY(app);
+  QStatusBar* bar = app->MainFrame()->statusBar();
+  QAction* item = app->MenuAction(ID_VIEW_STATUS_BAR);
+  for (const bool shown : {false, true, false}) {
+    item->trigger();
+    QCOMPARE(bar->isVisible(), shown);
+    QCOMPARE(item->isChecked(), shown);
+  }
+}
+
+void AppTest::commandsWithoutHandlerDoNothing() {
+  const auto app = StartedApp();
+  QVERIFY(app);
+  const CMainFrame& frame = *app->MainFrame();
+  // F1, F6, Shift+F6, the edit keys and the toolbar's first slot-4 command.
+  for (const int command : {32785, 32771, 57681, 57634, 57635, 57637, 57643, 32784}) {
+    app->OnCommand(command);
+    QCOMPARE(frame.StatusText(), QStringLiteral("Seleccione BMP a cargar."));
+    QCOMPARE(Checked(*app, kMethodItems), QList<int>{ID_METHOD_STENTIFORD});
+    QCOMPARE(Checked(*app, kZoomItems), QList<int>{ID_ZOOM_100});
+    QVERIFY(frame.isVisible());
+  }
+}
+
+void AppTest::shortcutKeysReachTheirCommands() {
+  const auto app = StartedApp();
+  QVERIFY(app);
+  CMainFrame& frame = *app->MainFrame();
+  frame.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&frame));
+  // Keys without a handler first: nothing changes.
+  for (const QKeyCombination keys : {QKeyCombination(Qt::Key_F1), QKeyCombination(Qt::Key_F6),
+                                     Qt::SHIFT | Qt::Key_F6, Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_Z}) {
+    QTest::keyClick(&frame, keys.key(), keys.keyboardModifiers());
+  }
+  QCOMPARE(frame.StatusText(), QStringLiteral("Seleccione BMP a cargar."));
+  QCOMPARE(Checked(*app, kMethodItems), QList<int>{ID_METHOD_STENTIFORD});
+
+  QTest::keyClick(&frame, Qt::Key_F7);
+  QCOMPARE(Checked(*app, kMethodItems), QList<int>{ID_METHOD_ZHANG_SUEN});
+  QTest::keyClick(&frame, Qt::Key_F5);
+  QCOMPARE(Checked(*app, kMethodItems), QList<int>{ID_METHOD_STENTIFORD});
+
+  QTemporaryDir dir;
+  const Path file = WriteGreyRow(dir, QStringLiteral("row.bmp"), {0, 200});
+  ScriptedChooser chooser{{file}, {}};
+  app->SetFileChooser(chooser.Bind());
+  QTest::keyClick(&frame, Qt::Key_A, Qt::ControlModifier);
+  QCOMPARE(frame.StatusText(), QStringLiteral("Archivo BMP cargado."));
+}
+
+void AppTest::commandChosenFromAMenuKeepsItsStatusText() {
+  const auto app = StartedApp();
+  QVERIFY(app);
+  CMainFrame& frame = *app->MainFrame();
+  QTemporaryDir dir;
+  const Path file = WriteGreyRow(dir, QStringLiteral("row.bmp"), {0, 200});
+  ScriptedChooser chooser{{file}, {}};
+  app->SetFileChooser(chooser.Bind());
+
+  QMenu* menu = TopMenu(*app, QStringLiteral("&Archivo"));
+  QVERIFY(menu);
+  menu->popup(frame.mapToGlobal(QPoint(10, 10)));
+  QVERIFY(QTest::qWaitForWindowExposed(menu));
+  QAction* open = app->MenuAction(ID_OPEN_BMP);
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(open).center());
+  // The menu closed ("Preparado") before the command ran and wrote its own text.
+  QTRY_VERIFY(!menu->isVisible());
+  QCOMPARE(chooser.presets.size(), std::size_t{1});
+  QCOMPARE(frame.StatusText(), QStringLiteral("Archivo BMP cargado."));
+}
+
+void AppTest::openCancelledChangesNothing() {
+  const auto app = StartedApp();
+  QVERIFY(app);
+  ScriptedChooser chooser{{std::nullopt}, {}};
+  app->SetFileChooser(chooser.Bind());
+  app->OnCommand(ID_OPEN_BMP);
+  QCOMPARE(chooser.presets.size(), std::size_t{1});
+  QCOMPARE(app->MainFrame()->StatusText(), QStringLiteral("Seleccione BMP a cargar."));
+  QVERIFY(!app->MainFrame()->Document().HasImage());
+  QVERIFY(app->FileName().empty());
+  QCOMPARE(EnabledSlots(*app->MainFrame()), (SlotsEnabled{true, false, false, false, false}));
+}
+
+void AppTest::openLoadsOrReportsTheFailure_data() {
+  QTest::addColumn<bool>("valid");
+  QTest::addColumn<QString>("status");
+  QTest::newRow("an 8-bit BMP loads") << true << "Archivo BMP cargado.";
+  QTest::newRow("not a BMP") << false << "No es un fichero BMP de 8 bpp, o está comprimido.";
+}
+
+void AppTest::openLoadsOrReportsTheFailure() {
+  QFETCH(bool, valid);
+  QFETCH(QString, status);
+  const auto app = StartedApp();
+  QVERIFY(app);
+  QTemporaryDir dir;
+  const Path file = valid ? WriteGreyRow(dir, QStringLiteral("horse.bmp"), {0, 200, 0})
+                          : WriteNotBmp(dir, QStringLiteral("horse.bmp"));
+  QVERIFY(!file.empty());
+  ScriptedChooser chooser{{file}, {}};
+  app->SetFileChooser(chooser.Bind());
+
+  app->OnCommand(ID_OPEN_BMP);
+  const CMainFrame& frame = *app->MainFrame();
+  QCOMPARE(frame.StatusText(), status);
+  QCOMPARE(app->FileName(), file);
+  QCOMPARE(const_cast<CMainFrame&>(frame).Document().HasImage(), valid);
+  QVERIFY(frame.ThresholdSlider()->isEnabled());
+  QCOMPARE(EnabledSlots(frame), (SlotsEnabled{true, true, false, false, false}));
+}
+
+void AppTest::openPresetsTheLastChosenName() {
+  const auto app = StartedApp();
+  QVERIFY(app);
+  QTemporaryDir dir;
+  const Path first = WriteGreyRow(dir, QStringLiteral("first.bmp"), {0, 200});
+  ScriptedChooser chooser{{first, std::nullopt}, {}};
+  app->SetFileChooser(chooser.Bind());
+  app->OnOpenBmp();
+  app->OnOpenBmp();  // cancelled: keeps the name
+  app->OnOpenBmp();
+  QCOMPARE(chooser.presets, (std::vector<Path>{Path(), first, first}));
+}
+
+void AppTest::openIsRefusedDuringARun() {
+  const auto app = StartedApp();
+  QVERIFY(app);
+  QTemporaryDir dir;
+  const Path file = WriteGreyRow(dir, QStringLiteral("row.bmp"), {0, 0, 0, 200});
+  ScriptedChooser chooser{{file}, {}};
+  app->SetFileChooser(chooser.Bind());
+  app->OnOpenBmp();
+  app->OnCommand(ID_STEP);
+  QTRY_VERIFY(app->MainFrame()->Run().Iniciado().IsSet());
+
+  for (int tries = 0; tries < 2; ++tries) app->OnCommand(ID_OPEN_BMP);
+  QCOMPARE(chooser.presets.size(), std::size_t{1});
+  QCOMPARE(app->MainFrame()->StatusText(), QStringLiteral("<< Algoritmo iniciado. >>"));
+}
+
+void AppTest::openDialogMatchesBmpWithoutRegardToCase() {
+  QTemporaryDir dir;
+  for (const QString& name : {QStringLiteral("horse.bmp"), QStringLiteral("CAB.BMP"),
+                             QStringLiteral("Mixed.Bmp"), QStringLiteral("notes.txt"),
+                             QStringLiteral("README")}) {
+    QVERIFY(!WriteNotBmp(dir, name).empty());
+  }
+  const Path preset = QFile::encodeName(dir.filePath(QStringLiteral("horse.bmp"))).toStdString();
+  const auto dialog = CSkeletonApp::MakeOpenDialog(nullptr, preset);
+  QCOMPARE(dialog->windowTitle(), QStringLiteral("Seleccione imagen a procesar..."));
+  QCOMPARE(dialog->nameFilters(), (QStringList{QStringLiteral("Imagen BMP (*.BMP)"),
+                                               QStringLiteral("Todos los ficheros (*.*)")}));
+  QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Imagen BMP (*.BMP)"));
+  QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+  QCOMPARE(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath());
+  QCOMPARE(dialog->selectedFiles(), QStringList{dir.filePath(QStringLiteral("horse.bmp"))});
+
+  // What the dialog lists under each filter.
+  auto* model = dialog->findChild<QFileSystemModel*>();
+  QVERIFY(model);
+  const QModelIndex folder = model->index(dir.path());
+  auto listed = [&] {
+    QStringList names;
+    for (int row = 0; row < model->rowCount(folder); ++row) names << model->index(row, 0, folder).data().toString();
+    names.sort();
+    return names;
+  };
+  QTRY_COMPARE(listed(), (QStringList{QStringLiteral("CAB.BMP"), QStringLiteral("Mixed.Bmp"),
+                                      QStringLiteral("horse.bmp")}));
+  // The user picks the second filter.
+  auto* fileTypes = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+  QVERIFY(fileTypes);
+  QTest::keyClick(fileTypes, Qt::Key_Down);
+  QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Todos los ficheros (*.*)"));
+  QTRY_COMPARE(listed(), (QStringList{QStringLiteral("CAB.BMP"), QStringLiteral("Mixed.Bmp"),
+                                      QStringLiteral("README"), QStringLiteral("horse.bmp"),
+                                      QStringLiteral("notes.txt")}));
+}
+
+void AppTest::exitClosesTheMainWindow() {
+  const auto app = StartedApp();
+  QVERIFY(app);
+  app->MenuAction(ID_APP_EXIT)->trigger();
+  QVERIFY(!app->MainFrame()->isVisible());
+}
+
+void AppTest::aboutBoxLayoutAndEscape() {
+  const auto app = StartedApp();
+  QVERIFY(app);
+  bool inspected = false;
+  QTimer::singleShot(0, this, [&] {
+    auto* about = qobject_cast<CAboutDialog*>(QApplication::activeModalWidget());
+    QVERIFY(about);
+    QCOMPARE(about->windowTitle(), QStringLiteral("Acerca de Ostrelo"));
+    QCOMPARE(about->size(), QSize(261, 197));
+    QCOMPARE(about->windowModality(), Qt::WindowModal);
+    QCOMPARE(about->parentWidget(), static_cast<QWidget*>(app->MainFrame()));
+
+    const auto* title = about->findChild<QLabel*>(QStringLiteral("title"));
+    QVERIFY(title);
+    QCOMPARE(title->text(), QStringLiteral("MÉTODOS PARA EL CÁLCULO DEL\nESQUELETO DE UNA IMAGEN"));
+    QCOMPARE(title->geometry(), QRect(11, 11, 240, 46));
+    QVERIFY(title->alignment() & Qt::AlignHCenter);
+    QCOMPARE(title->frameShadow(), QFrame::Sunken);
+    const auto* version = about->findChild<QLabel*>(QStringLiteral("version"));
+    QVERIFY(version);
+    QCOMPARE(version->text(), QStringLiteral("Versión 1.0 --- Enero, 2004"));
+    QCOMPARE(version->geometry(), QRect(11, 63, 240, 82));
+    const auto* ok = about->findChild<QPushButton*>();
+    QVERIFY(ok);
+    QCOMPARE(ok->text(), QStringLiteral("Aceptar"));
+    QVERIFY(ok->isDefault());
+    QCOMPARE(ok->geometry(), QRect(98, 163, 75, 22));
+
+    inspected = true;
+    QTest::keyClick(about, Qt::Key_Escape);
+  });
+  app->OnCommand(ID_APP_ABOUT);  // returns once Escape has closed the box
+  QVERIFY(inspected);
+  QVERIFY(!QApplication::activeModalWidget());
+}
+
+void AppTest::portCallFromWorkerCompletesOnGuiThreadBeforeReturning() {
+  CMainFrame frame;
+  QtUiPort& port = frame.Port();
+  QThread* gui = QThread::currentThread();
+  QThread* ranOn = nullptr;
+  bool ranBeforeReturn = false;
+  std::atomic<bool> returned{false};
+
+  std::thread worker([&] {
+    bool ran = false;
+    const bool served = port.RunOnGuiThread([&] {
+      ranOn = QThread::currentThread();
+      ran = true;
+    });
+    ranBeforeReturn = served && ran;
+    returned = true;
+  });
+  QTRY_VERIFY(returned.load());
+  worker.join();
+  QVERIFY(ranBeforeReturn);
+  QCOMPARE(ranOn, gui);
+}
+
+void AppTest::portStateFromWorkerIsAppliedBeforeReturning() {
+  CMainFrame frame;
+  QVERIFY(frame.LoadFrame());
+  std::atomic<bool> returned{false};
+  std::thread worker([&] {
+    frame.Port().ApplyLook(*LookOf(STATE_START));
+    frame.Port().ShowThresholdValue(-42);
+    returned = true;
+  });
+  QTRY_VERIFY(returned.load());
+  worker.join();
+  QCOMPARE(frame.StatusText(), QStringLiteral("<< Algoritmo iniciado. >>"));
+  QCOMPARE(frame.ValueBox()->text(), QStringLiteral("-42"));
+  QCOMPARE(EnabledSlots(frame), (SlotsEnabled{false, true, true, true, false}));
+}
+
+void AppTest::endMessageIsNonModalAndWaitsForTheUser() {
+  const auto app = StartedApp();
+  QVERIFY(app);
+  QtUiPort& port = app->MainFrame()->Port();
+  std::atomic<int> answers{0};
+  auto ask = [&] { answers += port.ShowEndMessage("Fin del algoritmo"); };
+  std::thread first(ask);
+  std::thread second(ask);
+  QTRY_COMPARE(OpenMessageBoxes().size(), 2);
+
+  for (QMessageBox* box : OpenMessageBoxes()) {
+    QCOMPARE(box->windowTitle(), QStringLiteral("Ostrelo"));
+    QCOMPARE(box->text(), QStringLiteral("Fin del algoritmo"));
+    QCOMPARE(box->icon(), QMessageBox::Warning);
+    QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+    QVERIFY(!box->parentWidget());
+  }
+  // The main window stays usable while the boxes are open.
+  app->OnCommand(ID_METHOD_ZHANG_SUEN);
+  QCOMPARE(Checked(*app, kMethodItems), QList<int>{ID_METHOD_ZHANG_SUEN});
+  QCOMPARE(answers.load(), 0);
+
+  for (QMessageBox* box : OpenMessageBoxes()) QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+  first.join();
+  second.join();
+  QCOMPARE(answers.load(), 2);
+}
+
+void AppTest::releaseWaitersFreesAWaitingWorkerAndLaterCalls() {
+  CMainFrame frame;
+  QVERIFY(frame.LoadFrame());
+  QtUiPort& port = frame.Port();
+  std::atomic<int> answer{-1};
+  std::thread waiting([&] { answer = port.ShowEndMessage("Fin del algoritmo"); });
+  QTRY_COMPARE(OpenMessageBoxes().size(), 1);
+
+  port.ReleaseWaiters();
+  waiting.join();  // would hang if the release did not free it
+  QCOMPARE(answer.load(), 0);
+  QTRY_VERIFY(OpenMessageBoxes().isEmpty());
+
+  // Later calls return at once, though the GUI thread serves nothing now.
+  const QString before = frame.StatusText();
+  std::thread later([&] {
+    port.ApplyLook(*LookOf(STATE_FINISHED));
+    answer = port.ShowEndMessage("Fin del algoritmo");
+  });
+  later.join();
+  QCOMPARE(answer.load(), 0);
+  QCoreApplication::processEvents();
+  QCOMPARE(frame.StatusText(), before);
+  QVERIFY(OpenMessageBoxes().isEmpty());
+}
+
+QTEST_MAIN(AppTest)
+#include "app_test.moc"
