@@ -12,7 +12,7 @@ namespace ostrelo {
 
 // The info header for an image, with its bit count rounded up to a supported
 // depth (1, 4, 8, 16, 24 or 32), plus the number of colour-table entries the
-// depth carries.
+// depth carries. None for a negative size or a file beyond BMP's 32-bit sizes.
 struct InfoHeaderRecord {
   BmpInfoHeader header;
   std::size_t colourTableEntries = 0;
@@ -23,7 +23,9 @@ std::optional<InfoHeaderRecord> MakeInfoHeader(std::int32_t width, std::int32_t 
 
 // Writes `pixels` (width x height, top-down, no padding) with the first
 // biClrUsed entries of `palette` as an uncompressed BMP at `path`, creating or
-// truncating it. True only when the whole file was written.
+// truncating it, never through a symbolic link (mode 0600 when created). Only
+// 8 bits per pixel is written, as the rows hold one byte per pixel. True only
+// when the whole file was written.
 bool SaveBmpFile(const std::uint8_t* pixels, const std::uint8_t* palette, std::int32_t width,
                  std::int32_t height, std::uint16_t bitCount, const std::filesystem::path& path);
 

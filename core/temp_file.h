@@ -12,8 +12,9 @@ namespace ostrelo {
 // lower-case hex + ".tmp", without leading zeros.
 std::string TempBmpName(std::chrono::system_clock::time_point now);
 
-// The temporary directory followed by TempBmpName of the current UTC time,
-// taken after a 100 ms pause so that two views never get the same name.
+// The temporary directory (/tmp when TMPDIR names no directory) followed by
+// TempBmpName of the current UTC time, taken after a 100 ms pause so that two
+// views never get the same name.
 std::filesystem::path MakeTempBmpPath();
 
 // Creates a new empty file at `path` exclusively (never following a link),
