@@ -20,7 +20,7 @@
 #include <memory>
 #include <thread>
 
-#include "grey_bmp.h"
+#include "shell_fixtures.h"
 #include "run/run_control.h"
 #include "shell/image_view.h"
 #include "shell/main_frame.h"
@@ -28,12 +28,10 @@
 #include "shell/skeleton_app.h"
 
 using namespace ostrelo;
-using ostrelo::test::WriteGreyRow;
-using ostrelo::test::WriteNotBmp;
+using namespace ostrelo::test;
 
 namespace {
 
-using SlotsEnabled = std::array<bool, kToolbarSlotCount>;
 using Path = std::filesystem::path;
 
 constexpr std::array kMethodItems{ID_METHOD_STENTIFORD, ID_METHOD_AXIS_CITYBLOCK,
@@ -59,13 +57,6 @@ QList<int> Checked(const CSkeletonApp& app, const std::array<CommandId, N>& item
   return checked;
 }
 
-SlotsEnabled EnabledSlots(const CMainFrame& frame) {
-  SlotsEnabled enabled{};
-  for (int slot = 0; slot < kToolbarSlotCount; ++slot) {
-    enabled[static_cast<std::size_t>(slot)] = frame.SlotAction(slot)->isEnabled();
-  }
-  return enabled;
-}
 
 // A menu as text: items in order, "-" for a separator, submenus in brackets.
 QString Outline(const QMenu* menu) {
@@ -89,13 +80,6 @@ QMenu* TopMenu(const CSkeletonApp& app, const QString& title) {
   return nullptr;
 }
 
-QList<QMessageBox*> OpenMessageBoxes() {
-  QList<QMessageBox*> boxes;
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) boxes << box;
-  }
-  return boxes;
-}
 
 // A chooser that answers from a list and records the presets it was given.
 struct ScriptedChooser {
@@ -113,7 +97,6 @@ struct ScriptedChooser {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(SlotsEnabled)
 
 class AppTest : public QObject {
   Q_OBJECT

@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-#include "grey_bmp.h"
+#include "shell_fixtures.h"
 #include "run/run_control.h"
 #include "shell/image_view.h"
 #include "shell/lock_key_panes.h"
@@ -24,12 +24,11 @@
 #include "shell/qt_ui_port.h"
 
 using namespace ostrelo;
-using ostrelo::test::WriteGreyRow;
+using namespace ostrelo::test;
 
 namespace {
 
 using Pixels = std::vector<std::uint8_t>;
-using SlotsEnabled = std::array<bool, kToolbarSlotCount>;
 
 // The frame as the application shows it, with a menu bar above the toolbar.
 std::unique_ptr<CMainFrame> ShownFrame() {
@@ -51,25 +50,10 @@ Pixels WorkingImage(const CMainFrame& frame) {
   return const_cast<CMainFrame&>(frame).Document().WorkingImage().value_or(Pixels{});
 }
 
-SlotsEnabled EnabledSlots(const CMainFrame& frame) {
-  SlotsEnabled enabled{};
-  for (int slot = 0; slot < kToolbarSlotCount; ++slot) {
-    enabled[static_cast<std::size_t>(slot)] =
-        frame.ToolBar()->widgetForAction(frame.SlotAction(slot))->isEnabled();
-  }
-  return enabled;
-}
 
-QMessageBox* OpenMessageBox() {
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) return box;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
-Q_DECLARE_METATYPE(SlotsEnabled)
 Q_DECLARE_METATYPE(Pixels)
 
 class MainFrameTest : public QObject {
@@ -365,7 +349,7 @@ void MainFrameTest::closingDuringARunStopsAndJoinsTheWorker() {
   QVERIFY(frame->close());
   QVERIFY(!frame->Run().RunInProgress());
   QVERIFY(!frame->ProgressDialog().isVisible());
-  QVERIFY(!OpenMessageBox());
+  QVERIFY(OpenMessageBoxes().isEmpty());
 }
 
 void MainFrameTest::closingClosesTheEndMessage() {
@@ -376,11 +360,11 @@ void MainFrameTest::closingClosesTheEndMessage() {
   frame->Run().OnStep();
   QTRY_VERIFY(frame->Run().Iniciado().IsSet());
   frame->Run().OnFastForward();
-  QTRY_VERIFY(OpenMessageBox());  // the worker now waits for it
+  QTRY_COMPARE(OpenMessageBoxes().size(), 1);  // the worker now waits for it
 
   QVERIFY(frame->close());
   QVERIFY(!frame->Run().RunInProgress());
-  QTRY_VERIFY(!OpenMessageBox());
+  QTRY_VERIFY(OpenMessageBoxes().isEmpty());
 }
 
 QTEST_MAIN(MainFrameTest)

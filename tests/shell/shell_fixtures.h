@@ -1,0 +1,68 @@
+// Helpers shared by the shell's tests: small BMP files, the toolbar's
+// enabled slots, the open message boxes.
+//
+// The BMP files' colour table is the grey ramp, so a pixel's palette index is
+// its luminance: at threshold t >= 0 a pixel becomes background (255) when its
+// value is t or more, object (0) otherwise.
+#pragma once
+
+#include <QApplication>
+#include <QMetaType>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "core/bmp_format.h"
+#include "core/bmp_writer.h"
+#include "core/threshold.h"
+#include "shell/main_frame.h"
+
+namespace ostrelo::test {
+
+// Writes an 8-bit BMP of one row of `pixels` into `dir`; an empty path when
+// it could not be written.
+inline std::filesystem::path WriteGreyRow(const QTemporaryDir& dir, const QString& name,
+                                          const std::vector<std::uint8_t>& pixels) {
+  Palette grey{};
+  SetGreyPalette(&grey);
+  const std::filesystem::path path = QFile::encodeName(dir.filePath(name)).toStdString();
+  const auto width = static_cast<std::int32_t>(pixels.size());
+  if (!SaveBmpFile(pixels.data(), grey.data(), width, 1, 8, path)) return {};
+  return path;
+}
+
+// A file that is no BMP at all.
+inline std::filesystem::path WriteNotBmp(const QTemporaryDir& dir, const QString& name) {
+  QFile file(dir.filePath(name));
+  if (!file.open(QIODevice::WriteOnly) || file.write("not a bitmap") < 0) return {};
+  return QFile::encodeName(file.fileName()).toStdString();
+}
+
+using SlotsEnabled = std::array<bool, kToolbarSlotCount>;
+
+// Which of the five slot buttons can be pressed, as the toolbar shows them.
+inline SlotsEnabled EnabledSlots(const CMainFrame& frame) {
+  SlotsEnabled enabled{};
+  for (int slot = 0; slot < kToolbarSlotCount; ++slot) {
+    enabled[static_cast<std::size_t>(slot)] =
+        frame.ToolBar()->widgetForAction(frame.SlotAction(slot))->isEnabled();
+  }
+  return enabled;
+}
+
+inline QList<QMessageBox*> OpenMessageBoxes() {
+  QList<QMessageBox*> boxes;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) boxes << box;
+  }
+  return boxes;
+}
+
+}  // namespace ostrelo::test
+
+Q_DECLARE_METATYPE(ostrelo::test::SlotsEnabled)
