@@ -11,6 +11,9 @@
 #include <QAbstractScrollArea>
 #include <filesystem>
 
+class QImage;
+class QScrollBar;
+
 namespace ostrelo {
 
 class ImageDocument;
@@ -54,10 +57,20 @@ class CImageView : public QAbstractScrollArea {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  // Neither scrolls: only a dragged thumb moves the image.
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // Sets one bar for the image extent and client extent at the current zoom;
+  // returns the position clamped into its range (0 when it is disabled).
+  int ClampScrollBar(QScrollBar& bar, int imageExtent, int clientExtent, int position);
+  // Writes the temporary file under the document's lock and loads it back;
+  // a null image when there is nothing to show.
+  QImage WriteAndReadBack();
+
   ImageDocument& m_document;
-  std::filesystem::path m_tempPath;  // fixed for the life of the view
+  std::filesystem::path m_tempPath;  // the next free name on a clash, then fixed
   bool m_tempCreated = false;
   float m_zoom = 1.0f;
   int m_scrollX = 0;

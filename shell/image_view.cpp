@@ -1,0 +1,307 @@
+// CImageView: painting through the temporary file, scaling, drag-only scroll bars.
+//
+// Every paint writes the working image and its display palette to the
+// temporary BMP file under the document's lock, reads the file back and scales
+// the part that the scroll position shows. A window pixel shows the image
+// pixels it covers: at zoom >= 1 one image pixel repeated, at zoom < 1 the
+// bitwise AND of the covered colours, so black (all bits clear) wins over white
+// and a one-pixel line survives a reduction. Only image pixels are ever read;
+// window pixels outside the image show the window colour.
+//
+// The scroll position counts image pixels. It changes only by dragging a thumb
+// and by the clamping that every resize, zoom change and load applies.
+#include "shell/image_view.h"
+
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cstdint>
+#include <system_error>
+#include <vector>
+
+#include "core/bmp_writer.h"
+#include "core/image_document.h"
+#include "core/temp_file.h"
+
+namespace ostrelo {
+namespace {
+
+// A scroll bar that moves only when its thumb is dragged: the arrows, the
+// trough (with any button), the wheel, the keys and the context menu's
+// "scroll here" commands would each move the image in steps the view never
+// asked for.
+class DragOnlyScrollBar : public QScrollBar {
+ public:
+  explicit DragOnlyScrollBar(Qt::Orientation orientation) : QScrollBar(orientation) {}
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && IsOnThumb(event->position().toPoint())) {
+      QScrollBar::mousePressEvent(event);
+    } else {
+      event->ignore();
+    }
+  }
+  void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+  void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
+  void contextMenuEvent(QContextMenuEvent* event) override { event->ignore(); }
+
+ private:
+  bool IsOnThumb(const QPoint& point) const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option, point, this) ==
+           QStyle::SC_ScrollBarSlider;
+  }
+};
+
+// The commands set 25 % to 800 %; far outside that, or not a number, the
+// extents below would overflow, so such a factor shows no image at all.
+bool IsUsableZoom(float zoom) { return zoom >= 0.01f && zoom <= 100.0f; }
+
+// trunc(imageExtent x zoom), the window pixels the whole image would cover,
+// cut to the client so that no image size can overflow it.
+int ZoomedExtent(int imageExtent, float zoom, int clientExtent) {
+  return static_cast<int>(
+      std::min(static_cast<float>(imageExtent) * zoom, static_cast<float>(clientExtent)));
+}
+
+// The image pixels [begin, end) of one axis that one window pixel shows,
+// already cut to the image.
+struct SourceSpan {
+  int begin;
+  int end;
+};
+
+// Spans of the window pixels that show at least one image pixel, in window
+// order; the first window pixel whose span lies wholly outside the image ends
+// the list, as all later ones lie further out.
+std::vector<SourceSpan> SourceSpans(int scroll, int sourceExtent, int destinationExtent,
+                                    int clientExtent, int imageExtent) {
+  std::vector<SourceSpan> spans;
+  const int shown = std::min(destinationExtent, clientExtent);
+  for (int d = 0; d < shown; ++d) {
+    // 64 bits: d x sourceExtent overflows int for large windows at 25 %.
+    const int begin = scroll + static_cast<int>(std::int64_t{d} * sourceExtent / destinationExtent);
+    const int end =
+        scroll + static_cast<int>(std::int64_t{d + 1} * sourceExtent / destinationExtent);
+    if (begin < 0 || begin >= imageExtent) break;
+    spans.push_back({begin, std::clamp(end, begin + 1, imageExtent)});
+  }
+  return spans;
+}
+
+// Each window pixel of the result is the AND of the image pixels its spans
+// cover; a single pixel when enlarging, so the same rule repeats pixels there.
+// `colourAt(line, x)` reads one image pixel of a scan line.
+template <typename ColourAt>
+QImage ScaleByAnd(const QImage& image, const std::vector<SourceSpan>& columns,
+                  const std::vector<SourceSpan>& rows, ColourAt colourAt) {
+  QImage scaled(static_cast<int>(columns.size()), static_cast<int>(rows.size()),
+                QImage::Format_RGB32);
+  std::vector<const uchar*> lines;
+  for (int y = 0; y < scaled.height(); ++y) {
+    auto* out = reinterpret_cast<QRgb*>(scaled.scanLine(y));
+    if (y > 0 && rows[y].begin == rows[y - 1].begin && rows[y].end == rows[y - 1].end) {
+      std::copy_n(reinterpret_cast<const QRgb*>(scaled.constScanLine(y - 1)), scaled.width(), out);
+      continue;  // an enlarged row repeats the one above
+    }
+    lines.clear();
+    for (int sy = rows[y].begin; sy < rows[y].end; ++sy) lines.push_back(image.constScanLine(sy));
+    for (int x = 0; x < scaled.width(); ++x) {
+      QRgb colour = 0xFFFFFFFFu;
+      for (const uchar* line : lines) {
+        for (int sx = columns[x].begin; sx < columns[x].end; ++sx) colour &= colourAt(line, sx);
+      }
+      out[x] = colour;
+    }
+  }
+  return scaled;
+}
+
+// The file is 8-bit, so its pixels are read through the colour table: turning
+// the whole image into colours first would cost more than the scaling when
+// only a corner of a large image is shown.
+QImage ScaleVisiblePart(const QImage& image, const std::vector<SourceSpan>& columns,
+                        const std::vector<SourceSpan>& rows) {
+  if (image.format() == QImage::Format_Indexed8) {
+    QList<QRgb> table = image.colorTable();
+    table.resize(256, qRgb(0, 0, 0));  // an index past a short table reads black
+    return ScaleByAnd(image, columns, rows,
+                      [&table](const uchar* line, int x) { return table[line[x]]; });
+  }
+  const QImage colours = image.convertToFormat(QImage::Format_RGB32);
+  return ScaleByAnd(colours, columns, rows, [](const uchar* line, int x) {
+    return reinterpret_cast<const QRgb*>(line)[x];
+  });
+}
+
+}  // namespace
+
+CImageView::CImageView(ImageDocument& document, QWidget* parent)
+    : QAbstractScrollArea(parent), m_document(document), m_tempPath(MakeTempBmpPath()) {
+  setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_MacShowFocusRect, false);
+  setHorizontalScrollBar(new DragOnlyScrollBar(Qt::Horizontal));
+  setVerticalScrollBar(new DragOnlyScrollBar(Qt::Vertical));
+  // Always shown, so the client area keeps its size whether they are enabled or not.
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
+    bar->setEnabled(false);
+    bar->setPageStep(1);
+  }
+  // The paint fills everything outside the image itself; the area under the
+  // image is never erased first.
+  viewport()->setAutoFillBackground(false);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+CImageView::~CImageView() {
+  // Only a file this view created is removed: before that the name may belong
+  // to someone else.
+  if (m_tempCreated) {
+    std::error_code ignored;
+    std::filesystem::remove(m_tempPath, ignored);
+  }
+}
+
+bool CImageView::LoadBmpFile(const std::filesystem::path& path) {
+  if (!m_document.LoadBmpFile(path)) return false;
+  // Ranges and position computed for the earlier image would leave a large
+  // image unscrollable, or a small one loaded while scrolled far off-screen.
+  RecomputeScrollRanges();
+  return true;
+}
+
+bool CImageView::Binarize() { return m_document.Binarize(); }
+
+void CImageView::RecomputeScrollRanges() {
+  QScrollBar* horizontal = horizontalScrollBar();
+  QScrollBar* vertical = verticalScrollBar();
+  const auto header = m_document.Header();
+  if (!header) {
+    m_scrollX = 0;
+    m_scrollY = 0;
+    horizontal->setEnabled(false);
+    vertical->setEnabled(false);
+    return;
+  }
+  const QSize client = viewport()->size();
+  m_scrollX = ClampScrollBar(*horizontal, header->biWidth, client.width(), m_scrollX);
+  m_scrollY = ClampScrollBar(*vertical, header->biHeight, client.height(), m_scrollY);
+}
+
+int CImageView::ClampScrollBar(QScrollBar& bar, int imageExtent, int clientExtent, int position) {
+  const int excess = IsUsableZoom(m_zoom)
+                         ? imageExtent - static_cast<int>(static_cast<float>(clientExtent) / m_zoom)
+                         : 0;
+  if (excess <= 0) {
+    // A disabled bar keeps the range and thumb it had last.
+    bar.setEnabled(false);
+    return 0;
+  }
+  const int clamped = std::min(position, excess);
+  // The bar's own signals would report the clamping as a drag.
+  const QSignalBlocker quiet(&bar);
+  bar.setEnabled(true);
+  bar.setRange(0, excess);
+  bar.setPageStep(1);  // the smallest thumb; the last position just fits the last image pixel
+  bar.setValue(clamped);
+  return clamped;
+}
+
+void CImageView::RedrawNow() { viewport()->repaint(); }
+
+void CImageView::InvalidateImage() { viewport()->update(); }
+
+int CImageView::SourceExtent(int clientExtent, float zoom) {
+  if (!IsUsableZoom(zoom) || clientExtent <= 0) return 0;
+  int source = static_cast<int>(static_cast<float>(clientExtent) * (1.0f / zoom));
+  // The float product drops a fraction of a pixel for some factors; the whole
+  // numbers 4 x zoom and 4 x clientExtent tell whether one was dropped.
+  const int quarterSteps = static_cast<int>(zoom * 4.0f);
+  if (quarterSteps > 0 && (clientExtent * 4) % quarterSteps != 0) ++source;
+  return source;
+}
+
+int CImageView::DestinationExtent(int sourceExtent, float zoom) {
+  if (!IsUsableZoom(zoom) || sourceExtent <= 0) return 0;
+  return static_cast<int>(static_cast<float>(sourceExtent) * zoom);
+}
+
+void CImageView::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(viewport());
+  const QRect client = viewport()->rect();
+  const QColor windowColour = viewport()->palette().color(viewport()->backgroundRole());
+  const auto header = m_document.Header();
+  if (!header || !IsUsableZoom(m_zoom)) {
+    painter.fillRect(client, windowColour);
+    return;
+  }
+
+  const QImage image = WriteAndReadBack();
+  // Without a readable file the area under the image keeps what earlier
+  // paints left there; the strips beside it are still the window colour.
+  QSize covered(ZoomedExtent(header->biWidth, m_zoom, client.width()),
+                ZoomedExtent(header->biHeight, m_zoom, client.height()));
+  if (!image.isNull()) {
+    const int sourceW = SourceExtent(client.width(), m_zoom);
+    const int sourceH = SourceExtent(client.height(), m_zoom);
+    const auto columns = SourceSpans(m_scrollX, sourceW, DestinationExtent(sourceW, m_zoom),
+                                     client.width(), image.width());
+    const auto rows = SourceSpans(m_scrollY, sourceH, DestinationExtent(sourceH, m_zoom),
+                                  client.height(), image.height());
+    const QImage scaled = ScaleVisiblePart(image, columns, rows);
+    painter.drawImage(QPoint(0, 0), scaled);
+    covered = scaled.size();
+  }
+  const QRegion outside = QRegion(client).subtracted(QRect(QPoint(0, 0), covered));
+  for (const QRect& strip : outside) painter.fillRect(strip, windowColour);
+}
+
+QImage CImageView::WriteAndReadBack() {
+  if (!m_tempCreated) {
+    const std::filesystem::path made = CreateExclusiveTempFile(m_tempPath);
+    if (made.empty()) return {};  // retried on the next paint
+    m_tempPath = made;
+    m_tempCreated = true;
+  }
+  // A failed write leaves the file as the last paint wrote it, and that is what shows.
+  m_document.ReadImage(
+      [this](const BmpInfoHeader& header, const std::uint8_t* pixels, const Palette& palette) {
+        SaveBmpFile(pixels, palette.data(), header.biWidth, header.biHeight, header.biBitCount,
+                    m_tempPath);
+      });
+  QImage image;
+  if (!image.load(QFile::decodeName(m_tempPath.c_str()), "BMP")) return {};
+  return image;
+}
+
+void CImageView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  RecomputeScrollRanges();
+}
+
+void CImageView::scrollContentsBy(int /*dx*/, int /*dy*/) {
+  // Reached only by dragging a thumb: the bars take no other input, and the
+  // view's own range changes are silenced.
+  m_scrollX = horizontalScrollBar()->value();
+  m_scrollY = verticalScrollBar()->value();
+  viewport()->update();
+}
+
+void CImageView::wheelEvent(QWheelEvent* event) { event->ignore(); }
+
+void CImageView::keyPressEvent(QKeyEvent* event) { event->ignore(); }
+
+}  // namespace ostrelo

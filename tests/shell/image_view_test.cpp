@@ -1,0 +1,414 @@
+// CImageView: scroll ranges and clamping, source and destination sizes,
+// reduction by AND, the strips beside the image, drag-only scroll bars, the
+// ranges after a load, and the temporary file's life.
+#include "shell/image_view.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+#include <QtTest>
+#include <filesystem>
+#include <vector>
+
+#include "core/bmp_writer.h"
+#include "core/image_document.h"
+#include "core/threshold.h"
+
+using namespace ostrelo;
+
+namespace {
+
+constexpr std::uint8_t kBlack = 0;
+constexpr std::uint8_t kWhite = 255;
+
+// An 8-bit BMP whose colour table is the grey ramp, so a pixel's value is its
+// luminance: 0 becomes object, anything from 1 up background at threshold 1.
+std::filesystem::path WriteBmp(const QTemporaryDir& dir, const QString& name, int width, int height,
+                               const std::vector<std::uint8_t>& pixels) {
+  Palette grey{};
+  SetGreyPalette(&grey);
+  const std::filesystem::path path = dir.filePath(name).toStdString();
+  if (!SaveBmpFile(pixels.data(), grey.data(), width, height, 8, path)) return {};
+  return path;
+}
+
+std::filesystem::path WriteFilledBmp(const QTemporaryDir& dir, int width, int height,
+                                     std::uint8_t value) {
+  return WriteBmp(dir, QStringLiteral("%1x%2-%3.bmp").arg(width).arg(height).arg(value), width,
+                  height, std::vector<std::uint8_t>(std::size_t(width) * height, value));
+}
+
+// The view inside a shown host, so that child geometry applies at once.
+struct ShownView {
+  ImageDocument document;
+  QWidget host;
+  CImageView* view = new CImageView(document, &host);
+
+  ShownView() {
+    host.resize(1200, 1200);
+    view->setGeometry(0, 0, 400, 400);
+    host.show();
+  }
+  void SetClientSize(int width, int height) {
+    const QSize chrome = view->size() - view->viewport()->size();
+    view->resize(chrome.width() + width, chrome.height() + height);
+  }
+  bool Load(const std::filesystem::path& path) {
+    return view->LoadBmpFile(path) && view->Binarize();
+  }
+  void SetZoom(float zoom) {
+    view->SetZoom(zoom);
+    view->RecomputeScrollRanges();
+  }
+  QImage Grab() { return view->viewport()->grab().toImage(); }
+  QColor WindowColour() const { return view->viewport()->palette().color(QPalette::Base); }
+};
+
+// A bar's state after a resize or load; -1 as the maximum means disabled,
+// and a disabled bar keeps whatever range it had.
+void ExpectBar(const QScrollBar* bar, int expectedMax, int expectedValue) {
+  QCOMPARE(bar->isEnabled(), expectedMax >= 0);
+  if (expectedMax < 0) return;
+  QCOMPARE(bar->minimum(), 0);
+  QCOMPARE(bar->maximum(), expectedMax);
+  QCOMPARE(bar->pageStep(), 1);
+  QCOMPARE(bar->value(), expectedValue);
+}
+
+QRect SubControlRect(const QScrollBar* bar, QStyle::SubControl part) {
+  QStyleOptionSlider option;
+  option.initFrom(bar);
+  option.subControls = QStyle::SC_All;
+  option.orientation = bar->orientation();
+  if (bar->orientation() == Qt::Horizontal) option.state |= QStyle::State_Horizontal;
+  option.minimum = bar->minimum();
+  option.maximum = bar->maximum();
+  option.sliderPosition = bar->sliderPosition();
+  option.sliderValue = bar->value();
+  option.singleStep = bar->singleStep();
+  option.pageStep = bar->pageStep();
+  return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
+}
+
+}  // namespace
+
+class ImageViewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { QVERIFY(dir_.isValid()); }
+
+  void noImageShowsWindowColourWithDisabledBars() {
+    ShownView shown;
+    shown.SetClientSize(300, 300);
+    QVERIFY(shown.view->horizontalScrollBar()->isVisible());
+    QVERIFY(shown.view->verticalScrollBar()->isVisible());
+    QVERIFY(!shown.view->horizontalScrollBar()->isEnabled());
+    QVERIFY(!shown.view->verticalScrollBar()->isEnabled());
+    QCOMPARE(shown.view->ScrollX(), 0);
+    QCOMPARE(shown.view->ScrollY(), 0);
+    const QImage window = shown.Grab();
+    QImage expected(window.size(), window.format());
+    expected.fill(shown.WindowColour());
+    QCOMPARE(window, expected);
+  }
+
+  void scrollRangesFollowZoom_data() {
+    QTest::addColumn<float>("zoom");
+    QTest::addColumn<int>("horizontalMax");  // -1: disabled
+    QTest::addColumn<int>("verticalMax");
+    // 500 x 400 image, 300 x 300 client: excess = extent - trunc(300 / zoom).
+    QTest::newRow("100%") << 1.0f << 200 << 100;
+    QTest::newRow("50%: 500-600, 400-600") << 0.5f << -1 << -1;
+    QTest::newRow("200%: 500-150, 400-150") << 2.0f << 350 << 250;
+  }
+  void scrollRangesFollowZoom() {
+    QFETCH(float, zoom);
+    QFETCH(int, horizontalMax);
+    QFETCH(int, verticalMax);
+    ShownView shown;
+    shown.SetClientSize(300, 300);
+    QVERIFY(shown.Load(WriteFilledBmp(dir_, 500, 400, kBlack)));
+    shown.SetZoom(zoom);
+    ExpectBar(shown.view->horizontalScrollBar(), horizontalMax, 0);
+    ExpectBar(shown.view->verticalScrollBar(), verticalMax, 0);
+    QCOMPARE(shown.view->ScrollX(), 0);
+    QCOMPARE(shown.view->ScrollY(), 0);
+  }
+
+  void resizeClampsScrollPosition_data() {
+    QTest::addColumn<int>("clientWidth");
+    QTest::addColumn<int>("expectedMax");  // -1: disabled
+    QTest::addColumn<int>("expectedX");
+    // 500-wide image scrolled to x 200 in a 300-wide client, then resized.
+    QTest::newRow("wider 400: range 0..100") << 400 << 100 << 100;
+    QTest::newRow("narrower 250: range 0..250") << 250 << 250 << 200;
+    QTest::newRow("wider than the image") << 600 << -1 << 0;
+  }
+  void resizeClampsScrollPosition() {
+    QFETCH(int, clientWidth);
+    QFETCH(int, expectedMax);
+    QFETCH(int, expectedX);
+    ShownView shown;
+    shown.SetClientSize(300, 300);
+    QVERIFY(shown.Load(WriteFilledBmp(dir_, 500, 400, kBlack)));
+    QScrollBar* bar = shown.view->horizontalScrollBar();
+    bar->setValue(200);  // as a drag ends
+    QCOMPARE(shown.view->ScrollX(), 200);
+
+    shown.SetClientSize(clientWidth, 300);
+    ExpectBar(bar, expectedMax, expectedX);
+    QCOMPARE(shown.view->ScrollX(), expectedX);
+  }
+
+  void sourceAndDestinationExtents_data() {
+    QTest::addColumn<float>("zoom");
+    QTest::addColumn<int>("client");
+    QTest::addColumn<int>("source");
+    QTest::addColumn<int>("destination");
+    QTest::newRow("200%, 301: 150.5, 1204 mod 8 = 4") << 2.0f << 301 << 151 << 302;
+    QTest::newRow("600%, 100: 16.67, 400 mod 24 = 16") << 6.0f << 100 << 17 << 102;
+    QTest::newRow("800%, 100: 12.5, 400 mod 32 = 16") << 8.0f << 100 << 13 << 104;
+    QTest::newRow("400%, 100: 25, 400 mod 16 = 0") << 4.0f << 100 << 25 << 100;
+    QTest::newRow("100%, 300") << 1.0f << 300 << 300 << 300;
+    QTest::newRow("50%, 301: 602") << 0.5f << 301 << 602 << 301;
+    QTest::newRow("25%, 100: 400") << 0.25f << 100 << 400 << 100;
+  }
+  void sourceAndDestinationExtents() {
+    QFETCH(float, zoom);
+    QFETCH(int, client);
+    QFETCH(int, source);
+    QFETCH(int, destination);
+    QCOMPARE(CImageView::SourceExtent(client, zoom), source);
+    QCOMPARE(CImageView::DestinationExtent(source, zoom), destination);
+  }
+
+  void oneBlackPixelLinesSurviveScalingAndScrolling_data() {
+    QTest::addColumn<float>("zoom");
+    QTest::addColumn<int>("client");      // width and height
+    QTest::addColumn<int>("scroll");      // x and y
+    QTest::addColumn<int>("firstBlack");  // window columns (and rows) of the lines
+    QTest::addColumn<int>("lastBlack");
+    QTest::addColumn<int>("drawn");  // window pixels the 40 x 40 image covers
+    // Lines at image column 13 and row 13.
+    QTest::newRow("25%: 13 / 4") << 0.25f << 100 << 0 << 3 << 3 << 10;
+    QTest::newRow("50%: 13 / 2") << 0.5f << 100 << 0 << 6 << 6 << 20;
+    QTest::newRow("200%: 13 x 2") << 2.0f << 100 << 0 << 26 << 27 << 80;
+    QTest::newRow("100%, scrolled 10: 13 - 10") << 1.0f << 20 << 10 << 3 << 3 << 20;
+    QTest::newRow("200%, scrolled 20 to the end: (13 - 20) x 2")
+        << 2.0f << 41 << 20 << -1 << -1 << 40;
+  }
+  void oneBlackPixelLinesSurviveScalingAndScrolling() {
+    QFETCH(float, zoom);
+    QFETCH(int, client);
+    QFETCH(int, scroll);
+    QFETCH(int, firstBlack);
+    QFETCH(int, lastBlack);
+    QFETCH(int, drawn);
+    constexpr int kSide = 40;
+    constexpr int kLine = 13;
+    std::vector<std::uint8_t> pixels(kSide * kSide, kWhite);
+    for (int i = 0; i < kSide; ++i) {
+      pixels[kLine * kSide + i] = kBlack;  // row 13
+      pixels[i * kSide + kLine] = kBlack;  // column 13
+    }
+    ShownView shown;
+    shown.SetClientSize(client, client);
+    QVERIFY(shown.Load(WriteBmp(dir_, "lines.bmp", kSide, kSide, pixels)));
+    shown.SetZoom(zoom);
+    shown.view->horizontalScrollBar()->setValue(scroll);
+    shown.view->verticalScrollBar()->setValue(scroll);
+    QCOMPARE(shown.view->ScrollX(), scroll);
+    const QImage window = shown.Grab();
+
+    for (int along = 0; along < drawn; ++along) {
+      for (int across = 0; across < drawn; ++across) {
+        const bool onLine = (across >= firstBlack && across <= lastBlack) ||
+                            (along >= firstBlack && along <= lastBlack);
+        const QColor expected = onLine ? QColor(Qt::black) : QColor(Qt::white);
+        if (QColor(window.pixel(across, along)) != expected)
+          QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(across).arg(along)));
+      }
+    }
+    if (drawn < client) {
+      QCOMPARE(QColor(window.pixel(drawn, 0)), shown.WindowColour());
+      QCOMPARE(QColor(window.pixel(0, drawn)), shown.WindowColour());
+    }
+  }
+
+  void stripsBesideTheImageShowWindowColour_data() {
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<bool>("onImage");
+    // 500 x 400 black image at 50% in 300 x 300: the image covers 250 x 200.
+    QTest::newRow("last image pixel") << QPoint(249, 199) << true;
+    QTest::newRow("right strip, top") << QPoint(250, 0) << false;
+    QTest::newRow("right strip, bottom corner") << QPoint(299, 299) << false;
+    QTest::newRow("lower strip, left") << QPoint(0, 200) << false;
+    QTest::newRow("lower strip, under the image") << QPoint(249, 250) << false;
+  }
+  void stripsBesideTheImageShowWindowColour() {
+    QFETCH(QPoint, point);
+    QFETCH(bool, onImage);
+    ShownView shown;
+    shown.SetClientSize(300, 300);
+    QVERIFY(shown.Load(WriteFilledBmp(dir_, 500, 400, kBlack)));
+    shown.SetZoom(0.5f);
+    QVERIFY(shown.WindowColour() != QColor(Qt::black));
+    const QColor expected = onImage ? QColor(Qt::black) : shown.WindowColour();
+    QCOMPARE(QColor(shown.Grab().pixel(point)), expected);
+  }
+
+  void arrowAndTroughClicksDoNotScroll_data() {
+    QTest::addColumn<int>("part");  // QStyle::SubControl
+    QTest::addColumn<int>("button");
+    QTest::newRow("right arrow") << int(QStyle::SC_ScrollBarAddLine) << int(Qt::LeftButton);
+    QTest::newRow("left arrow") << int(QStyle::SC_ScrollBarSubLine) << int(Qt::LeftButton);
+    QTest::newRow("trough right") << int(QStyle::SC_ScrollBarAddPage) << int(Qt::LeftButton);
+    QTest::newRow("trough left") << int(QStyle::SC_ScrollBarSubPage) << int(Qt::LeftButton);
+    QTest::newRow("trough, middle button")
+        << int(QStyle::SC_ScrollBarAddPage) << int(Qt::MiddleButton);
+    QTest::newRow("thumb, middle button")
+        << int(QStyle::SC_ScrollBarSlider) << int(Qt::MiddleButton);
+  }
+  void arrowAndTroughClicksDoNotScroll() {
+    QFETCH(int, part);
+    QFETCH(int, button);
+    ShownView shown;
+    shown.SetClientSize(300, 300);
+    QVERIFY(shown.Load(WriteFilledBmp(dir_, 500, 400, kBlack)));
+    QScrollBar* bar = shown.view->horizontalScrollBar();
+    bar->setValue(100);
+    const QRect target = SubControlRect(bar, QStyle::SubControl(part));
+    QVERIFY(!target.isEmpty());
+
+    QTest::mouseClick(bar, Qt::MouseButton(button), {}, target.center());
+    QCOMPARE(bar->value(), 100);
+    QCOMPARE(shown.view->ScrollX(), 100);
+  }
+
+  void draggingTheThumbScrolls() {
+    ShownView shown;
+    shown.SetClientSize(300, 300);
+    QVERIFY(shown.Load(WriteFilledBmp(dir_, 500, 400, kBlack)));
+    QScrollBar* bar = shown.view->horizontalScrollBar();
+    const QPoint start = SubControlRect(bar, QStyle::SC_ScrollBarSlider).center();
+    const QPoint end = start + QPoint(60, 0);
+
+    QTest::mousePress(bar, Qt::LeftButton, {}, start);
+    QTest::mouseMove(bar, end);
+    const int whileDragging = shown.view->ScrollX();
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, end);
+    QVERIFY(whileDragging > 0);
+    QCOMPARE(shown.view->ScrollX(), whileDragging);
+    QCOMPARE(bar->value(), whileDragging);
+  }
+
+  void keysDoNotScroll_data() {
+    QTest::addColumn<int>("key");
+    for (const auto& [name, key] : {std::pair{"Right", Qt::Key_Right},
+                                    {"Left", Qt::Key_Left},
+                                    {"Down", Qt::Key_Down},
+                                    {"PageDown", Qt::Key_PageDown},
+                                    {"PageUp", Qt::Key_PageUp},
+                                    {"Home", Qt::Key_Home},
+                                    {"End", Qt::Key_End}}) {
+      QTest::newRow(name) << int(key);
+    }
+  }
+  void keysDoNotScroll() {
+    QFETCH(int, key);
+    ShownView shown;
+    shown.SetClientSize(300, 300);
+    QVERIFY(shown.Load(WriteFilledBmp(dir_, 500, 400, kBlack)));
+    shown.view->horizontalScrollBar()->setValue(100);
+    shown.view->verticalScrollBar()->setValue(50);
+    QTest::keyClick(shown.view, Qt::Key(key));
+    QCOMPARE(shown.view->ScrollX(), 100);
+    QCOMPARE(shown.view->ScrollY(), 50);
+  }
+
+  void wheelDoesNotScroll() {
+    ShownView shown;
+    shown.SetClientSize(300, 300);
+    QVERIFY(shown.Load(WriteFilledBmp(dir_, 500, 400, kBlack)));
+    shown.view->horizontalScrollBar()->setValue(100);
+    shown.view->verticalScrollBar()->setValue(50);
+    for (QWidget* target :
+         {shown.view->viewport(), static_cast<QWidget*>(shown.view->horizontalScrollBar()),
+          static_cast<QWidget*>(shown.view->verticalScrollBar())}) {
+      const QPointF at(5, 5);
+      QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(target, &wheel);
+      QCOMPARE(shown.view->ScrollX(), 100);
+      QCOMPARE(shown.view->ScrollY(), 50);
+    }
+  }
+
+  void loadRecomputesScrollRanges_data() {
+    QTest::addColumn<int>("width");        // 0: a file that does not exist
+    QTest::addColumn<int>("expectedMax");  // -1: disabled
+    QTest::addColumn<int>("expectedX");
+    // Scrolled to x 200 of a 500-wide image in a 300-wide client, then a load.
+    QTest::newRow("wider image: 800-300") << 800 << 500 << 200;
+    QTest::newRow("narrower image: 320-300") << 320 << 20 << 20;
+    QTest::newRow("image that fits") << 100 << -1 << 0;
+    QTest::newRow("failed load keeps the old ranges") << 0 << 200 << 200;
+  }
+  void loadRecomputesScrollRanges() {
+    QFETCH(int, width);
+    QFETCH(int, expectedMax);
+    QFETCH(int, expectedX);
+    ShownView shown;
+    shown.SetClientSize(300, 300);
+    QScrollBar* bar = shown.view->horizontalScrollBar();
+    QVERIFY(!bar->isEnabled());
+    // The first load enables the bar without any resize.
+    QVERIFY(shown.view->LoadBmpFile(WriteFilledBmp(dir_, 500, 400, kBlack)));
+    QVERIFY(bar->isEnabled());
+    QCOMPARE(bar->maximum(), 200);
+    bar->setValue(200);
+
+    const std::filesystem::path next =
+        width > 0 ? WriteFilledBmp(dir_, width, 400, kBlack)
+                  : std::filesystem::path(dir_.filePath("missing.bmp").toStdString());
+    QCOMPARE(shown.view->LoadBmpFile(next), width > 0);
+    ExpectBar(bar, expectedMax, expectedX);
+    QCOMPARE(shown.view->ScrollX(), expectedX);
+  }
+
+  void temporaryFileIsPrivateRewrittenAndRemoved() {
+    ShownView shown;
+    // Grey 100 is background at threshold 1 and object at threshold 200.
+    QVERIFY(shown.Load(WriteFilledBmp(dir_, 6, 5, 100)));
+    const std::filesystem::path path = shown.view->TempPath();
+    QVERIFY(!std::filesystem::exists(path));  // nothing before the first paint
+
+    shown.Grab();
+    QVERIFY(std::filesystem::is_regular_file(path));
+    QCOMPARE(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const QImage first(QString::fromStdString(path.string()), "BMP");
+    QCOMPARE(first.size(), QSize(6, 5));
+    QCOMPARE(QColor(first.pixel(0, 0)), QColor(Qt::white));
+
+    shown.document.SetThreshold(200.0f);
+    QVERIFY(shown.view->Binarize());
+    shown.Grab();
+    QCOMPARE(shown.view->TempPath(), path);
+    QCOMPARE(QColor(QImage(QString::fromStdString(path.string()), "BMP").pixel(0, 0)),
+             QColor(Qt::black));
+
+    delete shown.view;
+    QVERIFY(!std::filesystem::exists(path));
+  }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+QTEST_MAIN(ImageViewTest)
+#include "image_view_test.moc"
