@@ -57,7 +57,7 @@ void FitFont(QWidget* control, const QString& text, int width) {
 
 void Place(QWidget* control, const ControlPlace& place, int cx, int bandTop) {
   control->setGeometry(cx - place.fromRight, bandTop + place.y, place.width, place.height);
-  control->raise();  // over the toolbar, which is laid out after them
+  control->raise();  // the toolbar was made after them and would cover them
 }
 
 }  // namespace
@@ -75,8 +75,8 @@ CMainFrame::~CMainFrame() = default;
 
 bool CMainFrame::LoadFrame() {
   setWindowTitle(QStringLiteral("Ostrelo"));
-  // A new window takes three quarters of the screen, as desktops size one
-  // whose size the program leaves to them.
+  // The program leaves the first size to the desktop; three quarters of the
+  // screen is what desktops commonly give a new main window.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     resize(screen->availableGeometry().size() * 3 / 4);
   }
