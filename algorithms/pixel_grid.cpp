@@ -42,6 +42,8 @@ GridPtr CreateBlankGrid(std::int32_t rows, std::int32_t cols) {
 
 bool CopyGrid(const PixelGrid* source, PixelGrid* destination) {
   if (!source || !destination) return false;
+  // A smaller destination would be written past its rows; refuse it whole.
+  if (destination->rows < source->rows || destination->cols < source->cols) return false;
   for (std::int32_t r = 0; r < source->rows; ++r) {
     std::memcpy((*destination)[r], (*source)[r], static_cast<std::size_t>(source->cols));
   }

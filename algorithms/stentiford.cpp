@@ -1,0 +1,115 @@
+// Stentiford's template thinning.
+//
+// An iteration is four passes, one per side of the object: top, left, bottom,
+// right. Pass k applies template k (X = any pixel):
+//
+//     1: X . X    2: X X X    3: X # X    4: X X X
+//        X # X       . # #       X # X       # # .
+//        X # X       X X X       X . X       X X X
+//
+// and marks a pixel (50) when the template matches, the pixel is not an end
+// point and its crossing number is 1. Marks stay in the grid through all four
+// passes: they still count as object for the end-point and crossing tests, but
+// fail a template's object cells, so a side eaten by one pass shields the next.
+// The marks are swept after pass 4; an iteration that marks nothing ends the run.
+//
+// Each pass scans in its own order (see kScanOrders). On a grid of 0, 50 and
+// 255 the order within a pass changes nothing, but a grid holding other values
+// (grey levels left by a stopped medial-axis run) has pixels whose marking
+// changes their neighbours' tests, so the orders are kept exactly.
+#include "algorithms/stentiford.h"
+
+#include <utility>
+
+namespace ostrelo {
+namespace {
+constexpr std::uint8_t X = CELL_ANY;
+constexpr std::uint8_t O = PIXEL_OBJECT;
+constexpr std::uint8_t B = PIXEL_BACKGROUND;
+}  // namespace
+
+const Template kStentifordTemplates[4] = {
+    {X, B, X, X, O, X, X, O, X},  // top: N background, centre and S object
+    {X, X, X, B, O, O, X, X, X},  // left: W background, centre and E object
+    {X, O, X, X, O, X, X, B, X},  // bottom: S background, centre and N object
+    {X, X, X, O, O, B, X, X, X},  // right: E background, centre and W object
+};
+
+namespace {
+
+// Which axis the outer loop walks and in which direction each loop runs.
+struct ScanOrder {
+  bool rowsOuter;
+  bool outerDescending;
+  bool innerDescending;
+};
+
+constexpr ScanOrder kScanOrders[4] = {
+    {true, false, false},  // rows from the top, each left to right
+    {false, false, true},  // columns from the left, each bottom to top
+    {true, true, true},    // rows from the bottom, each right to left
+    {false, true, false},  // columns from the right, each top to bottom
+};
+
+// The i-th interior index (0-based) along an axis of `size` cells.
+std::int32_t InteriorIndex(std::int32_t size, std::int32_t i, bool descending) {
+  return descending ? size - 2 - i : 1 + i;
+}
+
+bool ShouldMark(const Template& cells, const PixelGrid& grid, std::int32_t r, std::int32_t c) {
+  return MatchTemplate(cells, grid, r, c) && !IsEndPoint(grid, r, c) &&
+         CrossingNumber(grid, r, c) == 1;
+}
+
+void RunPass(int pass, PixelGrid& grid) {
+  const Template& cells = kStentifordTemplates[pass];
+  const ScanOrder& order = kScanOrders[pass];
+  const std::int32_t outerSize = order.rowsOuter ? grid.rows : grid.cols;
+  const std::int32_t innerSize = order.rowsOuter ? grid.cols : grid.rows;
+  for (std::int32_t i = 0; i < outerSize - 2; ++i) {
+    const std::int32_t outer = InteriorIndex(outerSize, i, order.outerDescending);
+    for (std::int32_t j = 0; j < innerSize - 2; ++j) {
+      const std::int32_t inner = InteriorIndex(innerSize, j, order.innerDescending);
+      const std::int32_t r = order.rowsOuter ? outer : inner;
+      const std::int32_t c = order.rowsOuter ? inner : outer;
+      if (ShouldMark(cells, grid, r, c)) MarkPixel(grid, r, c);
+    }
+  }
+}
+
+}  // namespace
+
+bool MatchTemplate(const Template& cells, const PixelGrid& grid, std::int32_t r, std::int32_t c) {
+  // Every template asks for an object centre; any other centre is left to
+  // the end-point and crossing tests.
+  if (grid[r][c] != PIXEL_OBJECT) return true;
+  for (std::int32_t i = 0; i < 3; ++i) {
+    for (std::int32_t j = 0; j < 3; ++j) {
+      const std::uint8_t wanted = cells[static_cast<std::size_t>(3 * i + j)];
+      if (wanted != CELL_ANY && wanted != grid[r - 1 + i][c - 1 + j]) return false;
+    }
+  }
+  return true;
+}
+
+int StentifordThread(GridPtr grid, WorkerContext& run) {
+  run.WorkerBegin();
+  // Without a grid there is nothing to thin; the run still ends properly.
+  if (!grid) return run.WorkerEnd(std::move(grid));
+  // The stop test comes only between iterations, so a stopped run still
+  // shows every pass of the iteration under way.
+  while (!run.StopRequested()) {
+    for (int pass = 0; pass < 4; ++pass) {
+      run.WaitForStep();
+      RunPass(pass, *grid);
+      run.ShowTemplate(kStentifordTemplates[pass]);
+      run.PublishGrid(*grid);
+    }
+    // The swept grid is shown only with the next pass 1, so after a stop the
+    // last marks stay red.
+    if (SweepMarked(*grid) == 0) break;
+  }
+  return run.WorkerEnd(std::move(grid));
+}
+
+}  // namespace ostrelo

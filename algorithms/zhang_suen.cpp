@@ -1,0 +1,72 @@
+// Zhang-Suen thinning in two alternating passes.
+//
+//     NW N NE      A pass deletes an object pixel P (value exactly 0) when
+//     W  P  E        1. 2 <= B <= 6, B = neighbours that are not background,
+//     SW S SE        2. A == 1, A = crossing number (marks count as object),
+//                    3. its pass's direction condition holds:
+//                       pass 1 (north-west): N or W background, or E and S both;
+//                       pass 2 (south-east): E or S background, or N and W both.
+//
+// Background means 255 exactly. The north-west pass runs first, so a bar two
+// pixels thick keeps its lower row or its right column. A pixel is marked
+// (50) the moment it passes, and since every condition treats a mark as the
+// object it was, a pass decides all pixels on the grid as it stood when the
+// pass began. The marks are published, then swept; the run ends on the first
+// pass that deletes nothing, whichever of the two it is.
+#include "algorithms/zhang_suen.h"
+
+#include <utility>
+
+namespace ostrelo {
+namespace {
+
+enum class Pass { NorthWest, SouthEast };
+
+bool IsBackground(std::uint8_t value) { return value == PIXEL_BACKGROUND; }
+
+bool DirectionHolds(Pass pass, const PixelGrid& grid, std::int32_t r, std::int32_t c) {
+  const bool n = IsBackground(NeighbourAt(grid, r, c, 1));
+  const bool e = IsBackground(NeighbourAt(grid, r, c, 3));
+  const bool s = IsBackground(NeighbourAt(grid, r, c, 5));
+  const bool w = IsBackground(NeighbourAt(grid, r, c, 7));
+  return pass == Pass::NorthWest ? n || w || (e && s) : e || s || (n && w);
+}
+
+bool ShouldDelete(Pass pass, const PixelGrid& grid, std::int32_t r, std::int32_t c) {
+  if (grid[r][c] != PIXEL_OBJECT) return false;
+  const int nonBackground = CountNonBackground(grid, r, c);
+  return nonBackground >= 2 && nonBackground <= 6  // condition 1
+         && CrossingNumber(grid, r, c) == 1        // condition 2
+         && DirectionHolds(pass, grid, r, c);      // condition 3
+}
+
+// Marks this pass's deletions and returns how many the sweep removed.
+std::int64_t RunPass(Pass pass, PixelGrid& grid, WorkerContext& run) {
+  run.WaitForStep();
+  for (std::int32_t r = 1; r < grid.rows - 1; ++r) {
+    for (std::int32_t c = 1; c < grid.cols - 1; ++c) {
+      if (ShouldDelete(pass, grid, r, c)) MarkPixel(grid, r, c);
+    }
+  }
+  run.PublishGrid(grid);
+  // The sweep also counts marks the grid held before the run, so those alone
+  // give the other pass its turn.
+  return SweepMarked(grid);
+}
+
+}  // namespace
+
+int ZhangSuenThread(GridPtr grid, WorkerContext& run) {
+  run.WorkerBegin();
+  // Without a grid there is nothing to thin; the run still ends properly.
+  if (!grid) return run.WorkerEnd(std::move(grid));
+  // The stop test comes only between iterations, so a stopped run still
+  // finishes the iteration under way and leaves its last marks shown.
+  while (!run.StopRequested()) {
+    if (RunPass(Pass::NorthWest, *grid, run) == 0) break;
+    if (RunPass(Pass::SouthEast, *grid, run) == 0) break;
+  }
+  return run.WorkerEnd(std::move(grid));
+}
+
+}  // namespace ostrelo
