@@ -56,9 +56,12 @@ std::int32_t InteriorIndex(std::int32_t size, std::int32_t i, bool descending) {
   return descending ? size - 2 - i : 1 + i;
 }
 
+// The three tests only read the grid, so their order changes no outcome; the
+// crossing number goes before the end-point test because it rejects the
+// background, most of any picture, without reading a neighbour.
 bool ShouldMark(const Template& cells, const PixelGrid& grid, std::int32_t r, std::int32_t c) {
-  return MatchTemplate(cells, grid, r, c) && !IsEndPoint(grid, r, c) &&
-         CrossingNumber(grid, r, c) == 1;
+  return MatchTemplate(cells, grid, r, c) && CrossingNumber(grid, r, c) == 1 &&
+         !IsEndPoint(grid, r, c);
 }
 
 void RunPass(int pass, PixelGrid& grid) {
