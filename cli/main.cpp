@@ -99,7 +99,7 @@ int RunBatch(const BatchOptions& options) {
   double seconds = 0;
   if (options.method != kNoMethod) {
     const auto runTime = RunToEnd(run, options.method);
-    if (!runTime) return Fail("not enough memory to start the run");
+    if (!runTime) return Fail("cannot start the run: out of memory or threads");
     const auto fileTime = frames ? frames->TimeSpent() : std::chrono::steady_clock::duration{};
     seconds = std::chrono::duration<double>(*runTime - fileTime).count();
   }

@@ -118,7 +118,9 @@ GridPtr RunControl::GridFromWorkingImage() const {
   GridPtr grid;
   document_.ReadImage([&grid](const BmpInfoHeader& header, const std::uint8_t* pixels, const Palette&) {
     grid = CreateGrid(header.biHeight, header.biWidth);
-    if (grid && !GridFromBuffer(grid.get(), pixels)) grid.reset();
+    // An empty image has no pixel buffer to copy, and its grid needs none.
+    const bool empty = header.biHeight == 0 || header.biWidth == 0;
+    if (grid && !empty && !GridFromBuffer(grid.get(), pixels)) grid.reset();
   });
   return grid;
 }

@@ -329,15 +329,20 @@ TEST(RunWindows, CommandsWhileTheWorkerStartsTreatTheRunAsInProgress) {
   EXPECT_EQ(rig.run->PublishCount(), 1);
 }
 
+// Loads the block, arms `gate` and starts a run that waits at its first pause.
+void StartGatedRun(RunRig<GatedPort>& rig, GatedPort::Gate gate) {
+  ASSERT_TRUE(rig.Open(kBlock));
+  rig.port.Arm(gate);
+  rig.run->OnStep();
+  ASSERT_TRUE(rig.run->WaitUntilPausedOrEnded());
+}
+
 // WorkerEnd clears "Iniciado" before it puts the controls into
 // STATE_FINISHED, which also sets "AvanzarFinal" and "Avanzar": a run started
 // in between would be pushed to its end by the old one.
 TEST(RunWindows, CommandsWhileTheWorkerEndsStartNoNewRun) {
   RunRig<GatedPort> rig;
-  ASSERT_TRUE(rig.Open(kBlock));
-  rig.port.Arm(GatedPort::Gate::kFinishedLook);
-  rig.run->OnStep();
-  ASSERT_TRUE(rig.run->WaitUntilPausedOrEnded());
+  StartGatedRun(rig, GatedPort::Gate::kFinishedLook);
   rig.run->OnFastForward();
   rig.port.WaitUntilHeld();
 
@@ -356,10 +361,7 @@ TEST(RunWindows, CommandsWhileTheWorkerEndsStartNoNewRun) {
 
 TEST(RunWindows, FastForwardAfterStopHoldsTheRunningLookUntilTheWorkerEnds) {
   RunRig<GatedPort> rig;
-  ASSERT_TRUE(rig.Open(kBlock));
-  rig.port.Arm(GatedPort::Gate::kDialogHidden);
-  rig.run->OnStep();
-  ASSERT_TRUE(rig.run->WaitUntilPausedOrEnded());
+  StartGatedRun(rig, GatedPort::Gate::kDialogHidden);
   rig.run->OnStop();
   rig.port.WaitUntilHeld();
 

@@ -51,7 +51,9 @@ inline std::filesystem::path WritePictureBmp(
   const auto path = folder /
                     ("ostrelo-run-test-" + std::to_string(::getpid()) + "-" +
                      std::to_string(serial++) + ".bmp");
-  SaveBmpFile(Bytes(*grid).data(), palette.data(), grid->cols, grid->rows, 8, path);
+  const std::vector<std::uint8_t> pixels = Bytes(*grid);
+  const std::uint8_t noPixel = 0;  // the writer wants a buffer even for an empty image
+  SaveBmpFile(pixels.empty() ? &noPixel : pixels.data(), palette.data(), grid->cols, grid->rows, 8, path);
   return path;
 }
 

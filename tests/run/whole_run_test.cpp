@@ -115,6 +115,18 @@ TEST_P(WholeRun, MethodChosenDuringARunAppliesToTheNextRun) {
   ExpectEndedLike(reference);
 }
 
+TEST_P(WholeRun, AnEmptyImageStillRunsToItsEnd) {
+  const Reference reference = RunReference(Method(), {});
+  rig_.run->SelectMethod(Method());
+  ASSERT_TRUE(rig_.Open({}));
+  rig_.run->OnStep();
+  ASSERT_TRUE(rig_.run->WaitUntilPausedOrEnded());
+  do rig_.run->OnFastForward();
+  while (rig_.run->WaitUntilPausedOrEnded());
+  EXPECT_EQ(rig_.run->PublishCount(), static_cast<std::int64_t>(reference.publishes.size()));
+  EXPECT_EQ(rig_.Window().statusText, "Algoritmo finalizado.");
+}
+
 // Closing while the worker waits at a pause stops and joins it; the run
 // still ends through WorkerEnd.
 TEST_P(WholeRun, DestroyingTheRunControlWhilePausedJoinsTheWorker) {
