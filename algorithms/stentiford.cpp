@@ -1,7 +1,7 @@
 // Stentiford's template thinning.
 //
 // An iteration is four passes, one per side of the object: top, left, bottom,
-// right. Pass k applies template k (X = any pixel):
+// right. Pass k applies template k (# object, . background, X any pixel):
 //
 //     1: X . X    2: X X X    3: X # X    4: X X X
 //        X # X       . # #       X # X       # # .
