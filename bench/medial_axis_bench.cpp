@@ -7,22 +7,10 @@
 #include <memory>
 
 #include "algorithms/medial_axis.h"
+#include "bench/free_running_context.h"
 
 namespace ostrelo {
 namespace {
-
-class SilentContext : public WorkerContext {
- public:
-  void WorkerBegin() override {}
-  void WaitForStep() override {}
-  void PublishGrid(const PixelGrid&) override {}
-  int WorkerEnd(GridPtr) override { return 0; }
-  bool StopRequested() override { return false; }
-  void ShowTemplate(const Template&) override {}
-  void EnterRunningState() override {}
-  void UseGreyPalette() override {}
-  void UseBinaryPalette() override {}
-};
 
 // A side x side grid holding the largest disk that leaves a background margin.
 GridPtr Disk(std::int32_t side) {
@@ -68,7 +56,7 @@ void BM_WholeRun(benchmark::State& state) {
   const auto side = static_cast<std::int32_t>(state.range(0));
   const auto metric = static_cast<std::uint8_t>(state.range(1));
   const GridPtr disk = Disk(side);
-  SilentContext run;
+  bench::FreeRunningContext run;
   for (auto _ : state) {
     auto job = std::make_unique<MedialAxisJob>();
     job->grid = CreateGrid(side, side);

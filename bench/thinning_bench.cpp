@@ -9,27 +9,12 @@
 
 #include "algorithms/stentiford.h"
 #include "algorithms/zhang_suen.h"
+#include "bench/free_running_context.h"
 
 namespace ostrelo {
 namespace {
 
 constexpr std::int32_t kSide = 512;
-
-// A run with every step released at once and nothing shown; counts passes.
-class FreeRunningContext : public WorkerContext {
- public:
-  std::int64_t passes = 0;
-
-  void WorkerBegin() override {}
-  void WaitForStep() override {}
-  void PublishGrid(const PixelGrid&) override { ++passes; }
-  int WorkerEnd(GridPtr) override { return 0; }
-  bool StopRequested() override { return false; }
-  void ShowTemplate(const Template&) override {}
-  void EnterRunningState() override {}
-  void UseGreyPalette() override {}
-  void UseBinaryPalette() override {}
-};
 
 std::vector<std::uint8_t> DiskAndBars() {
   std::vector<std::uint8_t> image(kSide * kSide, PIXEL_BACKGROUND);
@@ -48,16 +33,16 @@ std::vector<std::uint8_t> DiskAndBars() {
 
 void RunToTheEnd(benchmark::State& state, int (*body)(GridPtr, WorkerContext&)) {
   const std::vector<std::uint8_t> image = DiskAndBars();
-  FreeRunningContext run;
+  bench::FreeRunningContext run;
   for (auto _ : state) {
     state.PauseTiming();
     GridPtr grid = CreateGrid(kSide, kSide);
     GridFromBuffer(grid.get(), image.data());
-    run.passes = 0;
+    run.publishes = 0;
     state.ResumeTiming();
     body(std::move(grid), run);
   }
-  state.counters["passes"] = static_cast<double>(run.passes);
+  state.counters["passes"] = static_cast<double>(run.publishes);
   state.counters["pixels"] = static_cast<double>(kSide * kSide);
 }
 
