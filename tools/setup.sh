@@ -30,6 +30,14 @@ case "$what" in
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build build -j"$jobs"
     ctest --test-dir build --output-on-failure -j"$jobs"
+    # Once more under the sanitizers: the whole suite with address and
+    # undefined-behaviour checks, the run control's threads with ThreadSanitizer.
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DOSTRELO_SANITIZE=address,undefined
+    cmake --build build-asan -j"$jobs"
+    ctest --test-dir build-asan --output-on-failure -j"$jobs"
+    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DOSTRELO_SANITIZE=thread -DOSTRELO_BUILD_SHELL=OFF
+    cmake --build build-tsan -j"$jobs" --target run_tests
+    build-tsan/bin/run_tests
     ;;
   *)
     echo "usage: tools/setup.sh run|test" >&2
