@@ -1,0 +1,623 @@
+// The whole program driven as its user drives it: files opened through the
+// open command, methods and zoom chosen from the menus, runs stepped with the
+// keys and the toolbar, and what the window shows after every step.
+//
+// The test never waits on the worker: the worker's window requests are served
+// by this thread, so every wait is a poll that keeps the event loop running.
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "grid_picture.h"
+#include "shell_fixtures.h"
+#include "algorithms/medial_axis.h"
+#include "algorithms/pixel_grid.h"
+#include "run/run_control.h"
+#include "shell/image_view.h"
+#include "shell/main_frame.h"
+#include "shell/progress_dialog.h"
+#include "shell/skeleton_app.h"
+
+using namespace ostrelo;
+using namespace ostrelo::test;
+
+namespace {
+
+using Path = std::filesystem::path;
+using Pic = std::vector<std::string>;
+using Pixels = std::vector<std::uint8_t>;
+
+// The toolbar's slot buttons, as EnabledSlots lists them.
+constexpr int kOpenButton = 0;
+constexpr int kStepButton = 1;
+constexpr int kFastForwardButton = 2;
+
+constexpr SlotsEnabled kIdleSlots{true, false, false, false, false};
+constexpr SlotsEnabled kLoadedSlots{true, true, false, false, false};
+constexpr SlotsEnabled kRunSlots{false, true, true, true, false};
+constexpr SlotsEnabled kFinishedSlots{true, false, false, false, true};
+
+const QString kIdleText = QStringLiteral("Seleccione BMP a cargar.");
+const QString kLoadedText = QStringLiteral("Archivo BMP cargado.");
+const QString kLoadFailedText = QStringLiteral("No es un fichero BMP de 8 bpp, o está comprimido.");
+const QString kStartedText = QStringLiteral("<< Algoritmo iniciado. >>");
+const QString kFinishedText = QStringLiteral("Algoritmo finalizado.");
+
+const Pic kSquare3{
+    ".....",
+    ".###.",
+    ".###.",
+    ".###.",
+    ".....",
+};
+
+// Stentiford on the 3 x 3 square, pass by pass: each side's pixels turn red
+// and stay red until the fourth pass of the iteration is over.
+const std::vector<Pic> kStentifordPasses{
+    {".....", ".mmm.", ".###.", ".###.", "....."},
+    {".....", ".mmm.", ".m##.", ".m##.", "....."},
+    {".....", ".mmm.", ".m##.", ".mmm.", "....."},
+    {".....", ".mmm.", ".m#m.", ".mmm.", "....."},
+};
+const Pic kCentreOf5{".....", ".....", "..#..", ".....", "....."};
+
+// The four templates as the progress dialog shows them: 0 black, 255 white,
+// 10 "X". Top side, left side, bottom side, right side.
+const std::vector<Template> kTemplates{
+    {10, 255, 10, 10, 0, 10, 10, 0, 10},
+    {10, 10, 10, 255, 0, 0, 10, 10, 10},
+    {10, 0, 10, 10, 0, 10, 10, 255, 10},
+    {10, 10, 10, 0, 0, 255, 10, 10, 10},
+};
+
+const Pic kSquare5{
+    ".......",
+    ".#####.",
+    ".#####.",
+    ".#####.",
+    ".#####.",
+    ".#####.",
+    ".......",
+};
+const Pic kBorderOfSquare5{
+    ".......",
+    ".#####.",
+    ".#...#.",
+    ".#...#.",
+    ".#...#.",
+    ".#####.",
+    ".......",
+};
+// Distance of each object pixel of kSquare5 to the nearest border pixel; the
+// same under the city-block and the chessboard metric.
+const Pic kDistancesInSquare5{
+    ".......",
+    ".00000.",
+    ".01110.",
+    ".01210.",
+    ".01110.",
+    ".00000.",
+    ".......",
+};
+constexpr int kObjectPixelsInSquare5 = 25;
+
+// 8-bit BMP of `picture` whose colour table is the grey ramp: '#' has
+// luminance 0 (object at threshold 1), '.' luminance 255.
+Path WritePicture(const QTemporaryDir& dir, const QString& name, const Pic& picture) {
+  const GridPtr grid = Grid(picture);
+  Pixels pixels(static_cast<std::size_t>(grid->rows) * static_cast<std::size_t>(grid->cols));
+  GridToBuffer(grid.get(), pixels.data());
+  Palette grey{};
+  SetGreyPalette(&grey);
+  const Path path = QFile::encodeName(dir.filePath(name)).toStdString();
+  if (!SaveBmpFile(pixels.data(), grey.data(), grid->cols, grid->rows, 8, path)) return {};
+  return path;
+}
+
+// The working image as a picture; values other than 0, 50 and 255 show as '?'.
+Pic Shown(ImageDocument& document) {
+  const std::optional<Pixels> pixels = document.WorkingImage();
+  if (!pixels) return {};
+  const GridPtr grid = CreateGrid(document.Height(), document.Width());
+  GridFromBuffer(grid.get(), pixels->data());
+  return Picture(*grid);
+}
+
+// The grey map the distance stage publishes once it has measured the first
+// `measured` object pixels in scan order, as raw working-image bytes.
+Pixels DistanceMapAfter(int measured) {
+  const auto rows = static_cast<std::int32_t>(kDistancesInSquare5.size());
+  const auto cols = static_cast<std::int32_t>(kDistancesInSquare5[0].size());
+  const GridPtr map = CreateBlankGrid(rows, cols);
+  for (std::int32_t r = 0; r < rows && measured > 0; ++r) {
+    for (std::int32_t c = 0; c < cols && measured > 0; ++c) {
+      const char distance = kDistancesInSquare5[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+      if (distance == '.') continue;
+      (*map)[r][c] = static_cast<std::uint8_t>(distance - '0');
+      --measured;
+    }
+  }
+  StretchGrey(*map);
+  Pixels pixels(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+  GridToBuffer(map.get(), pixels.data());
+  return pixels;
+}
+
+QRgb Colour(const Palette& palette, int index) {
+  const auto at = [&](int byte) { return palette[static_cast<std::size_t>(4 * index + byte)]; };
+  return qRgb(at(2), at(1), at(0));
+}
+
+bool IsGreyRamp(const std::optional<Palette>& palette) {
+  if (!palette) return false;
+  for (int index = 0; index < 256; ++index) {
+    if (Colour(*palette, index) != qRgb(index, index, index)) return false;
+  }
+  return true;
+}
+
+// Black object, red marks, everything else white.
+bool IsBlackAndWhite(const std::optional<Palette>& palette) {
+  if (!palette) return false;
+  for (int index = 0; index < 256; ++index) {
+    const QRgb expected = index == 0 ? qRgb(0, 0, 0) : index == 50 ? qRgb(255, 0, 0) : qRgb(255, 255, 255);
+    if (Colour(*palette, index) != expected) return false;
+  }
+  return true;
+}
+
+// The template that the progress dialog's cells hold, and whether they show.
+Template CellValues(CProgressDialog& dialog) {
+  Template values{};
+  for (int k = 0; k < 9; ++k) values[static_cast<std::size_t>(k)] = dialog.Cell(k)->Color();
+  return values;
+}
+
+bool CellsShown(CProgressDialog& dialog) {
+  for (int k = 0; k < 9; ++k) {
+    if (dialog.Cell(k)->isHidden()) return false;
+  }
+  return true;
+}
+
+// The program as started from its entry point, with the open dialog replaced
+// by an answer the test sets.
+class Program {
+ public:
+  bool Start() {
+    if (!dir_.isValid()) return false;
+    app_ = std::make_unique<CSkeletonApp>();
+    if (!app_->InitInstance()) return false;
+    app_->SetFileChooser([this](QWidget*, const Path&) -> std::optional<Path> {
+      ++dialogsShown_;
+      return answer_;
+    });
+    return QTest::qWaitForWindowExposed(&Frame()) && Activate();
+  }
+
+  CSkeletonApp& App() { return *app_; }
+  CMainFrame& Frame() { return *app_->MainFrame(); }
+  RunControl& Run() { return Frame().Run(); }
+  ImageDocument& Document() { return Frame().Document(); }
+  int DialogsShown() const { return dialogsShown_; }
+
+  Path Write(const QString& name, const Pic& picture) { return WritePicture(dir_, name, picture); }
+  Path WriteNotBmp(const QString& name) { return test::WriteNotBmp(dir_, name); }
+  // What the next open dialog answers.
+  void WillChoose(const Path& path) { answer_ = path; }
+
+  // Keys reach the shortcuts of the active window only; an end box or the
+  // progress dialog may have taken the activation.
+  bool Activate() {
+    if (Frame().isActiveWindow()) return true;
+    Frame().activateWindow();
+    return QTest::qWaitForWindowActive(&Frame());
+  }
+  bool Press(const QKeySequence& keys) {
+    if (!Activate()) return false;
+    QTest::keySequence(&Frame(), keys);
+    return true;
+  }
+  bool Press(Qt::Key key) { return Press(QKeySequence(key)); }
+  void Click(int button) {
+    QTest::mouseClick(Frame().ToolBar()->widgetForAction(Frame().SlotAction(button)), Qt::LeftButton);
+  }
+
+  // The worker has published `publishes` grids in all and waits at its next
+  // pause: the publish cleared "Avanzar" and nothing lets it pass the pause.
+  bool PausedAfter(std::int64_t publishes) const {
+    const RunControl& run = app_->MainFrame()->Run();
+    return run.PublishCount() == publishes && !run.Avanzar().IsSet() && !run.AvanzarFinal().IsSet();
+  }
+
+  // Opens the square and starts a run that stops at its first pause.
+  bool StartRunOn(const Pic& picture) {
+    WillChoose(Write(QStringLiteral("run.bmp"), picture));
+    if (!Press(QKeySequence(Qt::CTRL | Qt::Key_A)) || !Press(Qt::Key_F3)) return false;
+    return QTest::qWaitFor([this] { return Run().Iniciado().IsSet(); });
+  }
+
+ private:
+  QTemporaryDir dir_;
+  std::unique_ptr<CSkeletonApp> app_;
+  std::optional<Path> answer_;
+  int dialogsShown_ = 0;
+};
+
+QMessageBox* TheEndBox() {
+  const QList<QMessageBox*> boxes = OpenMessageBoxes();
+  return boxes.size() == 1 ? boxes.constFirst() : nullptr;
+}
+
+void CloseEndBox() {
+  if (QMessageBox* box = TheEndBox()) QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+}
+
+// An item of the "Eje Central" submenu of "&Método".
+QAction* AxisItem(CSkeletonApp& app, const QString& text) {
+  for (QAction* popup : app.MainFrame()->menuBar()->actions()) {
+    if (popup->text() != QStringLiteral("&Método")) continue;
+    for (QAction* item : popup->menu()->actions()) {
+      if (!item->menu() || item->text() != QStringLiteral("Eje Central")) continue;
+      for (QAction* axis : item->menu()->actions()) {
+        if (axis->text() == text) return axis;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// The colour the view shows for image pixel (row, col) at 400%, unscrolled.
+QRgb ShownAt400(CImageView& view, int row, int col) {
+  const QImage shot = view.viewport()->grab().toImage();
+  return shot.pixel(col * 4 + 2, row * 4 + 2);
+}
+
+enum Stage { kIdle, kLoaded, kFirstLoadFailed, kRunning, kFinished };
+
+bool Reach(Program& program, Stage stage) {
+  switch (stage) {
+    case kIdle:
+      return true;
+    case kLoaded:
+      program.WillChoose(program.Write(QStringLiteral("square.bmp"), kSquare3));
+      return program.Press(QKeySequence(Qt::CTRL | Qt::Key_A));
+    case kFirstLoadFailed:
+      program.WillChoose(program.WriteNotBmp(QStringLiteral("text.bmp")));
+      return program.Press(QKeySequence(Qt::CTRL | Qt::Key_A));
+    case kRunning:
+      return program.StartRunOn(kSquare3);
+    case kFinished:
+      if (!program.StartRunOn(kSquare3) || !program.Press(Qt::Key_F4)) return false;
+      if (!QTest::qWaitFor([] { return TheEndBox() != nullptr; })) return false;
+      CloseEndBox();
+      return QTest::qWaitFor([] { return OpenMessageBoxes().isEmpty(); });
+  }
+  return false;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Pic)
+
+class WholeProgramTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void stentifordStepByStepThenFastForward();
+  void stopMidRunKeepsTheLastMarksAndAFailedLoadShowsTheImageAgain();
+  void medialAxisShowsBorderThenGrowingDistancesThenSkeleton_data();
+  void medialAxisShowsBorderThenGrowingDistancesThenSkeleton();
+  void zhangSuenFromTheToolbarToItsEnd();
+  void refusedCommandsChangeNothing_data();
+  void refusedCommandsChangeNothing();
+  void closingTheWindowDuringARunDoesNotHang_data();
+  void closingTheWindowDuringARunDoesNotHang();
+};
+
+void WholeProgramTest::stentifordStepByStepThenFastForward() {
+  Program program;
+  QVERIFY(program.Start());
+  CMainFrame& frame = program.Frame();
+  CProgressDialog& dialog = frame.ProgressDialog();
+
+  QVERIFY(program.StartRunOn(kSquare3));
+  QCOMPARE(frame.StatusText(), kStartedText);
+  QCOMPARE(EnabledSlots(frame), kRunSlots);
+  QVERIFY(!frame.ThresholdSlider()->isEnabled());
+  QVERIFY(dialog.isVisible());
+  QVERIFY(!CellsShown(dialog));
+  QCOMPARE(Shown(program.Document()), kSquare3);  // the first Step computes nothing
+  QCOMPARE(program.Run().PublishCount(), std::int64_t{0});
+
+  for (int pass = 1; pass <= 4; ++pass) {
+    QVERIFY(program.Press(Qt::Key_F3));
+    QTRY_VERIFY(program.PausedAfter(pass));
+    QVERIFY(CellsShown(dialog));
+    QCOMPARE(CellValues(dialog), kTemplates[pass - 1]);
+    QCOMPARE(Shown(program.Document()), kStentifordPasses[pass - 1]);
+    QVERIFY(IsBlackAndWhite(program.Document().DisplayPalette()));
+    QCOMPARE(frame.StatusText(), kStartedText);
+  }
+
+  // Zooming works while the run waits, and the run goes on afterwards.
+  CSkeletonApp& app = program.App();
+  app.MenuAction(ID_ZOOM_400)->trigger();
+  QCOMPARE(frame.View().Zoom(), 4.0f);
+  QVERIFY(app.MenuAction(ID_ZOOM_400)->isChecked());
+  QVERIFY(!app.MenuAction(ID_ZOOM_100)->isChecked());
+  QCOMPARE(ShownAt400(frame.View(), 1, 2), qRgb(255, 0, 0));
+  QCOMPARE(ShownAt400(frame.View(), 2, 2), qRgb(0, 0, 0));
+  QCOMPARE(ShownAt400(frame.View(), 0, 0), qRgb(255, 255, 255));
+  app.MenuAction(ID_ZOOM_100)->trigger();
+  QVERIFY(app.MenuAction(ID_ZOOM_100)->isChecked());
+  QVERIFY(!app.MenuAction(ID_ZOOM_400)->isChecked());
+
+  QVERIFY(program.Press(Qt::Key_F4));
+  QCOMPARE(frame.StatusText(), kStartedText);  // fast forward leaves the start's text
+  QCOMPARE(EnabledSlots(frame), kRunSlots);
+  QTRY_VERIFY(TheEndBox());
+  QMessageBox* box = TheEndBox();
+  QCOMPARE(box->windowTitle(), QStringLiteral("Ostrelo"));
+  QCOMPARE(box->text(), QStringLiteral("Fin del algoritmo"));
+  QCOMPARE(box->windowModality(), Qt::NonModal);
+  // The second iteration marks nothing: four more publishes, then the end.
+  QCOMPARE(program.Run().PublishCount(), std::int64_t{8});
+  QCOMPARE(Shown(program.Document()), kCentreOf5);
+  QCOMPARE(frame.StatusText(), kFinishedText);
+  QCOMPARE(EnabledSlots(frame), kFinishedSlots);
+  QVERIFY(!frame.ThresholdSlider()->isEnabled());
+  QVERIFY(!dialog.isVisible());
+  QVERIFY(!program.Run().Iniciado().IsSet());
+
+  // The main window stays usable with the box open: Restart thresholds the
+  // loaded file again.
+  QVERIFY(program.Press(Qt::Key_F12));
+  QCOMPARE(frame.StatusText(), kLoadedText);
+  QCOMPARE(Shown(program.Document()), kSquare3);
+  QCOMPARE(EnabledSlots(frame), kLoadedSlots);
+  QVERIFY(frame.ThresholdSlider()->isEnabled());
+  QVERIFY(TheEndBox());
+  CloseEndBox();
+  QTRY_VERIFY(OpenMessageBoxes().isEmpty());
+}
+
+void WholeProgramTest::stopMidRunKeepsTheLastMarksAndAFailedLoadShowsTheImageAgain() {
+  Program program;
+  QVERIFY(program.Start());
+  CMainFrame& frame = program.Frame();
+  QVERIFY(program.StartRunOn(kSquare3));
+  for (int pass = 1; pass <= 2; ++pass) {
+    QVERIFY(program.Press(Qt::Key_F3));
+    QTRY_VERIFY(program.PausedAfter(pass));
+  }
+
+  QVERIFY(program.Press(Qt::Key_F10));
+  QCOMPARE(frame.StatusText(), kFinishedText);  // at once, before the worker ends
+  QCOMPARE(EnabledSlots(frame), kFinishedSlots);
+
+  // The worker finishes the iteration under way, and its sweep is never shown.
+  QTRY_VERIFY(TheEndBox());
+  QCOMPARE(program.Run().PublishCount(), std::int64_t{4});
+  QCOMPARE(Shown(program.Document()), kStentifordPasses[3]);
+  QVERIFY(IsBlackAndWhite(program.Document().DisplayPalette()));
+  QCOMPARE(frame.StatusText(), kFinishedText);
+  QVERIFY(!frame.ProgressDialog().isVisible());
+  CloseEndBox();
+  QTRY_VERIFY(OpenMessageBoxes().isEmpty());
+
+  program.WillChoose(program.WriteNotBmp(QStringLiteral("notes.bmp")));
+  QVERIFY(program.Press(QKeySequence(Qt::CTRL | Qt::Key_A)));
+  QCOMPARE(program.DialogsShown(), 2);
+  QCOMPARE(frame.StatusText(), kLoadFailedText);
+  QCOMPARE(Shown(program.Document()), kSquare3);  // the earlier image, thresholded again
+  QCOMPARE(EnabledSlots(frame), kLoadedSlots);
+  QVERIFY(frame.ThresholdSlider()->isEnabled());
+}
+
+void WholeProgramTest::medialAxisShowsBorderThenGrowingDistancesThenSkeleton_data() {
+  QTest::addColumn<QString>("item");
+  QTest::addColumn<Pic>("skeleton");
+  // City-block: the four inner corners have two nearest border pixels.
+  QTest::newRow("4-vecindad") << QStringLiteral("4-vecindad")
+                              << Pic{".......", ".......", "..#.#..", "...#...", "..#.#..", ".......", "......."};
+  QTest::newRow("8-vecindad") << QStringLiteral("8-vecindad")
+                              << Pic{".......", ".......", ".......", "...#...", ".......", ".......", "......."};
+}
+
+void WholeProgramTest::medialAxisShowsBorderThenGrowingDistancesThenSkeleton() {
+  QFETCH(QString, item);
+  QFETCH(Pic, skeleton);
+  Program program;
+  QVERIFY(program.Start());
+  CMainFrame& frame = program.Frame();
+  QAction* axis = AxisItem(program.App(), item);
+  QVERIFY(axis);
+  axis->trigger();
+  QVERIFY(axis->isChecked());
+  QVERIFY(!program.App().MenuAction(ID_METHOD_STENTIFORD)->isChecked());
+
+  program.WillChoose(program.Write(QStringLiteral("square.bmp"), kSquare5));
+  program.Click(kOpenButton);
+  QCOMPARE(frame.StatusText(), kLoadedText);
+  QVERIFY(program.Press(Qt::Key_F3));
+  QTRY_VERIFY(program.Run().Iniciado().IsSet());
+  QVERIFY(!frame.ProgressDialog().isVisible());
+
+  // Fast forward runs the border stage and halts at the stage boundary.
+  QVERIFY(program.Press(Qt::Key_F4));
+  QTRY_VERIFY(program.PausedAfter(1));
+  QCOMPARE(Shown(program.Document()), kBorderOfSquare5);
+  QVERIFY(IsBlackAndWhite(program.Document().DisplayPalette()));
+  QCOMPARE(EnabledSlots(frame), kRunSlots);
+  QCOMPARE(frame.StatusText(), kStartedText);
+
+  // Each Step measures one more object pixel of the grey map.
+  constexpr int kStepped = 12;
+  for (int measured = 1; measured <= kStepped; ++measured) {
+    QVERIFY(program.Press(Qt::Key_F3));
+    QTRY_VERIFY(program.PausedAfter(1 + measured));
+    QCOMPARE(program.Document().WorkingImage(), DistanceMapAfter(measured));
+    QVERIFY(IsGreyRamp(program.Document().DisplayPalette()));
+  }
+
+  // Fast forward measures the rest and halts before the skeleton stage.
+  QVERIFY(program.Press(Qt::Key_F4));
+  QTRY_VERIFY(program.PausedAfter(1 + kObjectPixelsInSquare5));
+  // The largest distance is 2, so distance 1 shows as 127 and 2 as 254.
+  const Pixels fullMap = DistanceMapAfter(kObjectPixelsInSquare5);
+  QCOMPARE(program.Document().WorkingImage(), fullMap);
+  QCOMPARE(fullMap[3 * 7 + 3], std::uint8_t{254});
+  QCOMPARE(fullMap[2 * 7 + 2], std::uint8_t{127});
+  QVERIFY(IsGreyRamp(program.Document().DisplayPalette()));
+  QCOMPARE(EnabledSlots(frame), kRunSlots);
+  QVERIFY(!TheEndBox());
+
+  // One Step runs the skeleton stage, which does not pause, to the end.
+  QVERIFY(program.Press(Qt::Key_F3));
+  QTRY_VERIFY(TheEndBox());
+  QCOMPARE(program.Run().PublishCount(), std::int64_t{2 + kObjectPixelsInSquare5});
+  QCOMPARE(Shown(program.Document()), skeleton);
+  QVERIFY(IsBlackAndWhite(program.Document().DisplayPalette()));
+  QCOMPARE(frame.StatusText(), kFinishedText);
+  QCOMPARE(EnabledSlots(frame), kFinishedSlots);
+  CloseEndBox();
+  QTRY_VERIFY(OpenMessageBoxes().isEmpty());
+}
+
+void WholeProgramTest::zhangSuenFromTheToolbarToItsEnd() {
+  Program program;
+  QVERIFY(program.Start());
+  CMainFrame& frame = program.Frame();
+  QVERIFY(program.Press(Qt::Key_F7));
+  QVERIFY(program.App().MenuAction(ID_METHOD_ZHANG_SUEN)->isChecked());
+
+  program.WillChoose(program.Write(QStringLiteral("square.bmp"), kSquare3));
+  program.App().MenuAction(ID_OPEN_BMP)->trigger();
+  QCOMPARE(frame.StatusText(), kLoadedText);
+  program.Click(kStepButton);
+  QTRY_VERIFY(program.Run().Iniciado().IsSet());
+  QCOMPARE(EnabledSlots(frame), kRunSlots);
+  QVERIFY(!frame.ProgressDialog().isVisible());
+
+  // The first pass marks every pixel it deletes before it sweeps them.
+  program.Click(kStepButton);
+  QTRY_VERIFY(program.PausedAfter(1));
+  QCOMPARE(Shown(program.Document()), (Pic{".....", ".mmm.", ".m##.", ".m#m.", "....."}));
+
+  program.Click(kFastForwardButton);
+  QTRY_VERIFY(TheEndBox());
+  // Pass 2 deletes two more pixels; the next pass 1 deletes none and ends the run.
+  QCOMPARE(program.Run().PublishCount(), std::int64_t{3});
+  QCOMPARE(Shown(program.Document()), kCentreOf5);
+  QCOMPARE(frame.StatusText(), kFinishedText);
+  QCOMPARE(EnabledSlots(frame), kFinishedSlots);
+  CloseEndBox();
+  QTRY_VERIFY(OpenMessageBoxes().isEmpty());
+}
+
+void WholeProgramTest::refusedCommandsChangeNothing_data() {
+  QTest::addColumn<int>("stage");
+  QTest::addColumn<QKeySequence>("keys");
+  QTest::addColumn<QString>("status");
+  QTest::addColumn<SlotsEnabled>("enabled");
+
+  const QKeySequence open(Qt::CTRL | Qt::Key_A);
+  const QKeySequence step(Qt::Key_F3);
+  const QKeySequence fastForward(Qt::Key_F4);
+  const QKeySequence stop(Qt::Key_F10);
+  const QKeySequence restart(Qt::Key_F12);
+
+  QTest::newRow("idle: step") << int(kIdle) << step << kIdleText << kIdleSlots;
+  QTest::newRow("idle: fast forward") << int(kIdle) << fastForward << kIdleText << kIdleSlots;
+  QTest::newRow("idle: stop") << int(kIdle) << stop << kIdleText << kIdleSlots;
+  QTest::newRow("idle: restart") << int(kIdle) << restart << kIdleText << kIdleSlots;
+  // Fast forward never starts a run.
+  QTest::newRow("loaded: fast forward") << int(kLoaded) << fastForward << kLoadedText << kLoadedSlots;
+  QTest::newRow("loaded: stop") << int(kLoaded) << stop << kLoadedText << kLoadedSlots;
+  // Step is offered but nothing is loaded to run on.
+  QTest::newRow("first load failed: step") << int(kFirstLoadFailed) << step << kLoadFailedText << kLoadedSlots;
+  QTest::newRow("first load failed: fast forward")
+      << int(kFirstLoadFailed) << fastForward << kLoadFailedText << kLoadedSlots;
+  QTest::newRow("first load failed: stop") << int(kFirstLoadFailed) << stop << kLoadFailedText << kLoadedSlots;
+  QTest::newRow("first load failed: restart")
+      << int(kFirstLoadFailed) << restart << kLoadFailedText << kLoadedSlots;
+  QTest::newRow("running: open") << int(kRunning) << open << kStartedText << kRunSlots;
+  QTest::newRow("running: restart") << int(kRunning) << restart << kStartedText << kRunSlots;
+  QTest::newRow("finished: fast forward") << int(kFinished) << fastForward << kFinishedText << kFinishedSlots;
+  QTest::newRow("finished: stop") << int(kFinished) << stop << kFinishedText << kFinishedSlots;
+}
+
+void WholeProgramTest::refusedCommandsChangeNothing() {
+  QFETCH(int, stage);
+  QFETCH(QKeySequence, keys);
+  QFETCH(QString, status);
+  QFETCH(SlotsEnabled, enabled);
+  Program program;
+  QVERIFY(program.Start());
+  QVERIFY(Reach(program, static_cast<Stage>(stage)));
+  RunControl& run = program.Run();
+  const std::optional<Pixels> image = program.Document().WorkingImage();
+  const std::int64_t publishes = run.PublishCount();
+  const bool started = run.Iniciado().IsSet();
+  const int dialogs = program.DialogsShown();
+
+  QVERIFY(program.Press(keys));
+  QCoreApplication::processEvents();
+  QCOMPARE(program.Frame().StatusText(), status);
+  QCOMPARE(EnabledSlots(program.Frame()), enabled);
+  QCOMPARE(program.Document().WorkingImage(), image);
+  QCOMPARE(run.PublishCount(), publishes);
+  QCOMPARE(run.Iniciado().IsSet(), started);
+  QCOMPARE(program.DialogsShown(), dialogs);
+  QVERIFY(OpenMessageBoxes().isEmpty());
+}
+
+void WholeProgramTest::closingTheWindowDuringARunDoesNotHang_data() {
+  QTest::addColumn<bool>("runToTheEnd");
+  QTest::addColumn<bool>("byExitItem");
+  QTest::newRow("paused mid-run, \"Salir\"") << false << true;
+  QTest::newRow("end box open, window closed") << true << false;
+}
+
+void WholeProgramTest::closingTheWindowDuringARunDoesNotHang() {
+  QFETCH(bool, runToTheEnd);
+  QFETCH(bool, byExitItem);
+  Program program;
+  QVERIFY(program.Start());
+  CMainFrame& frame = program.Frame();
+  QVERIFY(program.StartRunOn(kSquare3));
+  if (runToTheEnd) {
+    QVERIFY(program.Press(Qt::Key_F4));
+    QTRY_VERIFY(TheEndBox());  // the worker now waits for the box
+  } else {
+    QVERIFY(program.Press(Qt::Key_F3));
+    QTRY_VERIFY(program.PausedAfter(1));
+  }
+
+  if (byExitItem) {
+    program.App().MenuAction(ID_APP_EXIT)->trigger();
+  } else {
+    QVERIFY(frame.close());
+  }
+  QVERIFY(!frame.isVisible());
+  QVERIFY(!program.Run().RunInProgress());
+  QVERIFY(!frame.ProgressDialog().isVisible());
+  QTRY_VERIFY(OpenMessageBoxes().isEmpty());
+}
+
+QTEST_MAIN(WholeProgramTest)
+#include "whole_program_test.moc"
