@@ -44,6 +44,8 @@ using Pixels = std::vector<std::uint8_t>;
 constexpr int kOpenButton = 0;
 constexpr int kStepButton = 1;
 constexpr int kFastForwardButton = 2;
+constexpr int kStopButton = 3;
+constexpr int kRestartButton = 4;
 
 constexpr SlotsEnabled kIdleSlots{true, false, false, false, false};
 constexpr SlotsEnabled kLoadedSlots{true, true, false, false, false};
@@ -262,8 +264,8 @@ QMessageBox* TheEndBox() {
   return boxes.size() == 1 ? boxes.constFirst() : nullptr;
 }
 
-void CloseEndBox() {
-  if (QMessageBox* box = TheEndBox()) QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+void CloseEndBoxes() {
+  for (QMessageBox* box : OpenMessageBoxes()) QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
 }
 
 // An item of the "Eje Central" submenu of "&Método".
@@ -303,7 +305,7 @@ bool Reach(Program& program, Stage stage) {
     case kFinished:
       if (!program.StartRunOn(kSquare3) || !program.Press(Qt::Key_F4)) return false;
       if (!QTest::qWaitFor([] { return TheEndBox() != nullptr; })) return false;
-      CloseEndBox();
+      CloseEndBoxes();
       return QTest::qWaitFor([] { return OpenMessageBoxes().isEmpty(); });
   }
   return false;
@@ -321,6 +323,7 @@ class WholeProgramTest : public QObject {
   void stopMidRunKeepsTheLastMarksAndAFailedLoadShowsTheImageAgain();
   void medialAxisShowsBorderThenGrowingDistancesThenSkeleton_data();
   void medialAxisShowsBorderThenGrowingDistancesThenSkeleton();
+  void medialAxisStoppedMidStagePausesOnceMoreBeforeTheSkeleton();
   void zhangSuenFromTheToolbarToItsEnd();
   void refusedCommandsChangeNothing_data();
   void refusedCommandsChangeNothing();
@@ -351,6 +354,12 @@ void WholeProgramTest::stentifordStepByStepThenFastForward() {
     QCOMPARE(Shown(program.Document()), kStentifordPasses[pass - 1]);
     QVERIFY(IsBlackAndWhite(program.Document().DisplayPalette()));
     QCOMPARE(frame.StatusText(), kStartedText);
+    if (pass == 1) {
+      // Another method chosen mid-run waits for the next run.
+      QVERIFY(program.Press(Qt::Key_F7));
+      QVERIFY(program.App().MenuAction(ID_METHOD_ZHANG_SUEN)->isChecked());
+      QVERIFY(!program.App().MenuAction(ID_METHOD_STENTIFORD)->isChecked());
+    }
   }
 
   // Zooming works while the run waits, and the run goes on afterwards.
@@ -383,15 +392,23 @@ void WholeProgramTest::stentifordStepByStepThenFastForward() {
   QVERIFY(!dialog.isVisible());
   QVERIFY(!program.Run().Iniciado().IsSet());
 
-  // The main window stays usable with the box open: Restart thresholds the
-  // loaded file again.
+  // The main window stays usable with the box open. Step starts a run of the
+  // method chosen meanwhile on the skeleton as it stands: Zhang-Suen's first
+  // pass deletes nothing there, which ends it.
+  QVERIFY(program.Press(Qt::Key_F3));
+  QTRY_VERIFY(program.Run().Iniciado().IsSet());
+  QVERIFY(program.Press(Qt::Key_F4));
+  QTRY_COMPARE(OpenMessageBoxes().size(), 2);
+  QCOMPARE(program.Run().PublishCount(), std::int64_t{9});
+  QCOMPARE(Shown(program.Document()), kCentreOf5);
+
+  // Restart thresholds the loaded file again.
   QVERIFY(program.Press(Qt::Key_F12));
   QCOMPARE(frame.StatusText(), kLoadedText);
   QCOMPARE(Shown(program.Document()), kSquare3);
   QCOMPARE(EnabledSlots(frame), kLoadedSlots);
   QVERIFY(frame.ThresholdSlider()->isEnabled());
-  QVERIFY(TheEndBox());
-  CloseEndBox();
+  CloseEndBoxes();
   QTRY_VERIFY(OpenMessageBoxes().isEmpty());
 }
 
@@ -416,7 +433,7 @@ void WholeProgramTest::stopMidRunKeepsTheLastMarksAndAFailedLoadShowsTheImageAga
   QVERIFY(IsBlackAndWhite(program.Document().DisplayPalette()));
   QCOMPARE(frame.StatusText(), kFinishedText);
   QVERIFY(!frame.ProgressDialog().isVisible());
-  CloseEndBox();
+  CloseEndBoxes();
   QTRY_VERIFY(OpenMessageBoxes().isEmpty());
 
   program.WillChoose(program.WriteNotBmp(QStringLiteral("notes.bmp")));
@@ -494,7 +511,44 @@ void WholeProgramTest::medialAxisShowsBorderThenGrowingDistancesThenSkeleton() {
   QVERIFY(IsBlackAndWhite(program.Document().DisplayPalette()));
   QCOMPARE(frame.StatusText(), kFinishedText);
   QCOMPARE(EnabledSlots(frame), kFinishedSlots);
-  CloseEndBox();
+  CloseEndBoxes();
+  QTRY_VERIFY(OpenMessageBoxes().isEmpty());
+}
+
+void WholeProgramTest::medialAxisStoppedMidStagePausesOnceMoreBeforeTheSkeleton() {
+  Program program;
+  QVERIFY(program.Start());
+  CMainFrame& frame = program.Frame();
+  QAction* chessboard = AxisItem(program.App(), QStringLiteral("8-vecindad"));
+  QVERIFY(chessboard);
+  chessboard->trigger();
+  QVERIFY(program.StartRunOn(kSquare5));
+  for (int publishes = 1; publishes <= 2; ++publishes) {  // the border, then one distance
+    QVERIFY(program.Press(Qt::Key_F3));
+    QTRY_VERIFY(program.PausedAfter(publishes));
+  }
+
+  program.Click(kStopButton);
+  QCOMPARE(frame.StatusText(), kFinishedText);
+  QCOMPARE(EnabledSlots(frame), kFinishedSlots);
+  // Released, the worker measures the pixel it waited for, ends the stage at
+  // its next test, and the stage boundary gives Step, Fast forward and Stop back.
+  QTRY_VERIFY(program.PausedAfter(3) && EnabledSlots(frame) == kRunSlots);
+  QCOMPARE(program.Document().WorkingImage(), DistanceMapAfter(2));
+  QCOMPARE(frame.StatusText(), kFinishedText);  // the running state writes no text
+  QVERIFY(!TheEndBox());
+
+  // The skeleton stage ends at its first test: the image keeps the last
+  // distance map, shown in black and white.
+  program.Click(kStopButton);
+  QTRY_VERIFY(TheEndBox());
+  QCOMPARE(program.Run().PublishCount(), std::int64_t{4});
+  QCOMPARE(Shown(program.Document()),
+           (Pic{".......", ".##....", ".......", ".......", ".......", ".......", "......."}));
+  QVERIFY(IsBlackAndWhite(program.Document().DisplayPalette()));
+  QCOMPARE(frame.StatusText(), kFinishedText);
+  QCOMPARE(EnabledSlots(frame), kFinishedSlots);
+  CloseEndBoxes();
   QTRY_VERIFY(OpenMessageBoxes().isEmpty());
 }
 
@@ -525,8 +579,12 @@ void WholeProgramTest::zhangSuenFromTheToolbarToItsEnd() {
   QCOMPARE(Shown(program.Document()), kCentreOf5);
   QCOMPARE(frame.StatusText(), kFinishedText);
   QCOMPARE(EnabledSlots(frame), kFinishedSlots);
-  CloseEndBox();
+  CloseEndBoxes();
   QTRY_VERIFY(OpenMessageBoxes().isEmpty());
+
+  program.Click(kRestartButton);
+  QCOMPARE(frame.StatusText(), kLoadedText);
+  QCOMPARE(Shown(program.Document()), kSquare3);
 }
 
 void WholeProgramTest::refusedCommandsChangeNothing_data() {
