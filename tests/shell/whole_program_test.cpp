@@ -245,7 +245,7 @@ class Program {
     return run.PublishCount() == publishes && !run.Avanzar().IsSet() && !run.AvanzarFinal().IsSet();
   }
 
-  // Opens the square and starts a run that stops at its first pause.
+  // Opens `picture` and starts a run that stops at its first pause.
   bool StartRunOn(const Pic& picture) {
     WillChoose(Write(QStringLiteral("run.bmp"), picture));
     if (!Press(QKeySequence(Qt::CTRL | Qt::Key_A)) || !Press(Qt::Key_F3)) return false;
@@ -264,8 +264,25 @@ QMessageBox* TheEndBox() {
   return boxes.size() == 1 ? boxes.constFirst() : nullptr;
 }
 
-void CloseEndBoxes() {
+// Presses OK in every open end box; true once all have gone.
+bool CloseEndBoxes() {
   for (QMessageBox* box : OpenMessageBoxes()) QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+  return QTest::qWaitFor([] { return OpenMessageBoxes().isEmpty(); });
+}
+
+// The run has ended: its end box is open, the controls show the finished
+// state and the image is `publishes` grids on, showing `image` in black and
+// white. The caller returns when QTest::currentTestFailed().
+void ExpectRunEnded(Program& program, std::int64_t publishes, const Pic& image) {
+  QTRY_VERIFY(TheEndBox());
+  QCOMPARE(program.Run().PublishCount(), publishes);
+  QCOMPARE(Shown(program.Document()), image);
+  QVERIFY(IsBlackAndWhite(program.Document().DisplayPalette()));
+  QCOMPARE(program.Frame().StatusText(), kFinishedText);
+  QCOMPARE(EnabledSlots(program.Frame()), kFinishedSlots);
+  QVERIFY(!program.Frame().ThresholdSlider()->isEnabled());
+  QVERIFY(!program.Frame().ProgressDialog().isVisible());
+  QVERIFY(!program.Run().Iniciado().IsSet());
 }
 
 // An item of the "Eje Central" submenu of "&Método".
@@ -305,8 +322,7 @@ bool Reach(Program& program, Stage stage) {
     case kFinished:
       if (!program.StartRunOn(kSquare3) || !program.Press(Qt::Key_F4)) return false;
       if (!QTest::qWaitFor([] { return TheEndBox() != nullptr; })) return false;
-      CloseEndBoxes();
-      return QTest::qWaitFor([] { return OpenMessageBoxes().isEmpty(); });
+      return CloseEndBoxes();
   }
   return false;
 }
@@ -378,19 +394,13 @@ void WholeProgramTest::stentifordStepByStepThenFastForward() {
   QVERIFY(program.Press(Qt::Key_F4));
   QCOMPARE(frame.StatusText(), kStartedText);  // fast forward leaves the start's text
   QCOMPARE(EnabledSlots(frame), kRunSlots);
-  QTRY_VERIFY(TheEndBox());
+  // The second iteration marks nothing: four more publishes, then the end.
+  ExpectRunEnded(program, 8, kCentreOf5);
+  if (QTest::currentTestFailed()) return;
   QMessageBox* box = TheEndBox();
   QCOMPARE(box->windowTitle(), QStringLiteral("Ostrelo"));
   QCOMPARE(box->text(), QStringLiteral("Fin del algoritmo"));
   QCOMPARE(box->windowModality(), Qt::NonModal);
-  // The second iteration marks nothing: four more publishes, then the end.
-  QCOMPARE(program.Run().PublishCount(), std::int64_t{8});
-  QCOMPARE(Shown(program.Document()), kCentreOf5);
-  QCOMPARE(frame.StatusText(), kFinishedText);
-  QCOMPARE(EnabledSlots(frame), kFinishedSlots);
-  QVERIFY(!frame.ThresholdSlider()->isEnabled());
-  QVERIFY(!dialog.isVisible());
-  QVERIFY(!program.Run().Iniciado().IsSet());
 
   // The main window stays usable with the box open. Step starts a run of the
   // method chosen meanwhile on the skeleton as it stands: Zhang-Suen's first
@@ -408,8 +418,7 @@ void WholeProgramTest::stentifordStepByStepThenFastForward() {
   QCOMPARE(Shown(program.Document()), kSquare3);
   QCOMPARE(EnabledSlots(frame), kLoadedSlots);
   QVERIFY(frame.ThresholdSlider()->isEnabled());
-  CloseEndBoxes();
-  QTRY_VERIFY(OpenMessageBoxes().isEmpty());
+  QVERIFY(CloseEndBoxes());
 }
 
 void WholeProgramTest::stopMidRunKeepsTheLastMarksAndAFailedLoadShowsTheImageAgain() {
@@ -427,14 +436,9 @@ void WholeProgramTest::stopMidRunKeepsTheLastMarksAndAFailedLoadShowsTheImageAga
   QCOMPARE(EnabledSlots(frame), kFinishedSlots);
 
   // The worker finishes the iteration under way, and its sweep is never shown.
-  QTRY_VERIFY(TheEndBox());
-  QCOMPARE(program.Run().PublishCount(), std::int64_t{4});
-  QCOMPARE(Shown(program.Document()), kStentifordPasses[3]);
-  QVERIFY(IsBlackAndWhite(program.Document().DisplayPalette()));
-  QCOMPARE(frame.StatusText(), kFinishedText);
-  QVERIFY(!frame.ProgressDialog().isVisible());
-  CloseEndBoxes();
-  QTRY_VERIFY(OpenMessageBoxes().isEmpty());
+  ExpectRunEnded(program, 4, kStentifordPasses[3]);
+  if (QTest::currentTestFailed()) return;
+  QVERIFY(CloseEndBoxes());
 
   program.WillChoose(program.WriteNotBmp(QStringLiteral("notes.bmp")));
   QVERIFY(program.Press(QKeySequence(Qt::CTRL | Qt::Key_A)));
@@ -505,14 +509,9 @@ void WholeProgramTest::medialAxisShowsBorderThenGrowingDistancesThenSkeleton() {
 
   // One Step runs the skeleton stage, which does not pause, to the end.
   QVERIFY(program.Press(Qt::Key_F3));
-  QTRY_VERIFY(TheEndBox());
-  QCOMPARE(program.Run().PublishCount(), std::int64_t{2 + kObjectPixelsInSquare5});
-  QCOMPARE(Shown(program.Document()), skeleton);
-  QVERIFY(IsBlackAndWhite(program.Document().DisplayPalette()));
-  QCOMPARE(frame.StatusText(), kFinishedText);
-  QCOMPARE(EnabledSlots(frame), kFinishedSlots);
-  CloseEndBoxes();
-  QTRY_VERIFY(OpenMessageBoxes().isEmpty());
+  ExpectRunEnded(program, 2 + kObjectPixelsInSquare5, skeleton);
+  if (QTest::currentTestFailed()) return;
+  QVERIFY(CloseEndBoxes());
 }
 
 void WholeProgramTest::medialAxisStoppedMidStagePausesOnceMoreBeforeTheSkeleton() {
@@ -537,19 +536,19 @@ void WholeProgramTest::medialAxisStoppedMidStagePausesOnceMoreBeforeTheSkeleton(
   QCOMPARE(program.Document().WorkingImage(), DistanceMapAfter(2));
   QCOMPARE(frame.StatusText(), kFinishedText);  // the running state writes no text
   QVERIFY(!TheEndBox());
+  // The run is still in progress: open and Restart refuse themselves.
+  QVERIFY(program.Press(QKeySequence(Qt::CTRL | Qt::Key_A)));
+  QVERIFY(program.Press(Qt::Key_F12));
+  QCOMPARE(program.DialogsShown(), 1);
+  QCOMPARE(frame.StatusText(), kFinishedText);
+  QVERIFY(program.PausedAfter(3));
 
   // The skeleton stage ends at its first test: the image keeps the last
   // distance map, shown in black and white.
   program.Click(kStopButton);
-  QTRY_VERIFY(TheEndBox());
-  QCOMPARE(program.Run().PublishCount(), std::int64_t{4});
-  QCOMPARE(Shown(program.Document()),
-           (Pic{".......", ".##....", ".......", ".......", ".......", ".......", "......."}));
-  QVERIFY(IsBlackAndWhite(program.Document().DisplayPalette()));
-  QCOMPARE(frame.StatusText(), kFinishedText);
-  QCOMPARE(EnabledSlots(frame), kFinishedSlots);
-  CloseEndBoxes();
-  QTRY_VERIFY(OpenMessageBoxes().isEmpty());
+  ExpectRunEnded(program, 4, {".......", ".##....", ".......", ".......", ".......", ".......", "......."});
+  if (QTest::currentTestFailed()) return;
+  QVERIFY(CloseEndBoxes());
 }
 
 void WholeProgramTest::zhangSuenFromTheToolbarToItsEnd() {
@@ -573,14 +572,10 @@ void WholeProgramTest::zhangSuenFromTheToolbarToItsEnd() {
   QCOMPARE(Shown(program.Document()), (Pic{".....", ".mmm.", ".m##.", ".m#m.", "....."}));
 
   program.Click(kFastForwardButton);
-  QTRY_VERIFY(TheEndBox());
   // Pass 2 deletes two more pixels; the next pass 1 deletes none and ends the run.
-  QCOMPARE(program.Run().PublishCount(), std::int64_t{3});
-  QCOMPARE(Shown(program.Document()), kCentreOf5);
-  QCOMPARE(frame.StatusText(), kFinishedText);
-  QCOMPARE(EnabledSlots(frame), kFinishedSlots);
-  CloseEndBoxes();
-  QTRY_VERIFY(OpenMessageBoxes().isEmpty());
+  ExpectRunEnded(program, 3, kCentreOf5);
+  if (QTest::currentTestFailed()) return;
+  QVERIFY(CloseEndBoxes());
 
   program.Click(kRestartButton);
   QCOMPARE(frame.StatusText(), kLoadedText);
