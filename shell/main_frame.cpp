@@ -8,6 +8,7 @@
 #include "shell/main_frame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QLabel>
@@ -225,6 +226,17 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   m_runControl->Shutdown();
   m_progressDialog->hide();
   QMainWindow::closeEvent(event);
+}
+
+// A menu clears its highlighted item's prompt as it hides, after it has
+// announced the close that shows "Preparado"; an empty prompt with no menu
+// open is that clearing, and must not blank the pane.
+bool CMainFrame::event(QEvent* event) {
+  if (event->type() == QEvent::StatusTip && static_cast<QStatusTipEvent*>(event)->tip().isEmpty() &&
+      QApplication::activePopupWidget() == nullptr) {
+    return true;
+  }
+  return QMainWindow::event(event);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {

@@ -106,6 +106,7 @@ class CMainFrame : public QMainWindow {
   void focusInEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   // No menu of docking windows: the toolbar is not offered back once closed.
   QMenu* createPopupMenu() override { return nullptr; }

@@ -22,6 +22,7 @@
 
 #include "shell_fixtures.h"
 #include "run/run_control.h"
+#include "shell/progress_dialog.h"
 #include "shell/image_view.h"
 #include "shell/main_frame.h"
 #include "shell/qt_ui_port.h"
@@ -271,6 +272,10 @@ void AppTest::closingAMenuShowsPreparado() {
   menu->popup(frame.mapToGlobal(QPoint(10, 10)));
   QVERIFY(QTest::qWaitForWindowExposed(menu));
   QCOMPARE(frame.StatusText(), QStringLiteral("Seleccione BMP a cargar."));
+  // A highlighted item's prompt is cleared by the menu as it hides, after it
+  // announced the close: the idle text must still win.
+  menu->setActiveAction(app->MenuAction(ID_APP_EXIT));
+  QCOMPARE(frame.StatusText(), QStringLiteral("Sale de la aplicación; le pide que guarde los documentos"));
   menu->hide();
   QCOMPARE(frame.StatusText(), QStringLiteral("Preparado"));
 }
@@ -326,6 +331,19 @@ void AppTest::shortcutKeysReachTheirCommands() {
   app->SetFileChooser(chooser.Bind());
   QTest::keyClick(&frame, Qt::Key_A, Qt::ControlModifier);
   QCOMPARE(frame.StatusText(), QStringLiteral("Archivo BMP cargado."));
+
+  // The progress window takes the focus when a run shows it; the keys must
+  // still drive the run from there.
+  CProgressDialog& progress = frame.ProgressDialog();
+  progress.show();
+  progress.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&progress));
+  QTest::keyClick(&progress, Qt::Key_F3);
+  QTRY_VERIFY(frame.Run().Iniciado().IsSet());  // Stop is refused until the worker has begun
+  QCOMPARE(frame.StatusText(), QStringLiteral("<< Algoritmo iniciado. >>"));
+  QTest::keyClick(&progress, Qt::Key_F10);
+  QTRY_COMPARE(frame.StatusText(), QStringLiteral("Algoritmo finalizado."));
+  frame.Run().Shutdown();
 }
 
 void AppTest::commandChosenFromAMenuKeepsItsStatusText() {
