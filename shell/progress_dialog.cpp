@@ -6,6 +6,7 @@
 // cell values and the cells' paint never overlap and need no lock.
 #include "shell/progress_dialog.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -60,6 +61,10 @@ void CStaticColor::paintEvent(QPaintEvent* /*event*/) {
       break;  // any other value shows nothing
   }
 }
+
+// A window manager may offer a close button despite the hints; a run hides
+// the window itself, so a close asked for from outside is refused.
+void CProgressDialog::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 CProgressDialog::CProgressDialog(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {

@@ -40,6 +40,12 @@ class CProgressDialog : public QDialog {
   void ShowTemplate(const std::optional<Template>& cells);
   CStaticColor* Cell(int k) { return m_cells[static_cast<std::size_t>(k)]; }
 
+  // The user cannot close the window: only the run shows and hides it.
+  void reject() override {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   std::array<CStaticColor*, 9> m_cells{};
 };

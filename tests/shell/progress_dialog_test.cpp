@@ -71,6 +71,19 @@ class ProgressDialogTest : public QObject {
     QCOMPARE(dialog.size(), QSize(205, 179));  // 137 x 110 dialog units
   }
 
+  // A window manager may still draw a close button; neither it nor Escape
+  // may take the window away in the middle of a run.
+  void userCannotCloseIt() {
+    CProgressDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(!dialog.close());
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(dialog.isVisible());
+    dialog.hide();
+    QVERIFY(!dialog.isVisible());
+  }
+
   void labelAndCellsAreLaidOut() {
     CProgressDialog dialog;
     const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
