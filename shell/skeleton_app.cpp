@@ -218,6 +218,10 @@ void CSkeletonApp::CreateMenu() {
 void CSkeletonApp::AddCommand(QMenu* menu, const QString& text, int command, const QKeySequence& keys) {
   auto* action = new QAction(text, m_mainFrame.get());
   action->setShortcut(keys);
+  // The keys work from the program's other windows too (the progress window
+  // takes the focus when a run shows it), so a whole run can be driven by
+  // keyboard; a modal dialog still blocks them.
+  action->setShortcutContext(Qt::ApplicationShortcut);
   action->setStatusTip(PromptOf(command));
   action->setCheckable(IsCheckable(command));
   connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
