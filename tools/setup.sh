@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 what=${1:-run}
-packages=(build-essential cmake pkg-config qt6-base-dev libx11-dev libgl-dev
+packages=(build-essential cmake pkg-config qt6-base-dev qt6-translations-l10n libx11-dev libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
 
 missing=()
