@@ -41,7 +41,7 @@ GridPtr CreateGrid(std::int32_t rows, std::int32_t cols);
 GridPtr CreateBlankGrid(std::int32_t rows, std::int32_t cols);
 
 // Every copy is between a grid and something of its own size; false when an
-// argument is missing.
+// argument is missing (or, for CopyGrid, the destination is smaller).
 bool CopyGrid(const PixelGrid* source, PixelGrid* destination);
 bool GridFromBuffer(PixelGrid* grid, const std::uint8_t* buffer);
 bool GridToBuffer(const PixelGrid* grid, std::uint8_t* buffer);
