@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "shell_fixtures.h"
 #include "core/bmp_writer.h"
 #include "core/image_document.h"
 #include "core/threshold.h"
@@ -24,21 +25,11 @@ namespace {
 constexpr std::uint8_t kBlack = 0;
 constexpr std::uint8_t kWhite = 255;
 
-// An 8-bit BMP whose colour table is the grey ramp, so a pixel's value is its
-// luminance: 0 becomes object, anything from 1 up background at threshold 1.
-std::filesystem::path WriteBmp(const QTemporaryDir& dir, const QString& name, int width, int height,
-                               const std::vector<std::uint8_t>& pixels) {
-  Palette grey{};
-  SetGreyPalette(&grey);
-  const std::filesystem::path path = dir.filePath(name).toStdString();
-  if (!SaveBmpFile(pixels.data(), grey.data(), width, height, 8, path)) return {};
-  return path;
-}
-
 std::filesystem::path WriteFilledBmp(const QTemporaryDir& dir, int width, int height,
                                      std::uint8_t value) {
-  return WriteBmp(dir, QStringLiteral("%1x%2-%3.bmp").arg(width).arg(height).arg(value), width,
-                  height, std::vector<std::uint8_t>(std::size_t(width) * height, value));
+  const QString name = QStringLiteral("%1x%2-%3.bmp").arg(width).arg(height).arg(value);
+  return test::WriteGreyBmp(dir, name, width, height,
+                            std::vector<std::uint8_t>(std::size_t(width) * height, value));
 }
 
 // The view inside a shown host, so that child geometry applies at once.
@@ -217,7 +208,7 @@ class ImageViewTest : public QObject {
     }
     ShownView shown;
     shown.SetClientSize(client, client);
-    QVERIFY(shown.Load(WriteBmp(dir_, "lines.bmp", kSide, kSide, pixels)));
+    QVERIFY(shown.Load(test::WriteGreyBmp(dir_, "lines.bmp", kSide, kSide, pixels)));
     shown.SetZoom(zoom);
     shown.view->horizontalScrollBar()->setValue(scroll);
     shown.view->verticalScrollBar()->setValue(scroll);

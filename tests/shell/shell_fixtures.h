@@ -24,16 +24,24 @@
 
 namespace ostrelo::test {
 
-// Writes an 8-bit BMP of one row of `pixels` into `dir`; an empty path when
-// it could not be written.
-inline std::filesystem::path WriteGreyRow(const QTemporaryDir& dir, const QString& name,
+// Writes width x height `pixels` (top-down) as an 8-bit BMP whose colour table
+// is the grey ramp, so a pixel's value is its luminance: 0 becomes object and
+// anything from 1 up background at threshold 1. An empty path when it could
+// not be written.
+inline std::filesystem::path WriteGreyBmp(const QTemporaryDir& dir, const QString& name,
+                                          std::int32_t width, std::int32_t height,
                                           const std::vector<std::uint8_t>& pixels) {
   Palette grey{};
   SetGreyPalette(&grey);
   const std::filesystem::path path = QFile::encodeName(dir.filePath(name)).toStdString();
-  const auto width = static_cast<std::int32_t>(pixels.size());
-  if (!SaveBmpFile(pixels.data(), grey.data(), width, 1, 8, path)) return {};
+  if (!SaveBmpFile(pixels.data(), grey.data(), width, height, 8, path)) return {};
   return path;
+}
+
+// One row of `pixels` as a grey BMP.
+inline std::filesystem::path WriteGreyRow(const QTemporaryDir& dir, const QString& name,
+                                          const std::vector<std::uint8_t>& pixels) {
+  return WriteGreyBmp(dir, name, static_cast<std::int32_t>(pixels.size()), 1, pixels);
 }
 
 // A file that is no BMP at all.

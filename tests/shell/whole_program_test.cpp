@@ -122,11 +122,7 @@ Path WritePicture(const QTemporaryDir& dir, const QString& name, const Pic& pict
   const GridPtr grid = Grid(picture);
   Pixels pixels(static_cast<std::size_t>(grid->rows) * static_cast<std::size_t>(grid->cols));
   GridToBuffer(grid.get(), pixels.data());
-  Palette grey{};
-  SetGreyPalette(&grey);
-  const Path path = QFile::encodeName(dir.filePath(name)).toStdString();
-  if (!SaveBmpFile(pixels.data(), grey.data(), grid->cols, grid->rows, 8, path)) return {};
-  return path;
+  return WriteGreyBmp(dir, name, grid->cols, grid->rows, pixels);
 }
 
 // The working image as a picture; values other than 0, 50 and 255 show as '?'.
