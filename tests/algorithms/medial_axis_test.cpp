@@ -320,32 +320,28 @@ TEST(ScaledDistanceMapTest, KeepsGridValuesWithBackgroundOnTop) {
 
 const Drawing kRectangle9x13 = Rectangle(7, 11);
 
+// City-block and Euclidean agree: the middle row plus a two-pixel arm toward
+// each corner.
+const Drawing kRowWithFourArms = {
+    ".............",
+    ".............",
+    "..#.......#..",
+    "...#.....#...",
+    "....#####....",
+    "...#.....#...",
+    "..#.......#..",
+    ".............",
+    ".............",
+};
+
 struct SkeletonCase {
   std::uint8_t metric;
   Drawing skeleton;
 };
 
 const SkeletonCase kRectangle9x13Skeletons[] = {
-    {METRIC_CITYBLOCK,
-     {".............",
-      ".............",
-      "..#.......#..",
-      "...#.....#...",
-      "....#####....",
-      "...#.....#...",
-      "..#.......#..",
-      ".............",
-      "............."}},
-    {METRIC_EUCLIDEAN,
-     {".............",
-      ".............",
-      "..#.......#..",
-      "...#.....#...",
-      "....#####....",
-      "...#.....#...",
-      "..#.......#..",
-      ".............",
-      "............."}},
+    {METRIC_CITYBLOCK, kRowWithFourArms},
+    {METRIC_EUCLIDEAN, kRowWithFourArms},
     {METRIC_CHESSBOARD,
      {".............",
       ".............",
