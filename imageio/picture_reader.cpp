@@ -1,0 +1,137 @@
+// Reading pictures of every format Qt knows into the 8-bit image store.
+//
+// The order of work: what kind of file the name leads to (only a regular file
+// is ever opened, since opening a FIFO would block until someone writes to
+// it), then the BMP reader, which keeps 8-bit files exactly as they are, then
+// Qt's readers. The size a picture asks for is checked before it is decoded,
+// and Qt's own allocation limit backs that up for readers that cannot tell
+// the size beforehand. The store is replaced only by a complete grey image.
+#include "imageio/picture_reader.h"
+
+#include "core/threshold.h"
+
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QString>
+
+#include <new>
+#include <optional>
+#include <system_error>
+
+namespace ostrelo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kBmpRefusedText[] = "No es un fichero BMP de 8 bpp, o está comprimido.";
+const char kNotAPictureText[] = "No es una imagen en un formato que Ostrelo sepa leer.";
+const char kMissingText[] = "El fichero no existe.";
+const char kNotARegularFileText[] = "No es un fichero normal (es una carpeta, una tubería o un dispositivo).";
+const char kUnreadableText[] = "No se puede leer el fichero.";
+const char kEmptyText[] = "El fichero está vacío.";
+
+constexpr int kBytesPerMiB = 1024 * 1024;
+// Qt's limit on one decoded picture, at the widest pixel a reader produces.
+constexpr int kAllocationLimitMiB = static_cast<int>(kMaxPicturePixels * 8 / kBytesPerMiB);
+
+std::string TooLargeText(std::int64_t width, std::int64_t height) {
+  return "La imagen es demasiado grande: " + std::to_string(width) + " × " + std::to_string(height) +
+         " píxeles; Ostrelo abre imágenes de hasta " + std::to_string(kMaxPicturePixels) +
+         " píxeles (8192 × 8192).";
+}
+
+bool IsTooLarge(std::int64_t width, std::int64_t height) { return width * height > kMaxPicturePixels; }
+
+PictureLoad Refused(std::string message) { return {false, std::move(message)}; }
+
+// The file kind's own message, or nothing for a regular file.
+std::optional<std::string> FileKindProblem(const fs::path& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (status.type() == fs::file_type::not_found) return kMissingText;
+  if (error) return kUnreadableText;
+  if (status.type() != fs::file_type::regular) return kNotARegularFileText;
+  return std::nullopt;
+}
+
+BmpInfoHeader GreyHeader(const QImage& image) {
+  BmpInfoHeader header;
+  header.biSize = kInfoHeaderBytes;
+  header.biWidth = image.width();
+  header.biHeight = image.height();
+  header.biPlanes = 1;
+  header.biBitCount = 8;
+  header.biCompression = 0;
+  header.biSizeImage = static_cast<std::uint32_t>(BmpRowStride(image.width(), 8) * image.height());
+  header.biXPelsPerMeter = image.dotsPerMeterX();
+  header.biYPelsPerMeter = image.dotsPerMeterY();
+  header.biClrUsed = kPaletteEntries;
+  return header;
+}
+
+// False when memory runs out; `store` is then left as it was.
+bool StoreAsGrey(const QImage& decoded, ImageStore& store) {
+  const QImage image = decoded.convertToFormat(QImage::Format_ARGB32);
+  if (image.isNull()) return false;
+  std::vector<std::uint8_t> pixels;
+  try {
+    pixels.resize(static_cast<std::size_t>(std::int64_t{image.width()} * image.height()));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  std::uint8_t* out = pixels.data();
+  for (int row = 0; row < image.height(); ++row) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
+    for (int col = 0; col < image.width(); ++col) *out++ = GreyOverWhite(line[col]);
+  }
+  Palette ramp;
+  SetGreyPalette(&ramp);
+  store.header = GreyHeader(image);
+  store.pixels = std::move(pixels);
+  store.palette = ramp;
+  return true;
+}
+
+}  // namespace
+
+std::uint8_t GreyOverWhite(std::uint32_t argb) {
+  const std::uint32_t alpha = qAlpha(argb);
+  const auto overWhite = [alpha](std::uint32_t channel) {
+    return (channel * alpha + 255 * (255 - alpha) + 127) / 255;  // rounded to the nearest
+  };
+  const std::uint32_t blue = overWhite(qBlue(argb));
+  const std::uint32_t green = overWhite(qGreen(argb));
+  const std::uint32_t red = overWhite(qRed(argb));
+  return static_cast<std::uint8_t>((blue + 2 * green + red) / 4);
+}
+
+PictureLoad LoadPictureFile(const fs::path& path, ImageStore& store) {
+  if (const auto problem = FileKindProblem(path)) return Refused(*problem);
+  if (LoadBmpFile(path, store)) return {true, {}};
+
+  QFile file(QString::fromStdString(path.string()));
+  if (!file.open(QIODevice::ReadOnly)) return Refused(kUnreadableText);
+  if (file.size() == 0) return Refused(kEmptyText);
+  const bool startsLikeBmp = file.peek(2) == "BM";
+  const char* const notReadText = startsLikeBmp ? kBmpRefusedText : kNotAPictureText;
+
+  QImageReader::setAllocationLimit(kAllocationLimitMiB);
+  QImageReader reader(&file);
+  reader.setDecideFormatFromContent(true);  // a picture's name may lie about its kind
+  if (!reader.canRead()) return Refused(notReadText);
+  const QSize size = reader.size();
+  if (size.isValid() && IsTooLarge(size.width(), size.height())) {
+    return Refused(TooLargeText(size.width(), size.height()));
+  }
+  const QImage image = reader.read();
+  if (image.isNull()) return Refused(notReadText);
+  if (IsTooLarge(image.width(), image.height())) return Refused(TooLargeText(image.width(), image.height()));
+
+  ImageStore grey;
+  if (!StoreAsGrey(image, grey)) return Refused(notReadText);
+  store = std::move(grey);
+  return {true, {}};
+}
+
+}  // namespace ostrelo
