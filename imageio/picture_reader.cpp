@@ -9,6 +9,7 @@
 #include "imageio/picture_reader.h"
 
 #include "core/threshold.h"
+#include "imageio/bmp_coverage.h"
 
 #include <QFile>
 #include <QImage>
@@ -115,6 +116,7 @@ PictureLoad LoadPictureFile(const fs::path& path, ImageStore& store) {
   if (file.size() == 0) return Refused(kEmptyText);
   const bool startsLikeBmp = file.peek(2) == "BM";
   const char* const notReadText = startsLikeBmp ? kBmpRefusedText : kNotAPictureText;
+  if (startsLikeBmp && (!BmpSetsEveryPixel(file) || !file.seek(0))) return Refused(kBmpRefusedText);
 
   QImageReader::setAllocationLimit(kAllocationLimitMiB);
   QImageReader reader(&file);
