@@ -116,7 +116,8 @@ PictureLoad LoadPictureFile(const fs::path& path, ImageStore& store) {
   if (file.size() == 0) return Refused(kEmptyText);
   const bool startsLikeBmp = file.peek(2) == "BM";
   const char* const notReadText = startsLikeBmp ? kBmpRefusedText : kNotAPictureText;
-  if (startsLikeBmp && (!BmpSetsEveryPixel(file) || !file.seek(0))) return Refused(kBmpRefusedText);
+  const bool leavesPixelsUnset = startsLikeBmp && !BmpSetsEveryPixel(file);
+  if (!file.seek(0)) return Refused(kUnreadableText);
 
   QImageReader::setAllocationLimit(kAllocationLimitMiB);
   QImageReader reader(&file);
@@ -126,6 +127,7 @@ PictureLoad LoadPictureFile(const fs::path& path, ImageStore& store) {
   if (size.isValid() && IsTooLarge(size.width(), size.height())) {
     return Refused(TooLargeText(size.width(), size.height()));
   }
+  if (leavesPixelsUnset) return Refused(kBmpRefusedText);
   const QImage image = reader.read();
   if (image.isNull()) return Refused(notReadText);
   if (IsTooLarge(image.width(), image.height())) return Refused(TooLargeText(image.width(), image.height()));
