@@ -141,8 +141,10 @@ bool BmpSetsEveryPixel(QIODevice& file) {
     Bytes data(file);
     return RunLengthSetsEveryPixel(data, *layout);
   }
+  // Divided rather than multiplied: a made-up header could overflow the product.
   const std::int64_t rowBytes = BmpRowStride(layout->width, layout->bitsPerPixel);
-  return layout->dataStart + rowBytes * layout->height <= file.size();
+  const std::int64_t dataBytes = file.size() - layout->dataStart;
+  return dataBytes >= 0 && (layout->height == 0 || rowBytes <= dataBytes / layout->height);
 }
 
 }  // namespace ostrelo
