@@ -101,19 +101,29 @@ std::string PythonWithPillow() {
 struct StoredPicture {
   const char* name;
   std::vector<const char*> files;  // the first is the 8-bit BMP the others must match
-  std::vector<const char*> thresholds;
 };
 
-const StoredPicture kPictures[] = {
-    {"grey",
-     {"grey-8bit.bmp", "grey-24bit.bmp", "grey.png", "grey.gif"},
-     {"1", "91", "200", "-200"}},
-    {"two_colour",
-     {"two-8bit.bmp", "two-24bit.bmp", "two.png", "two.gif", "two-1bit.bmp"},
-     {"33", "191", "-100"}},
+const StoredPicture kGrey = {"grey", {"grey-8bit.bmp", "grey-24bit.bmp", "grey.png", "grey.gif"}};
+const StoredPicture kTwoColour = {"two_colour",
+                                  {"two-8bit.bmp", "two-24bit.bmp", "two.png", "two.gif", "two-1bit.bmp"}};
+
+// One test per picture and threshold, so that they can run side by side.
+struct FormatCase {
+  const StoredPicture* picture;
+  int threshold;
 };
 
-void PrintTo(const StoredPicture& picture, std::ostream* out) { *out << picture.name; }
+const FormatCase kCases[] = {
+    {&kGrey, 1},         {&kGrey, 91},         {&kGrey, 200}, {&kGrey, -200},
+    {&kTwoColour, 33},   {&kTwoColour, 191},   {&kTwoColour, -100},
+};
+
+std::string CaseName(const testing::TestParamInfo<FormatCase>& info) {
+  const int threshold = info.param.threshold;
+  return std::string(info.param.picture->name) + (threshold < 0 ? "_minus" : "_") + std::to_string(std::abs(threshold));
+}
+
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.picture->name << " at " << c.threshold; }
 
 // The depth a BMP file's header gives, to be sure each file is what its name says.
 int BmpDepth(const fs::path& file) {
@@ -124,7 +134,7 @@ int BmpDepth(const fs::path& file) {
 const char* const kMethods[] = {"none",           "stentiford",     "axis-cityblock",
                                 "axis-chessboard", "axis-euclidean", "zhang-suen"};
 
-class SamePictureInEveryFormat : public testing::TestWithParam<StoredPicture> {
+class SamePictureInEveryFormat : public testing::TestWithParam<FormatCase> {
  protected:
   void SetUp() override {
     static int serial = 0;
@@ -145,10 +155,10 @@ class SamePictureInEveryFormat : public testing::TestWithParam<StoredPicture> {
   void TearDown() override { fs::remove_all(folder_); }
 
   // The result file's bytes, or an empty string with the failure recorded.
-  std::string Result(const char* method, const char* threshold, const char* input) {
+  std::string Result(const char* method, int threshold, const char* input) {
     const fs::path output = folder_ / "out.bmp";
     fs::remove(output);
-    const Outcome outcome = RunBatch({"--method", method, "--threshold", threshold,
+    const Outcome outcome = RunBatch({"--method", method, "--threshold", std::to_string(threshold),
                                       (folder_ / input).string(), output.string()},
                                      folder_ / "streams");
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
@@ -158,26 +168,24 @@ class SamePictureInEveryFormat : public testing::TestWithParam<StoredPicture> {
   fs::path folder_;
 };
 
-TEST_P(SamePictureInEveryFormat, GivesTheSameResultForEveryMethodAndThreshold) {
-  const StoredPicture& picture = GetParam();
-  for (const char* threshold : picture.thresholds) {
-    std::set<std::string> differentResults;
-    for (const char* method : kMethods) {
-      SCOPED_TRACE(std::string("threshold ") + threshold + ", " + method);
-      const std::string expected = Result(method, threshold, picture.files.front());
-      ASSERT_FALSE(expected.empty());
-      differentResults.insert(expected);
-      for (std::size_t i = 1; i < picture.files.size(); ++i) {
-        EXPECT_TRUE(Result(method, threshold, picture.files[i]) == expected) << picture.files[i];
-      }
+TEST_P(SamePictureInEveryFormat, GivesTheSameResultForEveryMethod) {
+  const StoredPicture& picture = *GetParam().picture;
+  const int threshold = GetParam().threshold;
+  std::set<std::string> differentResults;
+  for (const char* method : kMethods) {
+    SCOPED_TRACE(method);
+    const std::string expected = Result(method, threshold, picture.files.front());
+    ASSERT_FALSE(expected.empty());
+    differentResults.insert(expected);
+    for (std::size_t i = 1; i < picture.files.size(); ++i) {
+      EXPECT_TRUE(Result(method, threshold, picture.files[i]) == expected) << picture.files[i];
     }
-    // Thresholds that leave nothing to thin would make the methods agree trivially.
-    EXPECT_GT(differentResults.size(), 1u) << "threshold " << threshold;
   }
+  // A threshold that leaves nothing to thin would make the methods agree trivially.
+  EXPECT_GT(differentResults.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, SamePictureInEveryFormat, testing::ValuesIn(kPictures),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pictures, SamePictureInEveryFormat, testing::ValuesIn(kCases), CaseName);
 
 }  // namespace
 }  // namespace ostrelo::test
