@@ -31,6 +31,8 @@ const char kMissingText[] = "El fichero no existe.";
 const char kNotARegularFileText[] = "No es un fichero normal (es una carpeta, una tubería o un dispositivo).";
 const char kUnreadableText[] = "No se puede leer el fichero.";
 const char kEmptyText[] = "El fichero está vacío.";
+const char kDamagedText[] = "La imagen está dañada o incompleta.";
+const char kOutOfMemoryText[] = "No hay memoria suficiente para abrir la imagen.";
 
 constexpr int kBytesPerMiB = 1024 * 1024;
 // Qt's limit on one decoded picture, at the widest pixel a reader produces.
@@ -115,25 +117,25 @@ PictureLoad LoadPictureFile(const fs::path& path, ImageStore& store) {
   if (!file.open(QIODevice::ReadOnly)) return Refused(kUnreadableText);
   if (file.size() == 0) return Refused(kEmptyText);
   const bool startsLikeBmp = file.peek(2) == "BM";
-  const char* const notReadText = startsLikeBmp ? kBmpRefusedText : kNotAPictureText;
   const bool leavesPixelsUnset = startsLikeBmp && !BmpSetsEveryPixel(file);
   if (!file.seek(0)) return Refused(kUnreadableText);
 
   QImageReader::setAllocationLimit(kAllocationLimitMiB);
   QImageReader reader(&file);
   reader.setDecideFormatFromContent(true);  // a picture's name may lie about its kind
-  if (!reader.canRead()) return Refused(notReadText);
+  if (!reader.canRead()) return Refused(startsLikeBmp ? kBmpRefusedText : kNotAPictureText);
   const QSize size = reader.size();
   if (size.isValid() && IsTooLarge(size.width(), size.height())) {
     return Refused(TooLargeText(size.width(), size.height()));
   }
   if (leavesPixelsUnset) return Refused(kBmpRefusedText);
   const QImage image = reader.read();
-  if (image.isNull()) return Refused(notReadText);
+  // A reader took the file by its first bytes, so the rest is what is wrong.
+  if (image.isNull()) return Refused(startsLikeBmp ? kBmpRefusedText : kDamagedText);
   if (IsTooLarge(image.width(), image.height())) return Refused(TooLargeText(image.width(), image.height()));
 
   ImageStore grey;
-  if (!StoreAsGrey(image, grey)) return Refused(notReadText);
+  if (!StoreAsGrey(image, grey)) return Refused(kOutOfMemoryText);
   store = std::move(grey);
   return {true, {}};
 }

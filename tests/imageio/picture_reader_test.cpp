@@ -301,7 +301,8 @@ TEST_F(PictureFiles, EachRefusalSaysWhyAndLeavesTheStoreAlone) {
       {fifo, "No es un fichero normal (es una carpeta, una tuber\xC3\xAD" "a o un dispositivo)."},
       {WriteBytes("empty.png", ""), "El fichero est\xC3\xA1 vac\xC3\xADo."},
       {WriteBytes("notes.txt", "not a picture at all"), notAPicture},
-      {WriteBytes("cut.png", pngBytes.substr(0, pngBytes.size() / 2)), notAPicture},
+      {WriteBytes("cut.png", pngBytes.substr(0, pngBytes.size() / 2)),
+       "La imagen est\xC3\xA1 da\xC3\xB1" "ada o incompleta."},
       {WriteBytes("garbage.bmp", "BM and then nothing a reader could use"), kBmpRefused},
       // 24 bits, 4 x 4, with two of its four rows.
       {WriteBytes("cut.bmp", Bmp24Header(4, 4) + std::string(2 * 12, '\x7F')), kBmpRefused},
