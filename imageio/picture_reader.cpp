@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QString>
 
 #include <new>
 #include <optional>
@@ -113,7 +112,7 @@ PictureLoad LoadPictureFile(const fs::path& path, ImageStore& store) {
   if (const auto problem = FileKindProblem(path)) return Refused(*problem);
   if (LoadBmpFile(path, store)) return {true, {}};
 
-  QFile file(QString::fromStdString(path.string()));
+  QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return Refused(kUnreadableText);
   if (file.size() == 0) return Refused(kEmptyText);
   const bool startsLikeBmp = file.peek(2) == "BM";

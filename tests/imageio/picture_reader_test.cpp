@@ -144,7 +144,7 @@ TEST_F(PictureFiles, LosslessFormatsBecomeTheirGreyLevelsWithTheGreyRamp) {
   ASSERT_EQ(expected[1 * 7 + 4], (10 + 2 * 40 + 200) / 4);
   // Qt writes BMP files of 24 bits here; WebP at quality 100 is lossless.
   const std::pair<const char*, int> kFiles[] = {
-      {"arrow.png", -1}, {"arrow.bmp", -1}, {"arrow.tiff", -1}, {"arrow.webp", 100}};
+      {"arrow.png", -1}, {"flecha-peque\xC3\xB1" "a.bmp", -1}, {"arrow.tiff", -1}, {"arrow.webp", 100}};
   for (const auto& [name, quality] : kFiles) {
     SCOPED_TRACE(name);
     ImageStore store;
