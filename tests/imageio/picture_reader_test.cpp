@@ -249,6 +249,45 @@ TEST(EightBitBmp, IsLoadedAsTheBmpReaderReadsIt) {
   EXPECT_GE(eightBitFiles, 10);
 }
 
+// The suite stores one picture as 8-bit BMP files of several layouts. Those the
+// BMP reader refuses come through Qt as grey levels that must equal the
+// luminance of the plain file's colours, pixel for pixel, right way up.
+TEST(OtherBmpLayouts, GiveTheLuminanceOfThePlainFilesColours) {
+  const fs::path suite = OSTRELO_BMPSUITE_DIR;
+  ImageStore plain;
+  ASSERT_TRUE(LoadBmpFile(suite / "g" / "pal8.bmp", plain));
+  std::vector<std::uint8_t> luminance;
+  for (const std::uint8_t index : plain.pixels) {
+    luminance.push_back(static_cast<std::uint8_t>(Luminance(&plain.palette[4 * index])));
+  }
+  for (const char* name : {"g/pal8topdown.bmp", "g/pal8rle.bmp", "g/pal8os2.bmp"}) {
+    SCOPED_TRACE(name);
+    ImageStore unused;
+    ASSERT_FALSE(LoadBmpFile(suite / name, unused));  // so it is Qt's reader at work
+    ImageStore grey;
+    const PictureLoad load = LoadPictureFile(suite / name, grey);
+    ASSERT_TRUE(load.loaded) << load.message;
+    EXPECT_EQ(grey.pixels, luminance);
+    EXPECT_EQ(grey.palette, GreyRamp());
+  }
+}
+
+// Files whose data stops short, or whose run lengths skip pixels: Qt's reader
+// would leave those pixels as whatever memory held.
+TEST(OtherBmpLayouts, WithPixelsLeftUnsetAreRefused) {
+  const fs::path suite = OSTRELO_BMPSUITE_DIR;
+  for (const char* name : {"b/shortfile.bmp", "b/badrle.bmp", "q/pal4rletrns.bmp", "q/pal8rletrns.bmp",
+                           "q/pal8os2sp.bmp"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(fs::is_regular_file(suite / name));
+    ImageStore store = LoadedStore();
+    const PictureLoad load = LoadPictureFile(suite / name, store);
+    EXPECT_FALSE(load.loaded);
+    EXPECT_EQ(load.message, kBmpRefused);
+    ExpectSameStore(store, LoadedStore());
+  }
+}
+
 // ---- refusals ----
 
 std::string Bmp24Header(std::int32_t width, std::int32_t height) {
