@@ -13,10 +13,12 @@
 namespace ostrelo {
 
 const char kBatchUsage[] =
-    "Usage: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] INPUT.bmp OUTPUT.bmp\n"
+    "Usage: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] INPUT OUTPUT.bmp\n"
     "\n"
-    "Thresholds INPUT, an uncompressed 8-bit BMP, to black and white, runs a skeleton\n"
-    "method on it to its end and writes the final image to OUTPUT as an 8-bit BMP.\n"
+    "Thresholds INPUT to black and white, runs a skeleton method on it to its end and\n"
+    "writes the final image to OUTPUT as an 8-bit BMP. INPUT is any picture: an 8-bit\n"
+    "BMP keeps its own colours; PNG, JPEG, GIF, TIFF, WebP, other BMP files and the\n"
+    "rest of what Qt reads become grey, (B + 2G + R) / 4, transparent parts on white.\n"
     "\n"
     "  --method M     none | stentiford (default) | axis-cityblock | axis-chessboard |\n"
     "                 axis-euclidean | zhang-suen; none only thresholds\n"
@@ -97,7 +99,7 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
       return UsageError{"unknown option '" + std::string(arg) + "'"};
     }
   }
-  if (files.size() != 2) return UsageError{"expected INPUT.bmp and OUTPUT.bmp"};
+  if (files.size() != 2) return UsageError{"expected INPUT and OUTPUT.bmp"};
   if (files[0].empty() || files[1].empty()) return UsageError{"a file name is empty"};
   options.input = std::filesystem::path(files[0]);
   options.output = std::filesystem::path(files[1]);

@@ -1,4 +1,5 @@
-// ostrelo-batch: loads an 8-bit BMP, thresholds it and runs a skeleton method
+// ostrelo-batch: loads a picture (an 8-bit BMP as it is, any other kind as
+// grey levels), thresholds it and runs a skeleton method
 // to its end through the same run control as the desktop program, with a
 // port that has no window, then writes the final image.
 //
@@ -17,6 +18,7 @@
 #include "cli/batch_files.h"
 #include "cli/batch_options.h"
 #include "core/image_document.h"
+#include "imageio/picture_reader.h"
 #include "run/headless_ui_port.h"
 #include "run/run_control.h"
 
@@ -24,8 +26,6 @@ namespace ostrelo {
 namespace {
 
 namespace fs = std::filesystem;
-
-const char kLoadFailedText[] = "No es un fichero BMP de 8 bpp, o está comprimido.";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "ostrelo-batch: %s\n", message.c_str());
@@ -83,10 +83,13 @@ int RunBatch(const BatchOptions& options) {
   });
   RunControl run(document, port);
 
-  if (!document.LoadBmpFile(options.input)) {
-    std::fprintf(stderr, "%s\n", kLoadFailedText);
+  ImageStore picture;
+  const PictureLoad load = LoadPictureFile(options.input, picture);
+  if (!load.loaded) {
+    std::fprintf(stderr, "%s\n", load.message.c_str());
     return 1;
   }
+  document.ReplaceImage(std::move(picture));
   run.SetUiState(STATE_LOADED);
   const std::int64_t objectBefore = CountObjectPixels(document);
 

@@ -24,9 +24,13 @@ bool ImageDocument::LoadBmpFile(const std::filesystem::path& path) {
   // Read outside the lock so that a paint never waits for the disk.
   ImageStore loaded;
   if (!ostrelo::LoadBmpFile(path, loaded)) return false;
+  ReplaceImage(std::move(loaded));
+  return true;
+}
+
+void ImageDocument::ReplaceImage(ImageStore loaded) {
   Lock lock(mutex_);
   store_ = std::move(loaded);
-  return true;
 }
 
 bool ImageDocument::HasImage() const {

@@ -22,6 +22,8 @@ class ImageDocument {
  public:
   // Replaces the store only when the whole file was read.
   bool LoadBmpFile(const std::filesystem::path& path);
+  // Takes an image read elsewhere (a picture of another format) as a load would.
+  void ReplaceImage(ImageStore loaded);
   bool HasImage() const;
   std::int32_t Width() const;
   std::int32_t Height() const;

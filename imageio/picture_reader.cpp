@@ -1,0 +1,141 @@
+// Reading pictures of every format Qt knows into the 8-bit image store.
+//
+// The order of work: what kind of file the name leads to (only a regular file
+// is ever opened, since opening a FIFO would block until someone writes to
+// it), then the BMP reader, which keeps 8-bit files exactly as they are, then
+// Qt's readers. The size a picture asks for is checked before it is decoded,
+// and Qt's own allocation limit backs that up for readers that cannot tell
+// the size beforehand. The store is replaced only by a complete grey image.
+#include "imageio/picture_reader.h"
+
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+
+#include <new>
+#include <optional>
+#include <system_error>
+
+#include "core/threshold.h"
+#include "imageio/bmp_coverage.h"
+
+namespace ostrelo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kBmpRefusedText[] = "No es un fichero BMP de 8 bpp, o está comprimido.";
+const char kNotAPictureText[] = "No es una imagen en un formato que Ostrelo sepa leer.";
+const char kMissingText[] = "El fichero no existe.";
+const char kNotARegularFileText[] = "No es un fichero normal (es una carpeta, una tubería o un dispositivo).";
+const char kUnreadableText[] = "No se puede leer el fichero.";
+const char kEmptyText[] = "El fichero está vacío.";
+const char kDamagedText[] = "La imagen está dañada o incompleta.";
+const char kOutOfMemoryText[] = "No hay memoria suficiente para abrir la imagen.";
+
+constexpr int kBytesPerMiB = 1024 * 1024;
+// Qt's limit on one decoded picture, at the widest pixel a reader produces.
+constexpr int kAllocationLimitMiB = static_cast<int>(kMaxPicturePixels * 8 / kBytesPerMiB);
+
+static_assert(kMaxPicturePixels == 8192 * 8192, "the text below names the limit's sides");
+
+std::string TooLargeText(std::int64_t width, std::int64_t height) {
+  return "La imagen es demasiado grande: " + std::to_string(width) + " × " + std::to_string(height) +
+         " píxeles; Ostrelo abre imágenes de hasta " + std::to_string(kMaxPicturePixels) +
+         " píxeles (8192 × 8192).";
+}
+
+bool IsTooLarge(std::int64_t width, std::int64_t height) { return width * height > kMaxPicturePixels; }
+
+PictureLoad Refused(std::string message) { return {false, std::move(message)}; }
+
+// The file kind's own message, or nothing for a regular file.
+std::optional<std::string> FileKindProblem(const fs::path& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (status.type() == fs::file_type::not_found) return kMissingText;
+  if (error) return kUnreadableText;
+  if (status.type() != fs::file_type::regular) return kNotARegularFileText;
+  return std::nullopt;
+}
+
+BmpInfoHeader GreyHeader(const QImage& image) {
+  BmpInfoHeader header;
+  header.biSize = kInfoHeaderBytes;
+  header.biWidth = image.width();
+  header.biHeight = image.height();
+  header.biPlanes = 1;
+  header.biBitCount = 8;
+  header.biCompression = 0;
+  header.biSizeImage = static_cast<std::uint32_t>(BmpRowStride(image.width(), 8) * image.height());
+  header.biXPelsPerMeter = image.dotsPerMeterX();
+  header.biYPelsPerMeter = image.dotsPerMeterY();
+  header.biClrUsed = kPaletteEntries;
+  return header;
+}
+
+// Nothing when memory runs out.
+std::optional<ImageStore> GreyStore(const QImage& decoded) {
+  const QImage image = decoded.convertToFormat(QImage::Format_ARGB32);
+  if (image.isNull()) return std::nullopt;
+  ImageStore grey;
+  try {
+    grey.pixels.resize(static_cast<std::size_t>(std::int64_t{image.width()} * image.height()));
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  std::uint8_t* out = grey.pixels.data();
+  for (int row = 0; row < image.height(); ++row) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
+    for (int col = 0; col < image.width(); ++col) *out++ = GreyOverWhite(line[col]);
+  }
+  grey.header = GreyHeader(image);
+  SetGreyPalette(&grey.palette);
+  return grey;
+}
+
+}  // namespace
+
+std::uint8_t GreyOverWhite(std::uint32_t argb) {
+  const std::uint32_t alpha = qAlpha(argb);
+  const auto overWhite = [alpha](std::uint32_t channel) {
+    return (channel * alpha + 255 * (255 - alpha) + 127) / 255;  // rounded to the nearest
+  };
+  const std::uint32_t blue = overWhite(qBlue(argb));
+  const std::uint32_t green = overWhite(qGreen(argb));
+  const std::uint32_t red = overWhite(qRed(argb));
+  return static_cast<std::uint8_t>((blue + 2 * green + red) / 4);
+}
+
+PictureLoad LoadPictureFile(const fs::path& path, ImageStore& store) {
+  if (const auto problem = FileKindProblem(path)) return Refused(*problem);
+  if (LoadBmpFile(path, store)) return {true, {}};
+
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return Refused(kUnreadableText);
+  if (file.size() == 0) return Refused(kEmptyText);
+  const bool startsLikeBmp = file.peek(2) == "BM";
+  const bool leavesPixelsUnset = startsLikeBmp && !BmpSetsEveryPixel(file);
+  if (!file.seek(0)) return Refused(kUnreadableText);
+
+  QImageReader::setAllocationLimit(kAllocationLimitMiB);
+  QImageReader reader(&file);
+  reader.setDecideFormatFromContent(true);  // a picture's name may lie about its kind
+  if (!reader.canRead()) return Refused(startsLikeBmp ? kBmpRefusedText : kNotAPictureText);
+  const QSize size = reader.size();
+  if (size.isValid() && IsTooLarge(size.width(), size.height())) {
+    return Refused(TooLargeText(size.width(), size.height()));
+  }
+  if (leavesPixelsUnset) return Refused(kBmpRefusedText);
+  const QImage image = reader.read();
+  // A reader took the file by its first bytes, so the rest is what is wrong.
+  if (image.isNull()) return Refused(startsLikeBmp ? kBmpRefusedText : kDamagedText);
+  if (IsTooLarge(image.width(), image.height())) return Refused(TooLargeText(image.width(), image.height()));
+
+  std::optional<ImageStore> grey = GreyStore(image);
+  if (!grey) return Refused(kOutOfMemoryText);
+  store = std::move(*grey);
+  return {true, {}};
+}
+
+}  // namespace ostrelo

@@ -1,0 +1,38 @@
+// Opening any picture: 8-bit BMP files as the BMP reader reads them, every
+// other picture through Qt's image readers, turned into an 8-bit grey image.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "core/image_store.h"
+
+namespace ostrelo {
+
+// The most pixels a picture decoded by Qt may have: 8192 x 8192, a large
+// camera picture. Decoding takes up to 8 bytes a pixel (16-bit RGBA) before
+// the grey image, the working image and a run's grid are made from it, so
+// this keeps a picture within about 1 GiB of memory on its way in.
+inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{8192} * 8192;
+
+struct PictureLoad {
+  bool loaded = false;
+  std::string message;  // Spanish, for the status line or stderr; empty when loaded
+};
+
+// 8-bit uncompressed BMP files go through LoadBmpFile and keep their own
+// palette. Any file it refuses is tried with Qt's image readers (PNG, JPEG,
+// GIF, BMP of every depth, TIFF, WebP, ...): its first picture becomes an
+// 8-bit image whose index is floor((B + 2G + R) / 4) of each pixel's colour,
+// transparent parts composed over white, with the grey ramp as its palette
+// (entry i is blue i, green i, red i), so thresholds decide every pixel as
+// they would on the colours. On failure `store` is untouched.
+PictureLoad LoadPictureFile(const std::filesystem::path& path, ImageStore& store);
+
+// The grey level of an ARGB colour (as QRgb holds it) composed over white:
+// each channel becomes round((c x a + 255 x (255 - a)) / 255), then
+// floor((B + 2G + R) / 4).
+std::uint8_t GreyOverWhite(std::uint32_t argb);
+
+}  // namespace ostrelo
