@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
@@ -130,7 +131,7 @@ class AppTest : public QObject {
   void aboutBoxLayoutAndEscape();
   void portCallFromWorkerCompletesOnGuiThreadBeforeReturning();
   void portStateFromWorkerIsAppliedBeforeReturning();
-  void endMessageIsNonModalAndWaitsForTheUser();
+  void endMessageIsOneNonModalBoxAboveTheMainWindow();
   void releaseWaitersFreesAWaitingWorkerAndLaterCalls();
 };
 
@@ -624,33 +625,40 @@ void AppTest::portStateFromWorkerIsAppliedBeforeReturning() {
   QCOMPARE(EnabledSlots(frame), (SlotsEnabled{false, true, true, true, false}));
 }
 
-void AppTest::endMessageIsNonModalAndWaitsForTheUser() {
+// Quick runs must not pile boxes up: a later end's box replaces the one
+// before, whose waiting worker gets the OK answer.
+void AppTest::endMessageIsOneNonModalBoxAboveTheMainWindow() {
   const auto app = StartedApp();
   QVERIFY(app);
   QtUiPort& port = app->MainFrame()->Port();
-  std::atomic<int> answers{0};
-  auto ask = [&] { answers += port.ShowEndMessage("Fin del algoritmo"); };
-  std::thread first(ask);
-  std::thread second(ask);
-  QTRY_COMPARE(OpenMessageBoxes().size(), 2);
+  std::atomic<int> firstAnswer{-1};
+  std::atomic<int> secondAnswer{-1};
+  std::thread first([&] { firstAnswer = port.ShowEndMessage("Fin del algoritmo"); });
+  QTRY_COMPARE(OpenMessageBoxes().size(), 1);
+  const QPointer<QMessageBox> firstBox = OpenMessageBoxes().constFirst();
+  std::thread second([&] { secondAnswer = port.ShowEndMessage("Fin del algoritmo"); });
+  QTRY_VERIFY(!firstBox);
+  first.join();  // would hang if the replaced box kept its worker waiting
+  QCOMPARE(firstAnswer.load(), 1);
+  QTRY_COMPARE(OpenMessageBoxes().size(), 1);
 
-  for (QMessageBox* box : OpenMessageBoxes()) {
-    QCOMPARE(box->windowTitle(), QStringLiteral("Ostrelo"));
-    QCOMPARE(box->text(), QStringLiteral("Fin del algoritmo"));
-    QCOMPARE(box->icon(), QMessageBox::Warning);
-    QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(box->windowModality(), Qt::NonModal);
-    QVERIFY(!box->parentWidget());
-  }
-  // The main window stays usable while the boxes are open.
+  QMessageBox* box = OpenMessageBoxes().constFirst();
+  QCOMPARE(box->windowTitle(), QStringLiteral("Ostrelo"));
+  QCOMPARE(box->text(), QStringLiteral("Fin del algoritmo"));
+  QCOMPARE(box->icon(), QMessageBox::Warning);
+  QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+  QCOMPARE(box->windowModality(), Qt::NonModal);
+  // Its parent keeps it above the main window, which stays usable.
+  QCOMPARE(box->parentWidget(), static_cast<QWidget*>(app->MainFrame()));
+  QVERIFY(box->isWindow());
   app->OnCommand(ID_METHOD_ZHANG_SUEN);
   QCOMPARE(Checked(*app, kMethodItems), QList<int>{ID_METHOD_ZHANG_SUEN});
-  QCOMPARE(answers.load(), 0);
+  QCOMPARE(secondAnswer.load(), -1);
 
-  for (QMessageBox* box : OpenMessageBoxes()) QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-  first.join();
+  QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
   second.join();
-  QCOMPARE(answers.load(), 2);
+  QCOMPARE(secondAnswer.load(), 1);
+  QTRY_VERIFY(OpenMessageBoxes().isEmpty());
 }
 
 void AppTest::releaseWaitersFreesAWaitingWorkerAndLaterCalls() {
