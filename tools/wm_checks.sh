@@ -8,8 +8,9 @@
 #
 #   bash tools/wm_checks.sh              # uses build/bin/ostrelo
 #   OSTRELO=other/bin/ostrelo bash tools/wm_checks.sh
+#   SHOTS=docs/screenshots bash tools/wm_checks.sh   # also writes wm-*.png there
 #
-# Needs Xvfb, openbox, xdotool, x11-utils and python3.
+# Needs Xvfb, openbox, xdotool, x11-utils and python3 (and ImageMagick for SHOTS).
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,13 +36,14 @@ check() {  # check NAME CONDITION-RESULT(0 = pass) [DETAIL]
 }
 
 # --- pictures -----------------------------------------------------------------
-# 8-bit grey BMP files: a filled rectangle on white, each of its own size.
+# 8-bit grey BMP files: a black frame on white, each of its own size.
 write_bmps() {
   python3 - "$@" <<'EOF'
 import struct, sys
 for i, path in enumerate(sys.argv[1:]):
-    w, h = 24 + 2 * i, 18 + i
-    pixels = bytes(0 if 3 <= x < w - 3 and 3 <= y < h - 3 else 255 for y in range(h) for x in range(w))
+    w, h = 96 + 2 * i, 64 + i
+    pixels = bytes(0 if 8 <= x < w - 8 and 8 <= y < h - 8 and not (24 <= x < w - 24 and 20 <= y < h - 20)
+                   else 255 for y in range(h) for x in range(w))
     stride = (w + 3) // 4 * 4
     rows = b''.join(pixels[r * w:(r + 1) * w] + bytes(stride - w) for r in reversed(range(h)))
     palette = b''.join(bytes((g, g, g, 0)) for g in range(256))
@@ -138,6 +140,28 @@ click_main() {
   sleep 0.5
 }
 
+# shot NAME WINDOW...: with SHOTS set, the screen cropped to the windows' frames
+# and BELOW more pixels under them.
+shot() {
+  [ -n "${SHOTS:-}" ] || return 0
+  local name=$1 x0=100000 y0=100000 x1=0 y1=0 x y w h l r t b
+  shift
+  sleep 0.5
+  for id in "$@"; do
+    read -r l r t b < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    read -r x y w h < <(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x = $4}
+      /Absolute upper-left Y/ {y = $4} /^  Width:/ {w = $2} /^  Height:/ {h = $2} END {print x, y, w, h}')
+    x=$((x - l)) y=$((y - t)) w=$((w + l + r)) h=$((h + t + b))
+    ((x < x0)) && x0=$x; ((y < y0)) && y0=$y
+    ((x + w > x1)) && x1=$((x + w)); ((y + h > y1)) && y1=$((y + h))
+  done
+  ((x0 < 0)) && x0=0; ((y0 < 0)) && y0=0
+  y1=$((y1 + ${BELOW:-0}))
+  mkdir -p "$SHOTS"
+  import -window root "$work/screen.png"
+  convert "$work/screen.png" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage -strip "$SHOTS/$name.png"
+}
+
 # --- the checks -----------------------------------------------------------------
 start_display
 pictures=$work/bmpsuite/g
@@ -151,6 +175,8 @@ write_bmps "$@"
 set --
 
 start_program
+xdotool windowsize --sync "$main" 560 420 2>/dev/null || true
+xdotool windowmove --sync "$main" 300 240 2>/dev/null || true
 
 # 1. A typed path opens its file, the previous name preset.
 typed_ok=0
@@ -159,6 +185,19 @@ for name in pal8 pal8w124 pal8-0 pal8os2; do
 done
 open_typed "pal8v4.bmp" || { typed_ok=1; lost=pal8v4; }
 check "open dialog: typed absolute and relative paths open their files" $typed_ok "${lost:+lost $lost.bmp}"
+if [ -n "${SHOTS:-}" ]; then
+  keys ctrl+a
+  open=$(visible_named '^Seleccione imagen a procesar...$' | tail -n1)
+  sleep 0.5
+  xdotool type --delay 20 "$pictures/pal8os2.bmp"
+  shot wm-open-typed-path "$open"
+  xdotool key ctrl+a BackSpace
+  # The file-type list: its popup is a window of its own, below the dialog's bottom.
+  xdotool mousemove --window "$open" 320 $(($(xwininfo -id "$open" | awk '/^  Height:/ {print $2}') - 18)) click 1
+  BELOW=40 shot wm-open-filters "$open"
+  xdotool key Escape Escape Escape
+  sleep 0.5
+fi
 
 # 2. The progress window stays above the main window and leaves it the keys.
 keys F5 F3
@@ -169,6 +208,7 @@ active_is_main; check "progress window: shown without taking the focus" $?
 keys F3
 click_main
 above_main "$dialog"; check "progress window: above the main window after a click on it" $?
+shot wm-progress-above-main "$main" "$dialog"
 xdotool mousemove --window "$dialog" 100 150 click 1
 sleep 0.5
 active_is_main; check "progress window: a click on it leaves the main window active" $?
@@ -179,12 +219,14 @@ sleep 0.5
 iconic "$dialog"; minimised=$?
 keys F4
 for _ in $(seq 50); do [ -n "$(end_boxes)" ] && break; sleep 0.1; done
-keys F12 F3
+for box in $(end_boxes); do xdotool windowactivate --sync "$box" key Return; done
+keys F12 F3 F3
 sleep 1
 restored=1
 viewable "$dialog" && ! iconic "$dialog" && above_main "$dialog" && restored=0
 check "progress window: minimised, then shown restored and above by the next run" \
   $((minimised | restored)) "$( ((minimised)) && echo 'could not minimise it')"
+shot wm-progress-restored "$main" "$dialog"
 keys F4
 sleep 1
 
@@ -196,6 +238,7 @@ boxes=$(end_boxes | wc -l)
 click_main
 box=$(end_boxes | head -n1)
 [ -n "$box" ] && above_main "$box"; check "end box: above the main window after a click on it" $?
+[ -n "$box" ] && shot wm-one-end-box "$main" $box
 stop_program
 
 echo "$failures failed"
