@@ -264,9 +264,9 @@ void CSkeletonApp::CreateMenu() {
 void CSkeletonApp::AddCommand(QMenu* menu, const QString& text, int command, const QKeySequence& keys) {
   auto* action = new QAction(text, m_mainFrame.get());
   action->setShortcut(keys);
-  // The keys work from the program's other windows too (the progress window
-  // takes the focus when a run shows it), so a whole run can be driven by
-  // keyboard; a modal dialog still blocks them.
+  // The keys work from the program's other windows too (a run's end box takes
+  // the focus when it opens), so a whole run can be driven by keyboard; a
+  // modal dialog still blocks them.
   action->setShortcutContext(Qt::ApplicationShortcut);
   action->setStatusTip(PromptOf(command));
   action->setCheckable(IsCheckable(command));
