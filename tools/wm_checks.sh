@@ -8,7 +8,7 @@
 #
 #   bash tools/wm_checks.sh              # uses build/bin/ostrelo
 #   OSTRELO=other/bin/ostrelo bash tools/wm_checks.sh
-#   SHOTS=docs/screenshots bash tools/wm_checks.sh   # also writes wm-*.png there
+#   SHOTS=docs/screenshots/wm bash tools/wm_checks.sh   # also writes its pictures there
 #
 # Needs Xvfb, openbox, xdotool, x11-utils and python3 (and ImageMagick for SHOTS).
 set -uo pipefail
@@ -190,11 +190,11 @@ if [ -n "${SHOTS:-}" ]; then
   open=$(visible_named '^Seleccione imagen a procesar...$' | tail -n1)
   sleep 0.5
   xdotool type --delay 20 "$pictures/pal8os2.bmp"
-  shot wm-open-typed-path "$open"
+  shot open-typed-path "$open"
   xdotool key ctrl+a BackSpace
   # The file-type list: its popup is a window of its own, below the dialog's bottom.
   xdotool mousemove --window "$open" 320 $(($(xwininfo -id "$open" | awk '/^  Height:/ {print $2}') - 18)) click 1
-  BELOW=40 shot wm-open-filters "$open"
+  BELOW=40 shot open-filters "$open"
   xdotool key Escape Escape Escape
   sleep 0.5
 fi
@@ -208,7 +208,7 @@ active_is_main; check "progress window: shown without taking the focus" $?
 keys F3
 click_main
 above_main "$dialog"; check "progress window: above the main window after a click on it" $?
-shot wm-progress-above-main "$main" "$dialog"
+shot progress-above-main "$main" "$dialog"
 xdotool mousemove --window "$dialog" 100 150 click 1
 sleep 0.5
 active_is_main; check "progress window: a click on it leaves the main window active" $?
@@ -226,7 +226,7 @@ restored=1
 viewable "$dialog" && ! iconic "$dialog" && above_main "$dialog" && restored=0
 check "progress window: minimised, then shown restored and above by the next run" \
   $((minimised | restored)) "$( ((minimised)) && echo 'could not minimise it')"
-shot wm-progress-restored "$main" "$dialog"
+shot progress-restored "$main" "$dialog"
 keys F4
 sleep 1
 
@@ -238,7 +238,7 @@ boxes=$(end_boxes | wc -l)
 click_main
 box=$(end_boxes | head -n1)
 [ -n "$box" ] && above_main "$box"; check "end box: above the main window after a click on it" $?
-[ -n "$box" ] && shot wm-one-end-box "$main" $box
+[ -n "$box" ] && shot one-end-box "$main" $box
 stop_program
 
 echo "$failures failed"
