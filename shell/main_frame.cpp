@@ -65,7 +65,7 @@ void Place(QWidget* control, const ControlPlace& place, int cx, int bandTop) {
 
 CMainFrame::CMainFrame()
     : m_imageView(std::make_unique<CImageView>(m_document, this)),
-      m_progressDialog(std::make_unique<CProgressDialog>()),
+      m_progressDialog(std::make_unique<CProgressDialog>(this)),
       m_uiPort(std::make_unique<QtUiPort>(*this)),
       m_runControl(std::make_unique<RunControl>(m_document, *m_uiPort)) {
   InitOstreloResources();

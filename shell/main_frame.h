@@ -125,7 +125,7 @@ class CMainFrame : public QMainWindow {
 
   ImageDocument m_document;
   std::unique_ptr<CImageView> m_imageView;
-  std::unique_ptr<CProgressDialog> m_progressDialog;  // a window of its own, owned here
+  std::unique_ptr<CProgressDialog> m_progressDialog;  // a tool window of this one, owned here
   QSlider* m_thresholdSlider = nullptr;
   QToolBar* m_toolBar = nullptr;
   QStatusBar* m_statusBar = nullptr;

@@ -67,7 +67,11 @@ void CStaticColor::paintEvent(QPaintEvent* /*event*/) {
 void CProgressDialog::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 CProgressDialog::CProgressDialog(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowDoesNotAcceptFocus) {
+  // The run is driven from the main window: showing this one, or a click on
+  // it, must leave the keys there.
+  setAttribute(Qt::WA_ShowWithoutActivating);
   setWindowTitle(QStringLiteral("Progreso del algoritmo..."));
   setFixedSize(DialogUnitsRect(0, 0, 137, 110).size());
 
@@ -91,6 +95,12 @@ CProgressDialog::CProgressDialog(QWidget* parent)
     placed.moveCenter(screen->availableGeometry().center());
     move(placed.topLeft());
   }
+}
+
+// A window the user minimised stays an icon when merely shown again.
+void CProgressDialog::ShowForRun() {
+  showNormal();
+  raise();
 }
 
 void CProgressDialog::ShowTemplate(const std::optional<Template>& cells) {

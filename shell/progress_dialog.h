@@ -29,11 +29,17 @@ class CStaticColor : public QLabel {
   std::uint8_t m_color = 0;
 };
 
+// A tool window of the main window given as its parent: it stays above that
+// window and never takes the keyboard focus from it.
 class CProgressDialog : public QDialog {
   Q_OBJECT
 
  public:
   explicit CProgressDialog(QWidget* parent = nullptr);
+
+  // Shows the window for a run, out of the icon the user may have made of
+  // it, and above its parent. GUI thread only.
+  void ShowForRun();
 
   // No template: hide the cells and keep their values. A template: show the
   // cells, set all nine values, repaint. GUI thread only.

@@ -9,7 +9,6 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QThread>
-#include <algorithm>
 
 #include "shell/image_view.h"
 #include "shell/main_frame.h"
@@ -39,7 +38,14 @@ void QtUiPort::ShowThresholdValue(int value) {
 }
 
 void QtUiPort::ShowProgressDialog(bool shown) {
-  RunOnGuiThread([this, shown] { m_frame.ProgressDialog().setVisible(shown); });
+  RunOnGuiThread([this, shown] {
+    CProgressDialog& dialog = m_frame.ProgressDialog();
+    if (shown) {
+      dialog.ShowForRun();
+    } else {
+      dialog.hide();
+    }
+  });
 }
 
 void QtUiPort::ShowTemplate(const std::optional<Template>& cells) {
@@ -88,9 +94,9 @@ void QtUiPort::ReleaseWaiters() {
   }
   m_changed.notify_all();
   if (OnGuiThread()) {
-    CloseEndMessages();
+    CloseEndMessage();
   } else {
-    QMetaObject::invokeMethod(this, [this] { CloseEndMessages(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { CloseEndMessage(); }, Qt::QueuedConnection);
   }
 }
 
@@ -136,24 +142,23 @@ void QtUiPort::Await(const std::shared_ptr<Request>& request) {
 }
 
 QMessageBox* QtUiPort::OpenEndMessage(const QString& text, const std::shared_ptr<Request>& closed) {
+  // Boxes that piled up went unread; the one before is answered as its OK would.
+  if (m_endMessage) m_endMessage->accept();
+  // The main window as parent keeps the box above it; non-modal, it blocks nothing.
   auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Ostrelo"), text,
-                              QMessageBox::Ok);
+                              QMessageBox::Ok, &m_frame);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
   // Closed by ReleaseWaiters, the box was not answered by the user.
   connect(box, &QMessageBox::finished, this,
           [this, closed] { Complete(closed, Released() ? kNotShown : kEndMessageClosed); });
-  std::erase_if(m_endMessages, [](const QPointer<QMessageBox>& open) { return open.isNull(); });
-  m_endMessages.emplace_back(box);
+  m_endMessage = box;
   box->show();
   return box;
 }
 
-void QtUiPort::CloseEndMessages() {
-  const auto open = std::exchange(m_endMessages, {});
-  for (const QPointer<QMessageBox>& box : open) {
-    if (box) box->close();
-  }
+void QtUiPort::CloseEndMessage() {
+  if (m_endMessage) m_endMessage->close();
 }
 
 }  // namespace ostrelo

@@ -14,7 +14,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "run/ui_port.h"
 
@@ -38,9 +37,9 @@ class QtUiPort final : public QObject, public UiPort {
   void ShowTemplate(const std::optional<Template>& cells) override;
   void InvalidateView() override;
   void RedrawView() override;
-  // A non-modal box owned by no window, so the main window stays usable and
-  // several boxes may be open; returns 1 once the user closes it, 0 when the
-  // waiters were released first.
+  // A non-modal box above the main window, which stays usable. One box at a
+  // time: a later end's box replaces it, answering it as OK. Returns 1 once
+  // the box is closed so, 0 when the waiters were released first.
   int ShowEndMessage(const std::string& text) override;
   void ReleaseWaiters() override;
 
@@ -60,13 +59,13 @@ class QtUiPort final : public QObject, public UiPort {
   // Blocks until `request` is done or the waiters are released.
   void Await(const std::shared_ptr<Request>& request);
   QMessageBox* OpenEndMessage(const QString& text, const std::shared_ptr<Request>& closed);
-  void CloseEndMessages();
+  void CloseEndMessage();
 
   CMainFrame& m_frame;
   std::mutex m_mutex;
   std::condition_variable m_changed;
   bool m_released = false;                          // under m_mutex
-  std::vector<QPointer<QMessageBox>> m_endMessages;  // GUI thread only
+  QPointer<QMessageBox> m_endMessage;               // GUI thread only
 };
 
 }  // namespace ostrelo

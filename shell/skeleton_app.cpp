@@ -5,13 +5,17 @@
 // follow the interface state.
 #include "shell/skeleton_app.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QImageReader>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -98,8 +102,50 @@ QRect DialogRect(int x, int y, int width, int height) {
   return QRect(left, top, HorizontalPixels(x + width) - left, VerticalPixels(y + height) - top);
 }
 
-// The open dialog's second filter, "Todos los ficheros (*.*)".
-constexpr int kAllFilesFilter = 1;
+// The open dialog's third filter, "Todos los ficheros (*.*)".
+constexpr int kAllFilesFilter = 2;
+
+// Every picture Qt's image readers take, by extension.
+QString AllImagesFilter() {
+  QStringList patterns;
+  for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+    patterns << QStringLiteral("*.") + QString::fromLatin1(format).toLower();
+  }
+  patterns.removeDuplicates();
+  return QStringLiteral("Todas las imágenes (%1)").arg(patterns.join(u' '));
+}
+
+// The open dialog, where Abrir opens the file that the name field names.
+//
+// QFileDialog opens the rows selected in its view before the field's text,
+// and keeps the two in step only while the field has the focus: keys that
+// reach the field otherwise leave stale rows selected (the preset file, the
+// folders that a typed path passes through) and rewrite the field from them.
+// A typed path then opened the preset, or entered a folder and emptied the
+// field. The field is what the user sees, so a file it names wins.
+class COpenDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    if (NamedFileExists()) {
+      // The list and the detail view share this selection.
+      const auto* files = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+      if (files && files->selectionModel()) files->selectionModel()->clearSelection();
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  // The field names a file, relative to the folder shown or absolute.
+  bool NamedFileExists() const {
+    const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!name || name->text().isEmpty()) return false;
+    QString typed = name->text();
+    if (typed == u'~' || typed.startsWith(QStringLiteral("~/"))) typed.replace(0, 1, QDir::homePath());
+    return QFileInfo(directory().filePath(typed)).isFile();
+  }
+};
 
 std::filesystem::path PathOf(const QString& name) {
   return std::filesystem::path(QFile::encodeName(name).toStdString());
@@ -218,9 +264,9 @@ void CSkeletonApp::CreateMenu() {
 void CSkeletonApp::AddCommand(QMenu* menu, const QString& text, int command, const QKeySequence& keys) {
   auto* action = new QAction(text, m_mainFrame.get());
   action->setShortcut(keys);
-  // The keys work from the program's other windows too (the progress window
-  // takes the focus when a run shows it), so a whole run can be driven by
-  // keyboard; a modal dialog still blocks them.
+  // The keys work from the program's other windows too (a run's end box takes
+  // the focus when it opens), so a whole run can be driven by keyboard; a
+  // modal dialog still blocks them.
   action->setShortcutContext(Qt::ApplicationShortcut);
   action->setStatusTip(PromptOf(command));
   action->setCheckable(IsCheckable(command));
@@ -298,12 +344,14 @@ void CSkeletonApp::OnAbout() {
 
 std::unique_ptr<QFileDialog> CSkeletonApp::MakeOpenDialog(QWidget* owner,
                                                           const std::filesystem::path& preset) {
-  auto dialog = std::make_unique<QFileDialog>(owner, QStringLiteral("Seleccione imagen a procesar..."));
+  auto dialog = std::make_unique<COpenDialog>(owner);
+  dialog->setWindowTitle(QStringLiteral("Seleccione imagen a procesar..."));
   // Qt's own dialog, so that the filters below behave the same on every desktop.
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setNameFilters({QStringLiteral("Imagen BMP (*.BMP)"), QStringLiteral("Todos los ficheros (*.*)")});
+  dialog->setNameFilters({AllImagesFilter(), QStringLiteral("Imagen BMP (*.BMP)"),
+                          QStringLiteral("Todos los ficheros (*.*)")});
   // "*.BMP" must also show "horse.bmp", as it does where file names ignore case.
   dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
   // "*.*" stands for every file, also names without a dot; Qt would read it

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
@@ -124,11 +125,13 @@ class AppTest : public QObject {
   void openPresetsTheLastChosenName();
   void openIsRefusedDuringARun();
   void openDialogMatchesBmpWithoutRegardToCase();
+  void openDialogOpensATypedPath_data();
+  void openDialogOpensATypedPath();
   void exitClosesTheMainWindow();
   void aboutBoxLayoutAndEscape();
   void portCallFromWorkerCompletesOnGuiThreadBeforeReturning();
   void portStateFromWorkerIsAppliedBeforeReturning();
-  void endMessageIsNonModalAndWaitsForTheUser();
+  void endMessageIsOneNonModalBoxAboveTheMainWindow();
   void releaseWaitersFreesAWaitingWorkerAndLaterCalls();
 };
 
@@ -440,21 +443,28 @@ void AppTest::openIsRefusedDuringARun() {
 void AppTest::openDialogMatchesBmpWithoutRegardToCase() {
   QTemporaryDir dir;
   for (const QString& name : {QStringLiteral("horse.bmp"), QStringLiteral("CAB.BMP"),
-                             QStringLiteral("Mixed.Bmp"), QStringLiteral("notes.txt"),
+                             QStringLiteral("Mixed.Bmp"), QStringLiteral("photo.PNG"),
+                             QStringLiteral("scan.jpg"), QStringLiteral("notes.txt"),
                              QStringLiteral("README")}) {
     QVERIFY(!WriteNotBmp(dir, name).empty());
   }
   const Path preset = QFile::encodeName(dir.filePath(QStringLiteral("horse.bmp"))).toStdString();
   const auto dialog = CSkeletonApp::MakeOpenDialog(nullptr, preset);
   QCOMPARE(dialog->windowTitle(), QStringLiteral("Seleccione imagen a procesar..."));
-  QCOMPARE(dialog->nameFilters(), (QStringList{QStringLiteral("Imagen BMP (*.BMP)"),
-                                               QStringLiteral("Todos los ficheros (*.*)")}));
-  QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Imagen BMP (*.BMP)"));
+  const QStringList filters = dialog->nameFilters();
+  QCOMPARE(filters.size(), 3);
+  QVERIFY(filters[0].startsWith(QStringLiteral("Todas las imágenes (")));
+  for (const char* pattern : {"*.bmp", "*.png", "*.gif", "*.jpg", "*.jpeg"}) {
+    QVERIFY2(filters[0].contains(QLatin1String(pattern)), pattern);
+  }
+  QCOMPARE(filters.mid(1), (QStringList{QStringLiteral("Imagen BMP (*.BMP)"),
+                                        QStringLiteral("Todos los ficheros (*.*)")}));
+  QCOMPARE(dialog->selectedNameFilter(), filters[0]);
   QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
   QCOMPARE(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath());
   QCOMPARE(dialog->selectedFiles(), QStringList{dir.filePath(QStringLiteral("horse.bmp"))});
 
-  // What the dialog lists under each filter.
+  // What the dialog lists under each filter, the user stepping down the list.
   auto* model = dialog->findChild<QFileSystemModel*>();
   QVERIFY(model);
   const QModelIndex folder = model->index(dir.path());
@@ -464,16 +474,73 @@ void AppTest::openDialogMatchesBmpWithoutRegardToCase() {
     names.sort();
     return names;
   };
-  QTRY_COMPARE(listed(), (QStringList{QStringLiteral("CAB.BMP"), QStringLiteral("Mixed.Bmp"),
-                                      QStringLiteral("horse.bmp")}));
-  // The user picks the second filter.
   auto* fileTypes = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
   QVERIFY(fileTypes);
+  QTRY_COMPARE(listed(), (QStringList{QStringLiteral("CAB.BMP"), QStringLiteral("Mixed.Bmp"),
+                                      QStringLiteral("horse.bmp"), QStringLiteral("photo.PNG"),
+                                      QStringLiteral("scan.jpg")}));
+  QTest::keyClick(fileTypes, Qt::Key_Down);
+  QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Imagen BMP (*.BMP)"));
+  QTRY_COMPARE(listed(), (QStringList{QStringLiteral("CAB.BMP"), QStringLiteral("Mixed.Bmp"),
+                                      QStringLiteral("horse.bmp")}));
   QTest::keyClick(fileTypes, Qt::Key_Down);
   QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Todos los ficheros (*.*)"));
   QTRY_COMPARE(listed(), (QStringList{QStringLiteral("CAB.BMP"), QStringLiteral("Mixed.Bmp"),
                                       QStringLiteral("README"), QStringLiteral("horse.bmp"),
-                                      QStringLiteral("notes.txt")}));
+                                      QStringLiteral("notes.txt"), QStringLiteral("photo.PNG"),
+                                      QStringLiteral("scan.jpg")}));
+}
+
+// A path typed over the preset name "a.bmp", in two parts: the first while
+// the name field has the focus, the second while the file view holds it ("%1"
+// stands for the folder's path). QFileDialog keeps the view's selection in
+// step with the field only while the field has the focus, and opens the
+// selected rows before the field's text; a row selected on the way (the
+// folder itself, as a path to it is typed) thus used to outrank the field:
+// the dialog entered the folder, emptied the field and opened nothing.
+void AppTest::openDialogOpensATypedPath_data() {
+  QTest::addColumn<QString>("focused");
+  QTest::addColumn<QString>("unfocused");
+  QTest::addColumn<QString>("opens");  // relative to the folder; empty: the dialog stays open
+  QTest::newRow("absolute path past the folder") << "%1/" << "b.bmp" << "b.bmp";
+  QTest::newRow("relative path past the folder") << "%1/sub" << "/../c.bmp" << "c.bmp";
+  QTest::newRow("absolute path") << "%1/b.bmp" << "" << "b.bmp";
+  QTest::newRow("name") << "c.bmp" << "" << "c.bmp";
+  QTest::newRow("relative path") << "sub/../c.bmp" << "" << "c.bmp";
+  QTest::newRow("a folder is entered") << "%1/sub" << "" << "";
+}
+
+void AppTest::openDialogOpensATypedPath() {
+  QFETCH(QString, focused);
+  QFETCH(QString, unfocused);
+  QFETCH(QString, opens);
+  QTemporaryDir dir;
+  QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+  for (const QString& name : {QStringLiteral("a.bmp"), QStringLiteral("b.bmp"), QStringLiteral("c.bmp")}) {
+    QVERIFY(!WriteNotBmp(dir, name).empty());
+  }
+  const Path preset = QFile::encodeName(dir.filePath(QStringLiteral("a.bmp"))).toStdString();
+  const auto dialog = CSkeletonApp::MakeOpenDialog(nullptr, preset);
+  dialog->show();
+  QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  auto* view = dialog->findChild<QWidget*>(QStringLiteral("treeView"));
+  QVERIFY(name && view);
+  QTRY_COMPARE(name->selectedText(), QStringLiteral("a.bmp"));  // typing replaces it
+  QTest::keyClicks(name, QString(focused).replace(QStringLiteral("%1"), dir.path()));
+  view->setFocus();
+  QTest::keyClicks(name, unfocused);
+  QTest::keyClick(name, Qt::Key_Return);
+
+  if (opens.isEmpty()) {
+    QVERIFY(dialog->isVisible());
+    return;
+  }
+  QVERIFY2(!dialog->isVisible(), qPrintable(QStringLiteral("name field: ") + name->text()));
+  QCOMPARE(dialog->result(), int(QDialog::Accepted));
+  QCOMPARE(dialog->selectedFiles().size(), 1);
+  QCOMPARE(QFileInfo(dialog->selectedFiles().constFirst()).canonicalFilePath(),
+           QFileInfo(dir.filePath(opens)).canonicalFilePath());
 }
 
 void AppTest::exitClosesTheMainWindow() {
@@ -558,33 +625,40 @@ void AppTest::portStateFromWorkerIsAppliedBeforeReturning() {
   QCOMPARE(EnabledSlots(frame), (SlotsEnabled{false, true, true, true, false}));
 }
 
-void AppTest::endMessageIsNonModalAndWaitsForTheUser() {
+// Quick runs must not pile boxes up: a later end's box replaces the one
+// before, whose waiting worker gets the OK answer.
+void AppTest::endMessageIsOneNonModalBoxAboveTheMainWindow() {
   const auto app = StartedApp();
   QVERIFY(app);
   QtUiPort& port = app->MainFrame()->Port();
-  std::atomic<int> answers{0};
-  auto ask = [&] { answers += port.ShowEndMessage("Fin del algoritmo"); };
-  std::thread first(ask);
-  std::thread second(ask);
-  QTRY_COMPARE(OpenMessageBoxes().size(), 2);
+  std::atomic<int> firstAnswer{-1};
+  std::atomic<int> secondAnswer{-1};
+  std::thread first([&] { firstAnswer = port.ShowEndMessage("Fin del algoritmo"); });
+  QTRY_COMPARE(OpenMessageBoxes().size(), 1);
+  const QPointer<QMessageBox> firstBox = OpenMessageBoxes().constFirst();
+  std::thread second([&] { secondAnswer = port.ShowEndMessage("Fin del algoritmo"); });
+  QTRY_VERIFY(!firstBox);
+  first.join();  // would hang if the replaced box kept its worker waiting
+  QCOMPARE(firstAnswer.load(), 1);
+  QTRY_COMPARE(OpenMessageBoxes().size(), 1);
 
-  for (QMessageBox* box : OpenMessageBoxes()) {
-    QCOMPARE(box->windowTitle(), QStringLiteral("Ostrelo"));
-    QCOMPARE(box->text(), QStringLiteral("Fin del algoritmo"));
-    QCOMPARE(box->icon(), QMessageBox::Warning);
-    QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(box->windowModality(), Qt::NonModal);
-    QVERIFY(!box->parentWidget());
-  }
-  // The main window stays usable while the boxes are open.
+  QMessageBox* box = OpenMessageBoxes().constFirst();
+  QCOMPARE(box->windowTitle(), QStringLiteral("Ostrelo"));
+  QCOMPARE(box->text(), QStringLiteral("Fin del algoritmo"));
+  QCOMPARE(box->icon(), QMessageBox::Warning);
+  QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+  QCOMPARE(box->windowModality(), Qt::NonModal);
+  // Its parent keeps it above the main window, which stays usable.
+  QCOMPARE(box->parentWidget(), static_cast<QWidget*>(app->MainFrame()));
+  QVERIFY(box->isWindow());
   app->OnCommand(ID_METHOD_ZHANG_SUEN);
   QCOMPARE(Checked(*app, kMethodItems), QList<int>{ID_METHOD_ZHANG_SUEN});
-  QCOMPARE(answers.load(), 0);
+  QCOMPARE(secondAnswer.load(), -1);
 
-  for (QMessageBox* box : OpenMessageBoxes()) QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-  first.join();
+  QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
   second.join();
-  QCOMPARE(answers.load(), 2);
+  QCOMPARE(secondAnswer.load(), 1);
+  QTRY_VERIFY(OpenMessageBoxes().isEmpty());
 }
 
 void AppTest::releaseWaitersFreesAWaitingWorkerAndLaterCalls() {

@@ -1,12 +1,16 @@
 // CProgressDialog and CStaticColor: the window's look and layout, what each
-// cell value paints, and ShowTemplate's show and hide rules.
+// cell value paints, ShowTemplate's show and hide rules, and how a run shows
+// the window beside the main one.
 #include "shell/progress_dialog.h"
 
 #include <QLabel>
+#include <QWindow>
 #include <QtTest>
 #include <optional>
 
 #include "core/pixel_values.h"
+#include "shell/main_frame.h"
+#include "shell/qt_ui_port.h"
 
 using namespace ostrelo;
 
@@ -203,6 +207,42 @@ class ProgressDialogTest : public QObject {
     if (QTest::currentTestFailed()) return;
     dialog.ShowTemplate(kThirdTemplate);
     expectCells(/*hidden=*/false, kThirdTemplate);
+  }
+
+  // A run shows the window as a tool window of the main one: transient for
+  // it, which window managers keep above it, and refusing the keyboard, which
+  // stays with the main window that drives the run. (This platform activates
+  // every window it shows; tools/wm_checks.sh tries both under a real one.)
+  void runShowsItAsAToolWindowOfTheMainOne() {
+    CMainFrame frame;
+    QVERIFY(frame.LoadFrame());
+    frame.show();
+    CProgressDialog& dialog = frame.ProgressDialog();
+    QCOMPARE(dialog.parentWidget(), static_cast<QWidget*>(&frame));
+
+    frame.Port().ShowProgressDialog(true);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.windowHandle()->transientParent(), frame.windowHandle());
+    QCOMPARE(dialog.windowHandle()->type(), Qt::Tool);
+    QVERIFY(dialog.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    QVERIFY(dialog.testAttribute(Qt::WA_ShowWithoutActivating));
+    frame.Port().ShowProgressDialog(false);
+    QVERIFY(!dialog.isVisible());
+  }
+
+  // Minimised by the user during one run, the window comes back with the next.
+  void runRestoresItOnceMinimised() {
+    CMainFrame frame;
+    QVERIFY(frame.LoadFrame());
+    frame.show();
+    CProgressDialog& dialog = frame.ProgressDialog();
+    frame.Port().ShowProgressDialog(true);
+    dialog.setWindowState(Qt::WindowMinimized);  // as the window manager's button does
+    frame.Port().ShowProgressDialog(false);       // the run ends
+
+    frame.Port().ShowProgressDialog(true);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.isMinimized());
   }
 };
 

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -400,11 +401,13 @@ void WholeProgramTest::stentifordStepByStepThenFastForward() {
 
   // The main window stays usable with the box open. Step starts a run of the
   // method chosen meanwhile on the skeleton as it stands: Zhang-Suen's first
-  // pass deletes nothing there, which ends it.
+  // pass deletes nothing there, which ends it, its box replacing the first.
+  const QPointer<QMessageBox> firstBox = box;
   QVERIFY(program.Press(Qt::Key_F3));
   QTRY_VERIFY(program.Run().Iniciado().IsSet());
   QVERIFY(program.Press(Qt::Key_F4));
-  QTRY_COMPARE(OpenMessageBoxes().size(), 2);
+  QTRY_VERIFY(!firstBox);
+  QTRY_VERIFY(TheEndBox());
   QCOMPARE(program.Run().PublishCount(), std::int64_t{9});
   QCOMPARE(Shown(program.Document()), kCentreOf5);
 
