@@ -1,0 +1,116 @@
+// The pixels a thinning pass still has to look at, so that a pass costs what
+// the object's changing edge costs rather than what the whole image does.
+//
+// Why a pass over the frontier marks exactly what a scan of every interior
+// pixel marks, on a grid of 0, 50 and 255:
+// - A pass marks only object pixels (0), and its test depends on nothing but
+//   the pixel's 3x3 neighbourhood and the pass. The ring table of the pass
+//   says, from the neighbours read as "background or not", whether the test
+//   can hold at all; the method adds any finer condition.
+// - A pixel that pass k looked at and left unmarked fails pass k again until
+//   some cell of its neighbourhood changes, and cells change only by being
+//   marked or swept. So a pixel waits for pass k from the moment a neighbour
+//   changes (or, at the start, when the table of pass k allows its ring)
+//   until pass k has looked at it.
+// - A pass decides all its pixels on the grid as it stood when the pass began
+//   and marks them afterwards. Each method keeps a mark from changing the
+//   outcome for pixels visited later in the same pass, so its scan, too,
+//   decides on the grid as the pass began: the order of the visits is free.
+// - The sweep turns the marks the frontier made. Marks the grid came with are
+//   swept, and counted, by the first sweep of the whole grid; the frontier is
+//   then built again.
+//
+// The frontier numbers pixels in 16 bits a side and keeps one byte per pixel
+// for the passes it waits for; the hot loops walk rows through pointers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "algorithms/pixel_grid.h"
+#include "algorithms/ring_code.h"
+
+namespace ostrelo {
+
+class ThinningFrontier {
+ public:
+  // Rows r-1, r and r+1 around the pixel a pass is deciding.
+  using Rows = const std::uint8_t* const[3];
+
+  // Null when the grid holds a value other than 0, 50 and 255, is wider or
+  // taller than 65536, or memory runs out: such grids are scanned plainly.
+  // One table per pass (at most 8). `marksChangeTests`: whether a mark, and
+  // not only its sweep, can change a neighbour's outcome in a later pass.
+  static std::unique_ptr<ThinningFrontier> For(PixelGrid& grid, std::span<const RingTable> passTables,
+                                               bool marksChangeTests);
+
+  // Marks (50) every waiting object pixel whose ring the table of `pass`
+  // allows and for which alsoHolds(rows, c) is true.
+  template <class AlsoHolds>
+  void MarkPass(int pass, AlsoHolds alsoHolds);
+  void MarkPass(int pass) {
+    MarkPass(pass, [](Rows, std::int32_t) { return true; });
+  }
+
+  // Turns the marks into background and returns how many there were.
+  std::int64_t Sweep();
+
+ private:
+  struct Cell {
+    std::uint16_t r;
+    std::uint16_t c;
+  };
+
+  ThinningFrontier(PixelGrid& grid, std::span<const RingTable> passTables, bool marksChangeTests);
+
+  std::size_t Index(Cell cell) const {
+    return static_cast<std::size_t>(cell.r) * static_cast<std::size_t>(grid_.cols) + cell.c;
+  }
+  // Every object pixel whose ring some pass allows starts waiting for those passes.
+  void Seed();
+  // The neighbourhood of `cell` changed: its object neighbours wait for every pass.
+  void Touch(Cell cell);
+
+  PixelGrid& grid_;
+  std::span<const RingTable> passTables_;
+  bool marksChangeTests_;
+  std::uint8_t everyPass_;
+  // Bit k: the pixel waits for pass k. The outermost cells hold every bit, so
+  // they are never queued.
+  std::vector<std::uint8_t> waitsFor_;
+  std::vector<Cell> waiting_;  // each pixel once, while its byte is not 0
+  std::vector<Cell> marked_;   // since the last sweep
+  bool strayMarks_ = false;    // the grid came with marks of its own
+};
+
+template <class AlsoHolds>
+void ThinningFrontier::MarkPass(int pass, AlsoHolds alsoHolds) {
+  const auto bit = static_cast<std::uint8_t>(1U << pass);
+  const RingTable& table = passTables_[static_cast<std::size_t>(pass)];
+  const std::size_t firstMark = marked_.size();
+  std::size_t kept = 0;
+  for (const Cell cell : waiting_) {
+    std::uint8_t& waits = waitsFor_[Index(cell)];
+    if (waits & bit) {
+      waits = static_cast<std::uint8_t>(waits & ~bit);
+      const std::uint8_t* const rows[3] = {grid_[cell.r - 1], grid_[cell.r], grid_[cell.r + 1]};
+      if (rows[1][cell.c] != PIXEL_OBJECT) {
+        waits = 0;
+      } else if (table[RingCodeAt(rows[0], rows[1], rows[2], cell.c)] && alsoHolds(rows, cell.c)) {
+        marked_.push_back(cell);
+        waits = 0;  // a marked pixel is never looked at again
+      }
+    }
+    if (waits != 0) waiting_[kept++] = cell;
+  }
+  waiting_.resize(kept);
+  for (std::size_t i = firstMark; i < marked_.size(); ++i) {
+    const Cell cell = marked_[i];
+    MarkPixel(grid_, cell.r, cell.c);
+    if (marksChangeTests_) Touch(cell);
+  }
+}
+
+}  // namespace ostrelo
