@@ -121,7 +121,7 @@ int ThinToTheEnd(GridPtr grid, WorkerContext& run, MarkPass markPass, Sweep swee
   return run.WorkerEnd(std::move(grid));
 }
 
-// Where each template asks for an object neighbour, relative to the centre.
+// Where a template asks for its one object neighbour, relative to the centre.
 struct Offset {
   int dr;
   int dc;
@@ -167,7 +167,7 @@ int PlainStentifordThread(GridPtr grid, WorkerContext& run) {
 // marking, marks what the scan marks.
 int StentifordThread(GridPtr grid, WorkerContext& run) {
   std::unique_ptr<ThinningFrontier> frontier =
-      grid ? ThinningFrontier::For(*grid, PassTables(), /*marksChangeTests=*/true) : nullptr;
+      grid ? ThinningFrontier::For(*grid, PassTables()) : nullptr;
   if (!frontier) return PlainStentifordThread(std::move(grid), run);
   run.WorkerBegin();
   auto markPass = [&frontier](int pass) {

@@ -2,6 +2,7 @@
 // why passes over it mark what whole scans mark.
 #include "algorithms/thinning_frontier.h"
 
+#include <algorithm>
 #include <new>
 
 namespace ostrelo {
@@ -37,13 +38,12 @@ Survey SurveyGrid(const PixelGrid& grid) {
 
 }  // namespace
 
-std::unique_ptr<ThinningFrontier> ThinningFrontier::For(PixelGrid& grid, std::span<const RingTable> passTables,
-                                                        bool marksChangeTests) {
+std::unique_ptr<ThinningFrontier> ThinningFrontier::For(PixelGrid& grid, std::span<const RingTable> passTables) {
   if (grid.rows > kLargestSide || grid.cols > kLargestSide || passTables.size() > 8) return nullptr;
   const Survey survey = SurveyGrid(grid);
   if (!survey.onlyThinningValues) return nullptr;
   try {
-    std::unique_ptr<ThinningFrontier> frontier(new ThinningFrontier(grid, passTables, marksChangeTests));
+    std::unique_ptr<ThinningFrontier> frontier(new ThinningFrontier(grid, passTables));
     // No pixel is queued or marked twice, so these never grow during the run.
     frontier->waiting_.reserve(survey.interiorObjects);
     frontier->marked_.reserve(survey.interiorObjects);
@@ -55,22 +55,27 @@ std::unique_ptr<ThinningFrontier> ThinningFrontier::For(PixelGrid& grid, std::sp
   }
 }
 
-ThinningFrontier::ThinningFrontier(PixelGrid& grid, std::span<const RingTable> passTables, bool marksChangeTests)
+ThinningFrontier::ThinningFrontier(PixelGrid& grid, std::span<const RingTable> passTables)
     : grid_(grid),
-      passTables_(passTables),
-      marksChangeTests_(marksChangeTests),
       everyPass_(static_cast<std::uint8_t>((1U << passTables.size()) - 1)),
-      waitsFor_(static_cast<std::size_t>(grid.rows) * static_cast<std::size_t>(grid.cols)) {}
+      waitsFor_(static_cast<std::size_t>(grid.rows) * static_cast<std::size_t>(grid.cols)) {
+  for (std::size_t code = 0; code < passesAllowed_.size(); ++code) {
+    for (std::size_t k = 0; k < passTables.size(); ++k) {
+      if (passTables[k][code]) passesAllowed_[code] = static_cast<std::uint8_t>(passesAllowed_[code] | (1U << k));
+    }
+  }
+}
 
 void ThinningFrontier::Seed() {
   waiting_.clear();
+  if (grid_.cols == 0) return;
   const auto cols = static_cast<std::size_t>(grid_.cols);
   for (std::int32_t r = 0; r < grid_.rows; ++r) {
     std::uint8_t* waits = &waitsFor_[static_cast<std::size_t>(r) * cols];
     const bool interiorRow = r > 0 && r < grid_.rows - 1;
-    for (std::int32_t c = 0; c < grid_.cols; ++c) {
-      waits[c] = interiorRow && c > 0 && c < grid_.cols - 1 ? 0 : everyPass_;
-    }
+    std::fill_n(waits, cols, interiorRow ? 0 : everyPass_);
+    waits[0] = everyPass_;
+    waits[cols - 1] = everyPass_;
   }
   for (std::int32_t r = 1; r < grid_.rows - 1; ++r) {
     const std::uint8_t* up = grid_[r - 1];
@@ -79,30 +84,25 @@ void ThinningFrontier::Seed() {
     std::uint8_t* waits = &waitsFor_[static_cast<std::size_t>(r) * cols];
     for (std::int32_t c = 1; c < grid_.cols - 1; ++c) {
       if (mid[c] != PIXEL_OBJECT) continue;
-      const RingCode code = RingCodeAt(up, mid, down, c);
-      std::uint8_t passes = 0;
-      for (std::size_t k = 0; k < passTables_.size(); ++k) {
-        if (passTables_[k][code]) passes = static_cast<std::uint8_t>(passes | (1U << k));
-      }
-      if (passes == 0) continue;
-      waits[c] = passes;
-      waiting_.push_back({static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(c)});
+      waits[c] = passesAllowed_[RingCodeAt(up, mid, down, c)];
+      if (waits[c] != 0) waiting_.push_back({static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(c)});
     }
   }
 }
 
 void ThinningFrontier::Touch(Cell cell) {
-  const std::size_t centre = Index(cell);
-  const auto cols = static_cast<std::ptrdiff_t>(grid_.cols);
-  for (int k = 0; k < 8; ++k) {
-    const int dr = kRingRowOffset[k];
-    const int dc = kRingColOffset[k];
-    if (grid_[cell.r + dr][cell.c + dc] != PIXEL_OBJECT) continue;
-    std::uint8_t& waits = waitsFor_[centre + static_cast<std::size_t>(dr * cols + dc)];
-    if (waits == 0) {
-      waiting_.push_back({static_cast<std::uint16_t>(cell.r + dr), static_cast<std::uint16_t>(cell.c + dc)});
+  const auto cols = static_cast<std::size_t>(grid_.cols);
+  for (int dr = -1; dr <= 1; ++dr) {
+    const auto r = static_cast<std::uint16_t>(cell.r + dr);
+    const std::uint8_t* row = grid_[r];
+    std::uint8_t* waits = &waitsFor_[r * cols];
+    for (int dc = -1; dc <= 1; ++dc) {
+      const auto c = static_cast<std::uint16_t>(cell.c + dc);
+      // The centre was just swept, so it is no object.
+      if (row[c] != PIXEL_OBJECT) continue;
+      if (waits[c] == 0) waiting_.push_back({r, c});
+      waits[c] = everyPass_;
     }
-    waits = everyPass_;
   }
 }
 

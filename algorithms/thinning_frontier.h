@@ -7,11 +7,14 @@
 //   the pixel's 3x3 neighbourhood and the pass. The ring table of the pass
 //   says, from the neighbours read as "background or not", whether the test
 //   can hold at all; the method adds any finer condition.
-// - A pixel that pass k looked at and left unmarked fails pass k again until
-//   some cell of its neighbourhood changes, and cells change only by being
-//   marked or swept. So a pixel waits for pass k from the moment a neighbour
-//   changes (or, at the start, when the table of pass k allows its ring)
-//   until pass k has looked at it.
+// - A pixel that fails pass k fails it again until a cell of its
+//   neighbourhood changes. A mark does not change the ring (50 is not
+//   background), and every method reads it either as the object it was or as
+//   no object at all, so it can only spoil a test, never make one hold. Only a
+//   sweep, turning marks into background, can: then the swept pixel's object
+//   neighbours wait for every pass again.
+// - Reading a waiting pixel's ring, a pass drops the passes whose tables the
+//   ring cannot satisfy, its own included once it has decided the pixel.
 // - A pass decides all its pixels on the grid as it stood when the pass began
 //   and marks them afterwards. Each method keeps a mark from changing the
 //   outcome for pixels visited later in the same pass, so its scan, too,
@@ -24,6 +27,7 @@
 // for the passes it waits for; the hot loops walk rows through pointers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -41,10 +45,8 @@ class ThinningFrontier {
 
   // Null when the grid holds a value other than 0, 50 and 255, is wider or
   // taller than 65536, or memory runs out: such grids are scanned plainly.
-  // One table per pass (at most 8). `marksChangeTests`: whether a mark, and
-  // not only its sweep, can change a neighbour's outcome in a later pass.
-  static std::unique_ptr<ThinningFrontier> For(PixelGrid& grid, std::span<const RingTable> passTables,
-                                               bool marksChangeTests);
+  // One table per pass, at most 8.
+  static std::unique_ptr<ThinningFrontier> For(PixelGrid& grid, std::span<const RingTable> passTables);
 
   // Marks (50) every waiting object pixel whose ring the table of `pass`
   // allows and for which alsoHolds(rows, c) is true.
@@ -63,7 +65,7 @@ class ThinningFrontier {
     std::uint16_t c;
   };
 
-  ThinningFrontier(PixelGrid& grid, std::span<const RingTable> passTables, bool marksChangeTests);
+  ThinningFrontier(PixelGrid& grid, std::span<const RingTable> passTables);
 
   std::size_t Index(Cell cell) const {
     return static_cast<std::size_t>(cell.r) * static_cast<std::size_t>(grid_.cols) + cell.c;
@@ -74,8 +76,7 @@ class ThinningFrontier {
   void Touch(Cell cell);
 
   PixelGrid& grid_;
-  std::span<const RingTable> passTables_;
-  bool marksChangeTests_;
+  std::array<std::uint8_t, 256> passesAllowed_{};  // bit k: the table of pass k holds for the ring
   std::uint8_t everyPass_;
   // Bit k: the pixel waits for pass k. The outermost cells hold every bit, so
   // they are never queued.
@@ -88,29 +89,24 @@ class ThinningFrontier {
 template <class AlsoHolds>
 void ThinningFrontier::MarkPass(int pass, AlsoHolds alsoHolds) {
   const auto bit = static_cast<std::uint8_t>(1U << pass);
-  const RingTable& table = passTables_[static_cast<std::size_t>(pass)];
   const std::size_t firstMark = marked_.size();
   std::size_t kept = 0;
   for (const Cell cell : waiting_) {
     std::uint8_t& waits = waitsFor_[Index(cell)];
     if (waits & bit) {
-      waits = static_cast<std::uint8_t>(waits & ~bit);
       const std::uint8_t* const rows[3] = {grid_[cell.r - 1], grid_[cell.r], grid_[cell.r + 1]};
-      if (rows[1][cell.c] != PIXEL_OBJECT) {
-        waits = 0;
-      } else if (table[RingCodeAt(rows[0], rows[1], rows[2], cell.c)] && alsoHolds(rows, cell.c)) {
+      const std::uint8_t allowed = passesAllowed_[RingCodeAt(rows[0], rows[1], rows[2], cell.c)];
+      waits = static_cast<std::uint8_t>(waits & allowed & ~bit);
+      // A marked pixel is never looked at again.
+      if ((allowed & bit) && alsoHolds(rows, cell.c)) {
         marked_.push_back(cell);
-        waits = 0;  // a marked pixel is never looked at again
+        waits = 0;
       }
     }
     if (waits != 0) waiting_[kept++] = cell;
   }
   waiting_.resize(kept);
-  for (std::size_t i = firstMark; i < marked_.size(); ++i) {
-    const Cell cell = marked_[i];
-    MarkPixel(grid_, cell.r, cell.c);
-    if (marksChangeTests_) Touch(cell);
-  }
+  for (std::size_t i = firstMark; i < marked_.size(); ++i) MarkPixel(grid_, marked_[i].r, marked_[i].c);
 }
 
 }  // namespace ostrelo

@@ -100,13 +100,12 @@ int PlainZhangSuenThread(GridPtr grid, WorkerContext& run) {
 
 // Every condition reads a neighbour only as background or not, and the
 // centre must be object, so one ring table per pass decides a pixel exactly.
-// A mark changes no outcome at all (every condition reads it as the object
-// it was), so only a sweep sends neighbours back to the frontier, and the
-// frontier, which decides a whole pass before marking, marks what the scan
-// marks.
+// A mark changes no outcome at all, as every condition reads it as the object
+// it was; so the frontier, which decides a whole pass before marking, marks
+// what the scan marks.
 int ZhangSuenThread(GridPtr grid, WorkerContext& run) {
   std::unique_ptr<ThinningFrontier> frontier =
-      grid ? ThinningFrontier::For(*grid, PassTables(), /*marksChangeTests=*/false) : nullptr;
+      grid ? ThinningFrontier::For(*grid, PassTables()) : nullptr;
   if (!frontier) return PlainZhangSuenThread(std::move(grid), run);
   run.WorkerBegin();
   return ThinToTheEnd(
