@@ -13,27 +13,32 @@ constexpr std::int32_t kLargestSide = 1 << 16;  // positions are kept in 16 bits
 struct Survey {
   bool onlyThinningValues = true;
   bool marks = false;
-  std::size_t interiorObjects = 0;
+  std::size_t objects = 0;
 };
 
+// What each value tells the survey; one lookup a cell, and no branch.
+enum ValueKind : std::uint8_t { kOther = 1, kMark = 2 };
+
+constexpr std::array<std::uint8_t, 256> kValueKinds = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  for (auto& kind : kinds) kind = kOther;
+  kinds[PIXEL_OBJECT] = 0;
+  kinds[PIXEL_BACKGROUND] = 0;
+  kinds[PIXEL_MARKED] = kMark;
+  return kinds;
+}();
+
 Survey SurveyGrid(const PixelGrid& grid) {
-  Survey survey;
+  std::uint8_t kinds = 0;
+  std::size_t objects = 0;
   for (std::int32_t r = 0; r < grid.rows; ++r) {
     const std::uint8_t* row = grid[r];
-    const bool interiorRow = r > 0 && r < grid.rows - 1;
     for (std::int32_t c = 0; c < grid.cols; ++c) {
-      const std::uint8_t value = row[c];
-      if (value == PIXEL_OBJECT) {
-        survey.interiorObjects += interiorRow && c > 0 && c < grid.cols - 1 ? 1 : 0;
-      } else if (value == PIXEL_MARKED) {
-        survey.marks = true;
-      } else if (value != PIXEL_BACKGROUND) {
-        survey.onlyThinningValues = false;
-        return survey;
-      }
+      kinds = static_cast<std::uint8_t>(kinds | kValueKinds[row[c]]);
+      objects += row[c] == PIXEL_OBJECT ? 1 : 0;
     }
   }
-  return survey;
+  return {(kinds & kOther) == 0, (kinds & kMark) != 0, objects};
 }
 
 }  // namespace
@@ -44,9 +49,8 @@ std::unique_ptr<ThinningFrontier> ThinningFrontier::For(PixelGrid& grid, std::sp
   if (!survey.onlyThinningValues) return nullptr;
   try {
     std::unique_ptr<ThinningFrontier> frontier(new ThinningFrontier(grid, passTables));
-    // No pixel is queued or marked twice, so these never grow during the run.
-    frontier->waiting_.reserve(survey.interiorObjects);
-    frontier->marked_.reserve(survey.interiorObjects);
+    frontier->waiting_.Allocate(survey.objects);
+    frontier->marked_.Allocate(survey.objects);
     frontier->strayMarks_ = survey.marks;
     frontier->Seed();
     return frontier;
@@ -67,7 +71,7 @@ ThinningFrontier::ThinningFrontier(PixelGrid& grid, std::span<const RingTable> p
 }
 
 void ThinningFrontier::Seed() {
-  waiting_.clear();
+  waiting_.resize(0);
   if (grid_.cols == 0) return;
   const auto cols = static_cast<std::size_t>(grid_.cols);
   for (std::int32_t r = 0; r < grid_.rows; ++r) {
@@ -85,7 +89,7 @@ void ThinningFrontier::Seed() {
     for (std::int32_t c = 1; c < grid_.cols - 1; ++c) {
       if (mid[c] != PIXEL_OBJECT) continue;
       waits[c] = passesAllowed_[RingCodeAt(up, mid, down, c)];
-      if (waits[c] != 0) waiting_.push_back({static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(c)});
+      if (waits[c] != 0) waiting_.Append({static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(c)});
     }
   }
 }
@@ -100,7 +104,7 @@ void ThinningFrontier::Touch(Cell cell) {
       const auto c = static_cast<std::uint16_t>(cell.c + dc);
       // The centre was just swept, so it is no object.
       if (row[c] != PIXEL_OBJECT) continue;
-      if (waits[c] == 0) waiting_.push_back({r, c});
+      if (waits[c] == 0) waiting_.Append({r, c});
       waits[c] = everyPass_;
     }
   }
@@ -110,7 +114,7 @@ std::int64_t ThinningFrontier::Sweep() {
   if (strayMarks_) {
     // Marks the grid came with may lie anywhere, the outermost cells included.
     strayMarks_ = false;
-    marked_.clear();
+    marked_.resize(0);
     const std::int64_t swept = SweepMarked(grid_);
     Seed();
     return swept;
@@ -118,7 +122,7 @@ std::int64_t ThinningFrontier::Sweep() {
   for (const Cell cell : marked_) grid_[cell.r][cell.c] = PIXEL_BACKGROUND;
   for (const Cell cell : marked_) Touch(cell);
   const auto swept = static_cast<std::int64_t>(marked_.size());
-  marked_.clear();
+  marked_.resize(0);
   return swept;
 }
 

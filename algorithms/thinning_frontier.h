@@ -65,6 +65,23 @@ class ThinningFrontier {
     std::uint16_t c;
   };
 
+  // Room for every interior object pixel: no pixel is in a list twice, so the
+  // lists never grow and an append needs no test.
+  class CellList {
+   public:
+    void Allocate(std::size_t pixels) { cells_ = std::make_unique_for_overwrite<Cell[]>(pixels); }
+    void Append(Cell cell) { cells_[size_++] = cell; }
+    Cell& operator[](std::size_t i) { return cells_[i]; }
+    std::size_t size() const { return size_; }
+    void resize(std::size_t size) { size_ = size; }
+    Cell* begin() { return cells_.get(); }
+    Cell* end() { return cells_.get() + size_; }
+
+   private:
+    std::unique_ptr<Cell[]> cells_;
+    std::size_t size_ = 0;
+  };
+
   ThinningFrontier(PixelGrid& grid, std::span<const RingTable> passTables);
 
   std::size_t Index(Cell cell) const {
@@ -81,8 +98,8 @@ class ThinningFrontier {
   // Bit k: the pixel waits for pass k. The outermost cells hold every bit, so
   // they are never queued.
   std::vector<std::uint8_t> waitsFor_;
-  std::vector<Cell> waiting_;  // each pixel once, while its byte is not 0
-  std::vector<Cell> marked_;   // since the last sweep
+  CellList waiting_;  // each pixel once, while its byte is not 0
+  CellList marked_;   // since the last sweep
   bool strayMarks_ = false;    // the grid came with marks of its own
 };
 
@@ -99,14 +116,14 @@ void ThinningFrontier::MarkPass(int pass, AlsoHolds alsoHolds) {
       waits = static_cast<std::uint8_t>(waits & allowed & ~bit);
       // A marked pixel is never looked at again.
       if ((allowed & bit) && alsoHolds(rows, cell.c)) {
-        marked_.push_back(cell);
+        marked_.Append(cell);
         waits = 0;
       }
     }
     if (waits != 0) waiting_[kept++] = cell;
   }
   waiting_.resize(kept);
-  for (std::size_t i = firstMark; i < marked_.size(); ++i) MarkPixel(grid_, marked_[i].r, marked_[i].c);
+  for (std::size_t i = firstMark; i < marked_.size(); ++i) grid_[marked_[i].r][marked_[i].c] = PIXEL_MARKED;
 }
 
 }  // namespace ostrelo
