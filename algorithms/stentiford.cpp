@@ -13,10 +13,13 @@
 // fail a template's object cells, so a side eaten by one pass shields the next.
 // The marks are swept after pass 4; an iteration that marks nothing ends the run.
 //
-// Each pass scans in its own order (see kScanOrders). On a grid of 0, 50 and
-// 255 the order within a pass changes nothing, but a grid holding other values
-// (grey levels left by a stopped medial-axis run) has pixels whose marking
-// changes their neighbours' tests, so the orders are kept exactly.
+// Each pass scans in its own order (see kScanOrders), which visits the object
+// neighbour a template asks for after the centre. On a grid of 0, 50 and 255
+// the order within a pass therefore changes nothing, and the worker looks only
+// at the pixels whose neighbourhood changed (see StentifordThread). A grid
+// holding other values (grey levels left by a stopped medial-axis run) has
+// pixels whose marking changes their neighbours' tests: it is scanned plainly,
+// in the orders exactly.
 #include "algorithms/stentiford.h"
 
 #include <array>

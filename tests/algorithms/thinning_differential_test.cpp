@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "algorithms/stentiford.h"
+#include "algorithms/thinning_frontier.h"
 #include "algorithms/zhang_suen.h"
 #include "thinning_test_support.h"
 
@@ -256,6 +257,23 @@ TEST(ThinningDifferentialTest, GridsWithGreyLevels) {
     ExpectSameRuns(*grid, "noise with grey", {2});
     if (HasFatalFailure()) return;
   }
+}
+
+// Which grids the workers may not thin through the frontier: they must
+// fall back on the plain scans, whose results the tests above compare.
+TEST(ThinningFrontierTest, TakesOnlyGridsOfObjectMarksAndBackground) {
+  const RingTable anyRing = TabulateRing([](const PixelGrid&, std::int32_t, std::int32_t) { return true; });
+  const RingTable tables[] = {anyRing};
+  GridPtr grid = test::Grid({"....", ".#m.", "...."});
+  EXPECT_NE(ThinningFrontier::For(*grid, tables), nullptr);
+  for (std::uint8_t value : {std::uint8_t{1}, test::kGrey, std::uint8_t{254}}) {
+    (*grid)[0][3] = value;
+    EXPECT_EQ(ThinningFrontier::For(*grid, tables), nullptr) << int{value};
+  }
+  GridPtr wide = CreateBlankGrid(3, 65537);
+  EXPECT_EQ(ThinningFrontier::For(*wide, tables), nullptr);
+  GridPtr widest = CreateBlankGrid(3, 65536);
+  EXPECT_NE(ThinningFrontier::For(*widest, tables), nullptr);
 }
 
 }  // namespace
