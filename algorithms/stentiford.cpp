@@ -150,15 +150,20 @@ const std::array<RingTable, 4>& PassTables() {
   return tables;
 }
 
+// The plain run once the grid is known to exist.
+int ScanToTheEnd(GridPtr grid, WorkerContext& run) {
+  PixelGrid& cells = *grid;
+  return ThinToTheEnd(
+      std::move(grid), run, [&cells](int pass) { RunPass(pass, cells); }, [&cells] { return SweepMarked(cells); });
+}
+
 }  // namespace
 
 int PlainStentifordThread(GridPtr grid, WorkerContext& run) {
   run.WorkerBegin();
   // Without a grid there is nothing to thin; the run still ends properly.
   if (!grid) return run.WorkerEnd(std::move(grid));
-  PixelGrid& cells = *grid;
-  return ThinToTheEnd(
-      std::move(grid), run, [&cells](int pass) { RunPass(pass, cells); }, [&cells] { return SweepMarked(cells); });
+  return ScanToTheEnd(std::move(grid), run);
 }
 
 // The ring table reads a mark as the object it was, as the end-point and
@@ -169,10 +174,10 @@ int PlainStentifordThread(GridPtr grid, WorkerContext& run) {
 // marks as object. So the frontier, which decides a whole pass before
 // marking, marks what the scan marks.
 int StentifordThread(GridPtr grid, WorkerContext& run) {
-  std::unique_ptr<ThinningFrontier> frontier =
-      grid ? ThinningFrontier::For(*grid, PassTables()) : nullptr;
-  if (!frontier) return PlainStentifordThread(std::move(grid), run);
   run.WorkerBegin();
+  if (!grid) return run.WorkerEnd(std::move(grid));
+  std::unique_ptr<ThinningFrontier> frontier = ThinningFrontier::For(*grid, PassTables());
+  if (!frontier) return ScanToTheEnd(std::move(grid), run);
   auto markPass = [&frontier](int pass) {
     const Offset object = ObjectNeighbourOf(kStentifordTemplates[pass]);
     frontier->MarkPass(pass, [object](ThinningFrontier::Rows rows, std::int32_t c) {

@@ -86,16 +86,20 @@ const std::array<RingTable, 2>& PassTables() {
   return tables;
 }
 
+// The plain run once the grid is known to exist.
+int ScanToTheEnd(GridPtr grid, WorkerContext& run) {
+  PixelGrid& cells = *grid;
+  return ThinToTheEnd(
+      std::move(grid), run, [&cells](Pass pass) { ScanPass(pass, cells); }, [&cells] { return SweepMarked(cells); });
+}
+
 }  // namespace
 
 int PlainZhangSuenThread(GridPtr grid, WorkerContext& run) {
   run.WorkerBegin();
   // Without a grid there is nothing to thin; the run still ends properly.
   if (!grid) return run.WorkerEnd(std::move(grid));
-  PixelGrid& cells = *grid;
-  return ThinToTheEnd(
-      std::move(grid), run, [&cells](Pass pass) { ScanPass(pass, cells); },
-      [&cells] { return SweepMarked(cells); });
+  return ScanToTheEnd(std::move(grid), run);
 }
 
 // Every condition reads a neighbour only as background or not, and the
@@ -104,10 +108,10 @@ int PlainZhangSuenThread(GridPtr grid, WorkerContext& run) {
 // it was; so the frontier, which decides a whole pass before marking, marks
 // what the scan marks.
 int ZhangSuenThread(GridPtr grid, WorkerContext& run) {
-  std::unique_ptr<ThinningFrontier> frontier =
-      grid ? ThinningFrontier::For(*grid, PassTables()) : nullptr;
-  if (!frontier) return PlainZhangSuenThread(std::move(grid), run);
   run.WorkerBegin();
+  if (!grid) return run.WorkerEnd(std::move(grid));
+  std::unique_ptr<ThinningFrontier> frontier = ThinningFrontier::For(*grid, PassTables());
+  if (!frontier) return ScanToTheEnd(std::move(grid), run);
   return ThinToTheEnd(
       std::move(grid), run, [&frontier](Pass pass) { frontier->MarkPass(static_cast<int>(pass)); },
       [&frontier] { return frontier->Sweep(); });
