@@ -44,7 +44,8 @@ Survey SurveyGrid(const PixelGrid& grid) {
 }  // namespace
 
 std::unique_ptr<ThinningFrontier> ThinningFrontier::For(PixelGrid& grid, std::span<const RingTable> passTables) {
-  if (grid.rows > kLargestSide || grid.cols > kLargestSide || passTables.size() > 8) return nullptr;
+  if (grid.rows > kLargestSide || grid.cols > kLargestSide) return nullptr;
+  if (passTables.empty() || passTables.size() > 8) return nullptr;
   const Survey survey = SurveyGrid(grid);
   if (!survey.onlyThinningValues) return nullptr;
   try {

@@ -45,7 +45,7 @@ class ThinningFrontier {
 
   // Null when the grid holds a value other than 0, 50 and 255, is wider or
   // taller than 65536, or memory runs out: such grids are scanned plainly.
-  // One table per pass, at most 8.
+  // One table per pass, 1 to 8 of them.
   static std::unique_ptr<ThinningFrontier> For(PixelGrid& grid, std::span<const RingTable> passTables);
 
   // Marks (50) every waiting object pixel whose ring the table of `pass`
