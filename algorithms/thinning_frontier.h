@@ -8,11 +8,12 @@
 //   says, from the neighbours read as "background or not", whether the test
 //   can hold at all; the method adds any finer condition.
 // - A pixel that fails pass k fails it again until a cell of its
-//   neighbourhood changes. A mark does not change the ring (50 is not
-//   background), and every method reads it either as the object it was or as
-//   no object at all, so it can only spoil a test, never make one hold. Only a
-//   sweep, turning marks into background, can: then the swept pixel's object
-//   neighbours wait for every pass again.
+//   neighbourhood changes. A mark turns a cell from 0 into 50. Every test
+//   asks of a cell whether it is background (255), which a mark leaves as it
+//   was, or whether it is object, which a mark leaves true (the ring tests)
+//   or makes false (a template's object cell). So a mark can only spoil a
+//   test, never make one hold. Only a sweep, turning marks into background,
+//   can: then the swept pixel's object neighbours wait for every pass again.
 // - Reading a waiting pixel's ring, a pass drops the passes whose tables the
 //   ring cannot satisfy, its own included once it has decided the pixel.
 // - A pass decides all its pixels on the grid as it stood when the pass began
