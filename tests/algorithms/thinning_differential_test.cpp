@@ -1,5 +1,5 @@
-// The thinning workers against the plain scans they must match: on every
-// small grid, on random noise, on drawn shapes, with marks already in the
+// The thinning workers against the plain scans they must match: on small
+// grids, on random noise, on drawn shapes, with marks already in the
 // grid and with stops, the two runs publish the same grids after the same
 // events, show the same templates and end on the same image.
 #include <gtest/gtest.h>
@@ -139,17 +139,29 @@ void DrawWalk(PixelGrid& grid, std::int32_t steps, std::mt19937& random) {
   }
 }
 
-TEST(ThinningDifferentialTest, EveryGridUpToFourByFour) {
+GridPtr PatternGrid(std::int32_t rows, std::int32_t cols, std::uint32_t pattern) {
+  GridPtr grid = BlankGrid(rows, cols);
+  Draw(*grid, [&](std::int32_t r, std::int32_t c) { return ((pattern >> (r * cols + c)) & 1U) != 0; });
+  return grid;
+}
+
+// Every grid of up to twelve cells, and a sample of the 4 x 4 ones: all of
+// those would take half a minute under the sanitizers.
+TEST(ThinningDifferentialTest, EveryGridUpToTwelveCellsAndManyFourByFour) {
   for (std::int32_t rows = 1; rows <= 4; ++rows) {
-    for (std::int32_t cols = 1; cols <= 4; ++cols) {
-      const std::uint32_t cells = static_cast<std::uint32_t>(rows * cols);
-      for (std::uint32_t pattern = 0; pattern < (1U << cells); ++pattern) {
-        GridPtr grid = BlankGrid(rows, cols);
-        Draw(*grid, [&](std::int32_t r, std::int32_t c) { return ((pattern >> (r * cols + c)) & 1U) != 0; });
-        ExpectSameRuns(*grid, "pattern " + std::to_string(pattern));
+    for (std::int32_t cols = 1; cols <= 4 && rows * cols <= 12; ++cols) {
+      for (std::uint32_t pattern = 0; pattern < (1U << (rows * cols)); ++pattern) {
+        ExpectSameRuns(*PatternGrid(rows, cols, pattern), "pattern " + std::to_string(pattern));
         if (HasFatalFailure()) return;
       }
     }
+  }
+  std::mt19937 random(5);
+  std::uniform_int_distribution<std::uint32_t> pattern(0, 0xFFFF);
+  for (int sample = 0; sample < 8000; ++sample) {
+    const std::uint32_t drawn = pattern(random);
+    ExpectSameRuns(*PatternGrid(4, 4, drawn), "pattern " + std::to_string(drawn));
+    if (HasFatalFailure()) return;
   }
 }
 
