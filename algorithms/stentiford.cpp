@@ -13,13 +13,21 @@
 // fail a template's object cells, so a side eaten by one pass shields the next.
 // The marks are swept after pass 4; an iteration that marks nothing ends the run.
 //
-// Each pass scans in its own order (see kScanOrders). On a grid of 0, 50 and
-// 255 the order within a pass changes nothing, but a grid holding other values
-// (grey levels left by a stopped medial-axis run) has pixels whose marking
-// changes their neighbours' tests, so the orders are kept exactly.
+// Each pass scans in its own order (see kScanOrders), which visits the object
+// neighbour a template asks for after the centre. On a grid of 0, 50 and 255
+// the order within a pass therefore changes nothing, and the worker looks only
+// at the pixels whose neighbourhood changed (see StentifordThread). A grid
+// holding other values (grey levels left by a stopped medial-axis run) has
+// pixels whose marking changes their neighbours' tests: it is scanned plainly,
+// in the orders exactly.
 #include "algorithms/stentiford.h"
 
+#include <array>
+#include <memory>
 #include <utility>
+
+#include "algorithms/ring_code.h"
+#include "algorithms/thinning_frontier.h"
 
 namespace ostrelo {
 namespace {
@@ -95,24 +103,88 @@ bool MatchTemplate(const Template& cells, const PixelGrid& grid, std::int32_t r,
   return true;
 }
 
-int StentifordThread(GridPtr grid, WorkerContext& run) {
-  run.WorkerBegin();
-  // Without a grid there is nothing to thin; the run still ends properly.
-  if (!grid) return run.WorkerEnd(std::move(grid));
-  // The stop test comes only between iterations, so a stopped run still
-  // shows every pass of the iteration under way.
+namespace {
+
+// The run loop, whichever way the passes find their pixels. The stop test
+// comes only between iterations, so a stopped run still shows every pass of
+// the iteration under way.
+template <class MarkPass, class Sweep>
+int ThinToTheEnd(GridPtr grid, WorkerContext& run, MarkPass markPass, Sweep sweep) {
   while (!run.StopRequested()) {
     for (int pass = 0; pass < 4; ++pass) {
       run.WaitForStep();
-      RunPass(pass, *grid);
+      markPass(pass);
       run.ShowTemplate(kStentifordTemplates[pass]);
       run.PublishGrid(*grid);
     }
     // The swept grid is shown only with the next pass 1, so after a stop the
     // last marks stay red.
-    if (SweepMarked(*grid) == 0) break;
+    if (sweep() == 0) break;
   }
   return run.WorkerEnd(std::move(grid));
+}
+
+// Where a template asks for its one object neighbour, relative to the centre.
+struct Offset {
+  int dr;
+  int dc;
+};
+
+constexpr Offset ObjectNeighbourOf(const Template& cells) {
+  for (int i = 0; i < 9; ++i) {
+    if (i != 4 && cells[static_cast<std::size_t>(i)] == PIXEL_OBJECT) return {i / 3 - 1, i % 3 - 1};
+  }
+  return {0, 0};
+}
+
+const std::array<RingTable, 4>& PassTables() {
+  static const std::array<RingTable, 4> tables = [] {
+    std::array<RingTable, 4> built{};
+    for (std::size_t pass = 0; pass < 4; ++pass) {
+      built[pass] = TabulateRing([pass](const PixelGrid& grid, std::int32_t r, std::int32_t c) {
+        return ShouldMark(kStentifordTemplates[pass], grid, r, c);
+      });
+    }
+    return built;
+  }();
+  return tables;
+}
+
+// The plain run once the grid is known to exist.
+int ScanToTheEnd(GridPtr grid, WorkerContext& run) {
+  PixelGrid& cells = *grid;
+  return ThinToTheEnd(
+      std::move(grid), run, [&cells](int pass) { RunPass(pass, cells); }, [&cells] { return SweepMarked(cells); });
+}
+
+}  // namespace
+
+int PlainStentifordThread(GridPtr grid, WorkerContext& run) {
+  run.WorkerBegin();
+  // Without a grid there is nothing to thin; the run still ends properly.
+  if (!grid) return run.WorkerEnd(std::move(grid));
+  return ScanToTheEnd(std::move(grid), run);
+}
+
+// The ring table reads a mark as the object it was, as the end-point and
+// crossing tests do; only the template tells them apart, on the one object
+// neighbour it asks for, so that cell is read exactly. A pass's marks change
+// no outcome later in the same pass: its scan visits the object neighbour
+// after the centre, and the other cells a mark could change are read with
+// marks as object. So the frontier, which decides a whole pass before
+// marking, marks what the scan marks.
+int StentifordThread(GridPtr grid, WorkerContext& run) {
+  run.WorkerBegin();
+  if (!grid) return run.WorkerEnd(std::move(grid));
+  std::unique_ptr<ThinningFrontier> frontier = ThinningFrontier::For(*grid, PassTables());
+  if (!frontier) return ScanToTheEnd(std::move(grid), run);
+  auto markPass = [&frontier](int pass) {
+    const Offset object = ObjectNeighbourOf(kStentifordTemplates[pass]);
+    frontier->MarkPass(pass, [object](ThinningFrontier::Rows rows, std::int32_t c) {
+      return rows[1 + object.dr][c + object.dc] == PIXEL_OBJECT;
+    });
+  };
+  return ThinToTheEnd(std::move(grid), run, markPass, [&frontier] { return frontier->Sweep(); });
 }
 
 }  // namespace ostrelo

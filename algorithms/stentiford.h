@@ -13,7 +13,13 @@ extern const Template kStentifordTemplates[4];
 bool MatchTemplate(const Template& cells, const PixelGrid& grid, std::int32_t r, std::int32_t c);
 
 // Worker body: thins `grid` in place, four passes an iteration, until an
-// iteration marks nothing; hands the grid to WorkerEnd.
+// iteration marks nothing; hands the grid to WorkerEnd. Each pass looks only
+// at the pixels whose neighbourhood changed, unless the grid holds values
+// other than 0, 50 and 255.
 int StentifordThread(GridPtr grid, WorkerContext& run);
+
+// The same run with every pass scanning every interior pixel in its order:
+// the readable method, which the worker must match publish for publish.
+int PlainStentifordThread(GridPtr grid, WorkerContext& run);
 
 }  // namespace ostrelo

@@ -15,7 +15,12 @@
 // pass that deletes nothing, whichever of the two it is.
 #include "algorithms/zhang_suen.h"
 
+#include <array>
+#include <memory>
 #include <utility>
+
+#include "algorithms/ring_code.h"
+#include "algorithms/thinning_frontier.h"
 
 namespace ostrelo {
 namespace {
@@ -40,33 +45,76 @@ bool ShouldDelete(Pass pass, const PixelGrid& grid, std::int32_t r, std::int32_t
          && DirectionHolds(pass, grid, r, c);      // condition 3
 }
 
-// Marks this pass's deletions and returns how many the sweep removed.
-std::int64_t RunPass(Pass pass, PixelGrid& grid, WorkerContext& run) {
-  run.WaitForStep();
+void ScanPass(Pass pass, PixelGrid& grid) {
   for (std::int32_t r = 1; r < grid.rows - 1; ++r) {
     for (std::int32_t c = 1; c < grid.cols - 1; ++c) {
       if (ShouldDelete(pass, grid, r, c)) MarkPixel(grid, r, c);
     }
   }
-  run.PublishGrid(grid);
-  // The sweep also counts marks the grid held before the run, so those alone
-  // give the other pass its turn.
-  return SweepMarked(grid);
+}
+
+// The run loop, whichever way the passes find their pixels. A pass is one
+// Step: it marks, shows the marks, and sweeps them.
+template <class MarkPass, class Sweep>
+int ThinToTheEnd(GridPtr grid, WorkerContext& run, MarkPass markPass, Sweep sweep) {
+  auto runPass = [&](Pass pass) {
+    run.WaitForStep();
+    markPass(pass);
+    run.PublishGrid(*grid);
+    // The sweep also counts marks the grid held before the run, so those
+    // alone give the other pass its turn.
+    return sweep();
+  };
+  // The stop test comes only between iterations, so a stopped run still
+  // finishes the iteration under way and leaves its last marks shown.
+  while (!run.StopRequested()) {
+    if (runPass(Pass::NorthWest) == 0) break;
+    if (runPass(Pass::SouthEast) == 0) break;
+  }
+  return run.WorkerEnd(std::move(grid));
+}
+
+const std::array<RingTable, 2>& PassTables() {
+  static const std::array<RingTable, 2> tables = {
+      TabulateRing([](const PixelGrid& grid, std::int32_t r, std::int32_t c) {
+        return ShouldDelete(Pass::NorthWest, grid, r, c);
+      }),
+      TabulateRing([](const PixelGrid& grid, std::int32_t r, std::int32_t c) {
+        return ShouldDelete(Pass::SouthEast, grid, r, c);
+      }),
+  };
+  return tables;
+}
+
+// The plain run once the grid is known to exist.
+int ScanToTheEnd(GridPtr grid, WorkerContext& run) {
+  PixelGrid& cells = *grid;
+  return ThinToTheEnd(
+      std::move(grid), run, [&cells](Pass pass) { ScanPass(pass, cells); }, [&cells] { return SweepMarked(cells); });
 }
 
 }  // namespace
 
-int ZhangSuenThread(GridPtr grid, WorkerContext& run) {
+int PlainZhangSuenThread(GridPtr grid, WorkerContext& run) {
   run.WorkerBegin();
   // Without a grid there is nothing to thin; the run still ends properly.
   if (!grid) return run.WorkerEnd(std::move(grid));
-  // The stop test comes only between iterations, so a stopped run still
-  // finishes the iteration under way and leaves its last marks shown.
-  while (!run.StopRequested()) {
-    if (RunPass(Pass::NorthWest, *grid, run) == 0) break;
-    if (RunPass(Pass::SouthEast, *grid, run) == 0) break;
-  }
-  return run.WorkerEnd(std::move(grid));
+  return ScanToTheEnd(std::move(grid), run);
+}
+
+// Every condition reads a neighbour only as background or not, and the
+// centre must be object, so one ring table per pass decides a pixel exactly.
+// A mark changes no outcome at all, as every condition reads it as the object
+// it was; so the frontier, which decides a whole pass before marking, marks
+// what the scan marks.
+int ZhangSuenThread(GridPtr grid, WorkerContext& run) {
+  run.WorkerBegin();
+  if (!grid) return run.WorkerEnd(std::move(grid));
+  std::unique_ptr<ThinningFrontier> frontier = ThinningFrontier::For(*grid, PassTables());
+  if (!frontier) return ScanToTheEnd(std::move(grid), run);
+  return ThinToTheEnd(
+      std::move(grid), run, [&frontier](Pass pass) { frontier->MarkPass(static_cast<int>(pass)); },
+      [&frontier] { return frontier->Sweep(); });
 }
 
 }  // namespace ostrelo

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <numeric>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "algorithms/ring_code.h"
 #include "thinning_test_support.h"
 
 namespace ostrelo {
@@ -149,6 +151,45 @@ TEST(CopyGridTest, MissingOrSmallerDestinationIsRefusedUntouched) {
   EXPECT_FALSE(CopyGrid(source.get(), low.get()));
   EXPECT_EQ(Picture(*narrow), (std::vector<std::string>{"..", "..", ".."}));
   EXPECT_EQ(Picture(*low), (std::vector<std::string>{"...", "..."}));
+}
+
+// The ring code must number the neighbours as NeighbourAt does, and read any
+// value but 255 as "not background".
+TEST(RingCodeTest, BitOfEachNeighbourThatIsNotBackground) {
+  for (int cell = 0; cell < 9; ++cell) {
+    if (cell == 4) continue;
+    for (std::uint8_t value : {PIXEL_OBJECT, PIXEL_MARKED, test::kGrey}) {
+      GridPtr grid = CreateBlankGrid(3, 3);
+      (*grid)[cell / 3][cell % 3] = value;
+      RingCode expected = 0;
+      for (int k = 1; k <= 8; ++k) {
+        if (NeighbourAt(*grid, 1, 1, k) != PIXEL_BACKGROUND) expected = static_cast<RingCode>(expected | 1U << (k - 1));
+      }
+      EXPECT_EQ(std::popcount(expected), 1) << "cell " << cell;
+      EXPECT_EQ(RingCodeAt((*grid)[0], (*grid)[1], (*grid)[2], 1), expected) << "cell " << cell;
+    }
+  }
+}
+
+TEST(RingCodeTest, TableAsksAboutTheRingOfEachCode) {
+  const RingTable centres = TabulateRing([](const PixelGrid& grid, std::int32_t r, std::int32_t c) {
+    return grid[r][c] == PIXEL_OBJECT;
+  });
+  const RingTable counts = TabulateRing([](const PixelGrid& grid, std::int32_t r, std::int32_t c) {
+    return CountNonBackground(grid, r, c) == 3;
+  });
+  for (unsigned code = 0; code < 256; ++code) {
+    EXPECT_TRUE(centres[code]);
+    EXPECT_EQ(counts[code], std::popcount(code) == 3) << "code " << code;
+  }
+  for (int k = 1; k <= 8; ++k) {
+    const RingTable table = TabulateRing([k](const PixelGrid& grid, std::int32_t r, std::int32_t c) {
+      return NeighbourAt(grid, r, c, k) == PIXEL_OBJECT;
+    });
+    for (unsigned code = 0; code < 256; ++code) {
+      EXPECT_EQ(table[code], ((code >> (k - 1)) & 1U) != 0) << "neighbour " << k << ", code " << code;
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,130 @@
+// The thinning frontier: which pixels wait for which pass. See the header for
+// why passes over it mark what whole scans mark.
+#include "algorithms/thinning_frontier.h"
+
+#include <algorithm>
+#include <new>
+
+namespace ostrelo {
+namespace {
+
+constexpr std::int32_t kLargestSide = 1 << 16;  // positions are kept in 16 bits
+
+struct Survey {
+  bool onlyThinningValues = true;
+  bool marks = false;
+  std::size_t objects = 0;
+};
+
+// What each value tells the survey; one lookup a cell, and no branch.
+enum ValueKind : std::uint8_t { kOther = 1, kMark = 2 };
+
+constexpr std::array<std::uint8_t, 256> kValueKinds = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  for (auto& kind : kinds) kind = kOther;
+  kinds[PIXEL_OBJECT] = 0;
+  kinds[PIXEL_BACKGROUND] = 0;
+  kinds[PIXEL_MARKED] = kMark;
+  return kinds;
+}();
+
+Survey SurveyGrid(const PixelGrid& grid) {
+  std::uint8_t kinds = 0;
+  std::size_t objects = 0;
+  for (std::int32_t r = 0; r < grid.rows; ++r) {
+    const std::uint8_t* row = grid[r];
+    for (std::int32_t c = 0; c < grid.cols; ++c) {
+      kinds = static_cast<std::uint8_t>(kinds | kValueKinds[row[c]]);
+      objects += row[c] == PIXEL_OBJECT ? 1 : 0;
+    }
+  }
+  return {(kinds & kOther) == 0, (kinds & kMark) != 0, objects};
+}
+
+}  // namespace
+
+std::unique_ptr<ThinningFrontier> ThinningFrontier::For(PixelGrid& grid, std::span<const RingTable> passTables) {
+  if (grid.rows > kLargestSide || grid.cols > kLargestSide) return nullptr;
+  if (passTables.empty() || passTables.size() > 8) return nullptr;
+  const Survey survey = SurveyGrid(grid);
+  if (!survey.onlyThinningValues) return nullptr;
+  try {
+    std::unique_ptr<ThinningFrontier> frontier(new ThinningFrontier(grid, passTables));
+    frontier->waiting_.Allocate(survey.objects);
+    frontier->marked_.Allocate(survey.objects);
+    frontier->strayMarks_ = survey.marks;
+    frontier->Seed();
+    return frontier;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+ThinningFrontier::ThinningFrontier(PixelGrid& grid, std::span<const RingTable> passTables)
+    : grid_(grid),
+      everyPass_(static_cast<std::uint8_t>((1U << passTables.size()) - 1)),
+      waitsFor_(static_cast<std::size_t>(grid.rows) * static_cast<std::size_t>(grid.cols)) {
+  for (std::size_t code = 0; code < passesAllowed_.size(); ++code) {
+    for (std::size_t k = 0; k < passTables.size(); ++k) {
+      if (passTables[k][code]) passesAllowed_[code] = static_cast<std::uint8_t>(passesAllowed_[code] | (1U << k));
+    }
+  }
+}
+
+void ThinningFrontier::Seed() {
+  waiting_.resize(0);
+  if (grid_.cols == 0) return;
+  const auto cols = static_cast<std::size_t>(grid_.cols);
+  for (std::int32_t r = 0; r < grid_.rows; ++r) {
+    std::uint8_t* waits = &waitsFor_[static_cast<std::size_t>(r) * cols];
+    const bool interiorRow = r > 0 && r < grid_.rows - 1;
+    std::fill_n(waits, cols, interiorRow ? 0 : everyPass_);
+    waits[0] = everyPass_;
+    waits[cols - 1] = everyPass_;
+  }
+  for (std::int32_t r = 1; r < grid_.rows - 1; ++r) {
+    const std::uint8_t* up = grid_[r - 1];
+    const std::uint8_t* mid = grid_[r];
+    const std::uint8_t* down = grid_[r + 1];
+    std::uint8_t* waits = &waitsFor_[static_cast<std::size_t>(r) * cols];
+    for (std::int32_t c = 1; c < grid_.cols - 1; ++c) {
+      if (mid[c] != PIXEL_OBJECT) continue;
+      waits[c] = passesAllowed_[RingCodeAt(up, mid, down, c)];
+      if (waits[c] != 0) waiting_.Append({static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(c)});
+    }
+  }
+}
+
+void ThinningFrontier::Touch(Cell cell) {
+  const auto cols = static_cast<std::size_t>(grid_.cols);
+  for (int dr = -1; dr <= 1; ++dr) {
+    const auto r = static_cast<std::uint16_t>(cell.r + dr);
+    const std::uint8_t* row = grid_[r];
+    std::uint8_t* waits = &waitsFor_[r * cols];
+    for (int dc = -1; dc <= 1; ++dc) {
+      const auto c = static_cast<std::uint16_t>(cell.c + dc);
+      // The centre was just swept, so it is no object.
+      if (row[c] != PIXEL_OBJECT) continue;
+      if (waits[c] == 0) waiting_.Append({r, c});
+      waits[c] = everyPass_;
+    }
+  }
+}
+
+std::int64_t ThinningFrontier::Sweep() {
+  if (strayMarks_) {
+    // Marks the grid came with may lie anywhere, the outermost cells included.
+    strayMarks_ = false;
+    marked_.resize(0);
+    const std::int64_t swept = SweepMarked(grid_);
+    Seed();
+    return swept;
+  }
+  for (const Cell cell : marked_) grid_[cell.r][cell.c] = PIXEL_BACKGROUND;
+  for (const Cell cell : marked_) Touch(cell);
+  const auto swept = static_cast<std::int64_t>(marked_.size());
+  marked_.resize(0);
+  return swept;
+}
+
+}  // namespace ostrelo

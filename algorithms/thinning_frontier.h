@@ -1,0 +1,130 @@
+// The pixels a thinning pass still has to look at, so that a pass costs what
+// the object's changing edge costs rather than what the whole image does.
+//
+// Why a pass over the frontier marks exactly what a scan of every interior
+// pixel marks, on a grid of 0, 50 and 255:
+// - A pass marks only object pixels (0), and its test depends on nothing but
+//   the pixel's 3x3 neighbourhood and the pass. The ring table of the pass
+//   says, from the neighbours read as "background or not", whether the test
+//   can hold at all; the method adds any finer condition.
+// - A pixel that fails pass k fails it again until a cell of its
+//   neighbourhood changes. A mark turns a cell from 0 into 50. Every test
+//   asks of a cell whether it is background (255), which a mark leaves as it
+//   was, or whether it is object, which a mark leaves true (the ring tests)
+//   or makes false (a template's object cell). So a mark can only spoil a
+//   test, never make one hold. Only a sweep, turning marks into background,
+//   can: then the swept pixel's object neighbours wait for every pass again.
+// - Reading a waiting pixel's ring, a pass drops the passes whose tables the
+//   ring cannot satisfy, its own included once it has decided the pixel.
+// - A pass decides all its pixels on the grid as it stood when the pass began
+//   and marks them afterwards. Each method keeps a mark from changing the
+//   outcome for pixels visited later in the same pass, so its scan, too,
+//   decides on the grid as the pass began: the order of the visits is free.
+// - The sweep turns the marks the frontier made. Marks the grid came with are
+//   swept, and counted, by the first sweep of the whole grid; the frontier is
+//   then built again.
+//
+// The frontier numbers pixels in 16 bits a side and keeps one byte per pixel
+// for the passes it waits for; the hot loops walk rows through pointers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "algorithms/pixel_grid.h"
+#include "algorithms/ring_code.h"
+
+namespace ostrelo {
+
+class ThinningFrontier {
+ public:
+  // Rows r-1, r and r+1 around the pixel a pass is deciding.
+  using Rows = const std::uint8_t* const[3];
+
+  // Null when the grid holds a value other than 0, 50 and 255, is wider or
+  // taller than 65536, or memory runs out: such grids are scanned plainly.
+  // One table per pass, 1 to 8 of them.
+  static std::unique_ptr<ThinningFrontier> For(PixelGrid& grid, std::span<const RingTable> passTables);
+
+  // Marks (50) every waiting object pixel whose ring the table of `pass`
+  // allows and for which alsoHolds(rows, c) is true.
+  template <class AlsoHolds>
+  void MarkPass(int pass, AlsoHolds alsoHolds);
+  void MarkPass(int pass) {
+    MarkPass(pass, [](Rows, std::int32_t) { return true; });
+  }
+
+  // Turns the marks into background and returns how many there were.
+  std::int64_t Sweep();
+
+ private:
+  struct Cell {
+    std::uint16_t r;
+    std::uint16_t c;
+  };
+
+  // Room for every interior object pixel: no pixel is in a list twice, so the
+  // lists never grow and an append needs no test.
+  class CellList {
+   public:
+    void Allocate(std::size_t pixels) { cells_ = std::make_unique_for_overwrite<Cell[]>(pixels); }
+    void Append(Cell cell) { cells_[size_++] = cell; }
+    Cell& operator[](std::size_t i) { return cells_[i]; }
+    std::size_t size() const { return size_; }
+    void resize(std::size_t size) { size_ = size; }
+    Cell* begin() { return cells_.get(); }
+    Cell* end() { return cells_.get() + size_; }
+
+   private:
+    std::unique_ptr<Cell[]> cells_;
+    std::size_t size_ = 0;
+  };
+
+  ThinningFrontier(PixelGrid& grid, std::span<const RingTable> passTables);
+
+  std::size_t Index(Cell cell) const {
+    return static_cast<std::size_t>(cell.r) * static_cast<std::size_t>(grid_.cols) + cell.c;
+  }
+  // Every object pixel whose ring some pass allows starts waiting for those passes.
+  void Seed();
+  // The neighbourhood of `cell` changed: its object neighbours wait for every pass.
+  void Touch(Cell cell);
+
+  PixelGrid& grid_;
+  std::array<std::uint8_t, 256> passesAllowed_{};  // bit k: the table of pass k holds for the ring
+  std::uint8_t everyPass_;
+  // Bit k: the pixel waits for pass k. The outermost cells hold every bit, so
+  // they are never queued.
+  std::vector<std::uint8_t> waitsFor_;
+  CellList waiting_;  // each pixel once, while its byte is not 0
+  CellList marked_;   // since the last sweep
+  bool strayMarks_ = false;    // the grid came with marks of its own
+};
+
+template <class AlsoHolds>
+void ThinningFrontier::MarkPass(int pass, AlsoHolds alsoHolds) {
+  const auto bit = static_cast<std::uint8_t>(1U << pass);
+  const std::size_t firstMark = marked_.size();
+  std::size_t kept = 0;
+  for (const Cell cell : waiting_) {
+    std::uint8_t& waits = waitsFor_[Index(cell)];
+    if (waits & bit) {
+      const std::uint8_t* const rows[3] = {grid_[cell.r - 1], grid_[cell.r], grid_[cell.r + 1]};
+      const std::uint8_t allowed = passesAllowed_[RingCodeAt(rows[0], rows[1], rows[2], cell.c)];
+      waits = static_cast<std::uint8_t>(waits & allowed & ~bit);
+      // A marked pixel is never looked at again.
+      if ((allowed & bit) && alsoHolds(rows, cell.c)) {
+        marked_.Append(cell);
+        waits = 0;
+      }
+    }
+    if (waits != 0) waiting_[kept++] = cell;
+  }
+  waiting_.resize(kept);
+  for (std::size_t i = firstMark; i < marked_.size(); ++i) grid_[marked_[i].r][marked_[i].c] = PIXEL_MARKED;
+}
+
+}  // namespace ostrelo
