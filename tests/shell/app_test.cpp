@@ -42,6 +42,7 @@ constexpr std::array kZoomItems{ID_ZOOM_25,  ID_ZOOM_50,  ID_ZOOM_100, ID_ZOOM_2
                                 ID_ZOOM_400, ID_ZOOM_600, ID_ZOOM_800};
 
 std::unique_ptr<CSkeletonApp> StartedApp() {
+  if (!ClearSettings()) return nullptr;
   auto app = std::make_unique<CSkeletonApp>();
   if (!app->InitInstance()) return nullptr;
   if (!QTest::qWaitForWindowExposed(app->MainFrame())) return nullptr;
@@ -154,7 +155,7 @@ void AppTest::menuTexts() {
   const auto app = StartedApp();
   QVERIFY(app);
   const QList<std::pair<QString, QString>> expected{
-      {"&Archivo", "&Abrir BMP...\tCtrl+A | - | &Salir"},
+      {"&Archivo", "&Abrir BMP...\tCtrl+A | &Guardar imagen como...\tCtrl+G | - | &Salir"},
       {"&Método", "&Stentiford\tF5 | Eje Central [4-vecindad | 8-vecindad | Euclídeo] | Zhang Suen\tF7"},
       {"A&cciones", "&Siguiente Paso\tF3 | &Avance rápido\tF4 | &Detener\tF10 | - | &Reiniciar\tF12"},
       {"&Zoom", "25% | 50% | 100% | 200% | 400% | 600% | 800%"},
@@ -243,6 +244,8 @@ void AppTest::highlightedItemsShowTheirPrompt_data() {
                          << "Muestra información del programa, número de versión y copyright";
   QTest::newRow("exit") << int(ID_APP_EXIT) << "Sale de la aplicación; le pide que guarde los documentos";
   QTest::newRow("status bar") << int(ID_VIEW_STATUS_BAR) << "Muestra u oculta la barra de estado";
+  QTest::newRow("save") << int(ID_SAVE_IMAGE_AS)
+                        << "Guarda la imagen tal como se ve, en BMP de 8 bits o en PNG";
   QTest::newRow("open: no string") << int(ID_OPEN_BMP) << "";
   QTest::newRow("zoom: no string") << int(ID_ZOOM_200) << "";
 }

@@ -1,5 +1,5 @@
 // Helpers shared by the shell's tests: small BMP files, the toolbar's
-// enabled slots, the open message boxes.
+// enabled slots, the open message boxes, settings kept away from the user's.
 //
 // The BMP files' colour table is the grey ramp, so a pixel's palette index is
 // its luminance: at threshold t >= 0 a pixel becomes background (255) when its
@@ -10,6 +10,7 @@
 #include <QMetaType>
 #include <QFile>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <array>
@@ -23,6 +24,27 @@
 #include "shell/main_frame.h"
 
 namespace ostrelo::test {
+
+// Every shell test program keeps the program's settings in a folder of its
+// own, set before main() so that no QSettings ever reads or writes the user's.
+inline const bool kSettingsIsolated = [] {
+  static const QTemporaryDir folder;
+  const QString path = folder.isValid() ? folder.path() : QStringLiteral("/nonexistent");
+  for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+    QSettings::setPath(format, QSettings::UserScope, path + QStringLiteral("/user"));
+    QSettings::setPath(format, QSettings::SystemScope, path + QStringLiteral("/system"));
+  }
+  return folder.isValid();
+}();
+
+// Forgets what earlier cases made the program remember, so that each starts
+// as on a first run.
+inline bool ClearSettings() {
+  QSettings settings(QStringLiteral("Ostrelo"), QStringLiteral("Ostrelo"));
+  settings.clear();
+  settings.sync();
+  return kSettingsIsolated && settings.status() == QSettings::NoError;
+}
 
 // Writes width x height `pixels` (top-down) as an 8-bit BMP whose colour table
 // is the grey ramp, so a pixel's value is its luminance: 0 becomes object and
