@@ -315,7 +315,9 @@ void CImageView::wheelEvent(QWheelEvent* event) {
   // gives the horizontal part.
   if (modifiers & Qt::ShiftModifier) delta = QPoint(delta.x() != 0 ? delta.x() : delta.y(), 0);
   m_wheel += delta;
-  const QPoint notches = m_wheel / QWheelEvent::DefaultDeltasPerStep;
+  // Whole notches only (QPoint's own division rounds half a notch up).
+  const QPoint notches(m_wheel.x() / QWheelEvent::DefaultDeltasPerStep,
+                       m_wheel.y() / QWheelEvent::DefaultDeltasPerStep);
   m_wheel -= notches * QWheelEvent::DefaultDeltasPerStep;
   const int lines = QApplication::wheelScrollLines();
   // Turning the wheel away from the user moves the image up (and left).
