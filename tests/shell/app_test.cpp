@@ -384,21 +384,29 @@ void AppTest::openCancelledChangesNothing() {
 }
 
 void AppTest::openLoadsOrReportsTheFailure_data() {
-  QTest::addColumn<bool>("valid");
+  QTest::addColumn<QByteArray>("contents");  // empty: an 8-bit BMP
   QTest::addColumn<QString>("status");
-  QTest::newRow("an 8-bit BMP loads") << true << "Archivo BMP cargado.";
-  QTest::newRow("not a BMP") << false << "No es un fichero BMP de 8 bpp, o está comprimido.";
+  QTest::newRow("an 8-bit BMP loads") << QByteArray() << "Archivo BMP cargado.";
+  QTest::newRow("starts like a BMP") << QByteArray("BM but no bitmap")
+                                     << "No es un fichero BMP de 8 bpp, o está comprimido.";
+  QTest::newRow("no picture at all") << QByteArray("not a bitmap")
+                                     << "No es una imagen en un formato que Ostrelo sepa leer.";
 }
 
 void AppTest::openLoadsOrReportsTheFailure() {
-  QFETCH(bool, valid);
+  QFETCH(QByteArray, contents);
   QFETCH(QString, status);
+  const bool valid = contents.isEmpty();
   const auto app = StartedApp();
   QVERIFY(app);
   QTemporaryDir dir;
-  const Path file = valid ? WriteGreyRow(dir, QStringLiteral("horse.bmp"), {0, 200, 0})
-                          : WriteNotBmp(dir, QStringLiteral("horse.bmp"));
+  Path file = WriteGreyRow(dir, QStringLiteral("horse.bmp"), {0, 200, 0});
   QVERIFY(!file.empty());
+  if (!valid) {
+    QFile broken(QFile::decodeName(file.c_str()));
+    QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(broken.write(contents), contents.size());
+  }
   ScriptedChooser chooser{{file}, {}};
   app->SetFileChooser(chooser.Bind());
 

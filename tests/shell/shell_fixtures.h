@@ -66,10 +66,11 @@ inline std::filesystem::path WriteGreyRow(const QTemporaryDir& dir, const QStrin
   return WriteGreyBmp(dir, name, static_cast<std::int32_t>(pixels.size()), 1, pixels);
 }
 
-// A file that is no BMP at all.
+// A file that starts like a BMP but is none, so that no reader takes it and
+// the program's own BMP message is the one shown.
 inline std::filesystem::path WriteNotBmp(const QTemporaryDir& dir, const QString& name) {
   QFile file(dir.filePath(name));
-  if (!file.open(QIODevice::WriteOnly) || file.write("not a bitmap") < 0) return {};
+  if (!file.open(QIODevice::WriteOnly) || file.write("BM, but not a bitmap") < 0) return {};
   return QFile::encodeName(file.fileName()).toStdString();
 }
 
