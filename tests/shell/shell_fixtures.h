@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QMetaType>
+#include <QTest>
 #include <QFile>
 #include <QMessageBox>
 #include <QSettings>
@@ -16,12 +17,15 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/bmp_format.h"
 #include "core/bmp_writer.h"
 #include "core/threshold.h"
 #include "shell/main_frame.h"
+#include "shell/skeleton_app.h"
 
 namespace ostrelo::test {
 
@@ -72,6 +76,34 @@ inline std::filesystem::path WriteNotBmp(const QTemporaryDir& dir, const QString
   QFile file(dir.filePath(name));
   if (!file.open(QIODevice::WriteOnly) || file.write("BM, but not a bitmap") < 0) return {};
   return QFile::encodeName(file.fileName()).toStdString();
+}
+
+// The program as its entry point starts it, on a first run; null when it
+// could not start.
+inline std::unique_ptr<CSkeletonApp> StartProgram() {
+  if (!ClearSettings()) return nullptr;
+  auto app = std::make_unique<CSkeletonApp>();
+  if (!app->InitInstance() || !QTest::qWaitForWindowExposed(app->MainFrame())) return nullptr;
+  return app;
+}
+
+// A file dialog's stand-in: answers in turn (none once they run out), and
+// the names each call was preset with.
+struct ScriptedFileChooser {
+  std::vector<std::optional<std::filesystem::path>> answers;
+  std::vector<std::filesystem::path> presets;
+
+  CSkeletonApp::FileChooser Bind() {
+    return [this](QWidget*, const std::filesystem::path& preset) -> std::optional<std::filesystem::path> {
+      presets.push_back(preset);
+      if (presets.size() > answers.size()) return std::nullopt;
+      return answers[presets.size() - 1];
+    };
+  }
+};
+
+inline std::filesystem::path PathIn(const QTemporaryDir& dir, const QString& name) {
+  return QFile::encodeName(dir.filePath(name)).toStdString();
 }
 
 using SlotsEnabled = std::array<bool, kToolbarSlotCount>;
