@@ -41,13 +41,7 @@ constexpr std::array kMethodItems{ID_METHOD_STENTIFORD, ID_METHOD_AXIS_CITYBLOCK
 constexpr std::array kZoomItems{ID_ZOOM_25,  ID_ZOOM_50,  ID_ZOOM_100, ID_ZOOM_200,
                                 ID_ZOOM_400, ID_ZOOM_600, ID_ZOOM_800};
 
-std::unique_ptr<CSkeletonApp> StartedApp() {
-  if (!ClearSettings()) return nullptr;
-  auto app = std::make_unique<CSkeletonApp>();
-  if (!app->InitInstance()) return nullptr;
-  if (!QTest::qWaitForWindowExposed(app->MainFrame())) return nullptr;
-  return app;
-}
+std::unique_ptr<CSkeletonApp> StartedApp() { return StartProgram(); }
 
 // The items among `items` that carry a check mark.
 template <std::size_t N>
@@ -84,16 +78,7 @@ QMenu* TopMenu(const CSkeletonApp& app, const QString& title) {
 
 
 // A chooser that answers from a list and records the presets it was given.
-struct ScriptedChooser {
-  std::vector<std::optional<Path>> answers;
-  std::vector<Path> presets;
-
-  CSkeletonApp::FileChooser Bind() {
-    return [this](QWidget*, const Path& preset) -> std::optional<Path> {
-      presets.push_back(preset);
-      if (presets.size() > answers.size()) return std::nullopt;
-      return answers[presets.size() - 1];
-    };
+using ScriptedChooser = ScriptedFileChooser;
   }
 };
 
