@@ -79,8 +79,6 @@ QMenu* TopMenu(const CSkeletonApp& app, const QString& title) {
 
 // A chooser that answers from a list and records the presets it was given.
 using ScriptedChooser = ScriptedFileChooser;
-  }
-};
 
 }  // namespace
 
