@@ -8,16 +8,16 @@
 // the size beforehand. The store is replaced only by a complete grey image.
 #include "imageio/picture_reader.h"
 
-#include "core/threshold.h"
-
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QString>
 
 #include <new>
 #include <optional>
 #include <system_error>
+
+#include "core/threshold.h"
+#include "imageio/bmp_coverage.h"
 
 namespace ostrelo {
 namespace {
@@ -30,10 +30,14 @@ const char kMissingText[] = "El fichero no existe.";
 const char kNotARegularFileText[] = "No es un fichero normal (es una carpeta, una tubería o un dispositivo).";
 const char kUnreadableText[] = "No se puede leer el fichero.";
 const char kEmptyText[] = "El fichero está vacío.";
+const char kDamagedText[] = "La imagen está dañada o incompleta.";
+const char kOutOfMemoryText[] = "No hay memoria suficiente para abrir la imagen.";
 
 constexpr int kBytesPerMiB = 1024 * 1024;
 // Qt's limit on one decoded picture, at the widest pixel a reader produces.
 constexpr int kAllocationLimitMiB = static_cast<int>(kMaxPicturePixels * 8 / kBytesPerMiB);
+
+static_assert(kMaxPicturePixels == 8192 * 8192, "the text below names the limit's sides");
 
 std::string TooLargeText(std::int64_t width, std::int64_t height) {
   return "La imagen es demasiado grande: " + std::to_string(width) + " × " + std::to_string(height) +
@@ -70,27 +74,24 @@ BmpInfoHeader GreyHeader(const QImage& image) {
   return header;
 }
 
-// False when memory runs out; `store` is then left as it was.
-bool StoreAsGrey(const QImage& decoded, ImageStore& store) {
+// Nothing when memory runs out.
+std::optional<ImageStore> GreyStore(const QImage& decoded) {
   const QImage image = decoded.convertToFormat(QImage::Format_ARGB32);
-  if (image.isNull()) return false;
-  std::vector<std::uint8_t> pixels;
+  if (image.isNull()) return std::nullopt;
+  ImageStore grey;
   try {
-    pixels.resize(static_cast<std::size_t>(std::int64_t{image.width()} * image.height()));
+    grey.pixels.resize(static_cast<std::size_t>(std::int64_t{image.width()} * image.height()));
   } catch (const std::bad_alloc&) {
-    return false;
+    return std::nullopt;
   }
-  std::uint8_t* out = pixels.data();
+  std::uint8_t* out = grey.pixels.data();
   for (int row = 0; row < image.height(); ++row) {
     const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
     for (int col = 0; col < image.width(); ++col) *out++ = GreyOverWhite(line[col]);
   }
-  Palette ramp;
-  SetGreyPalette(&ramp);
-  store.header = GreyHeader(image);
-  store.pixels = std::move(pixels);
-  store.palette = ramp;
-  return true;
+  grey.header = GreyHeader(image);
+  SetGreyPalette(&grey.palette);
+  return grey;
 }
 
 }  // namespace
@@ -110,27 +111,30 @@ PictureLoad LoadPictureFile(const fs::path& path, ImageStore& store) {
   if (const auto problem = FileKindProblem(path)) return Refused(*problem);
   if (LoadBmpFile(path, store)) return {true, {}};
 
-  QFile file(QString::fromStdString(path.string()));
+  QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return Refused(kUnreadableText);
   if (file.size() == 0) return Refused(kEmptyText);
   const bool startsLikeBmp = file.peek(2) == "BM";
-  const char* const notReadText = startsLikeBmp ? kBmpRefusedText : kNotAPictureText;
+  const bool leavesPixelsUnset = startsLikeBmp && !BmpSetsEveryPixel(file);
+  if (!file.seek(0)) return Refused(kUnreadableText);
 
   QImageReader::setAllocationLimit(kAllocationLimitMiB);
   QImageReader reader(&file);
   reader.setDecideFormatFromContent(true);  // a picture's name may lie about its kind
-  if (!reader.canRead()) return Refused(notReadText);
+  if (!reader.canRead()) return Refused(startsLikeBmp ? kBmpRefusedText : kNotAPictureText);
   const QSize size = reader.size();
   if (size.isValid() && IsTooLarge(size.width(), size.height())) {
     return Refused(TooLargeText(size.width(), size.height()));
   }
+  if (leavesPixelsUnset) return Refused(kBmpRefusedText);
   const QImage image = reader.read();
-  if (image.isNull()) return Refused(notReadText);
+  // A reader took the file by its first bytes, so the rest is what is wrong.
+  if (image.isNull()) return Refused(startsLikeBmp ? kBmpRefusedText : kDamagedText);
   if (IsTooLarge(image.width(), image.height())) return Refused(TooLargeText(image.width(), image.height()));
 
-  ImageStore grey;
-  if (!StoreAsGrey(image, grey)) return Refused(notReadText);
-  store = std::move(grey);
+  std::optional<ImageStore> grey = GreyStore(image);
+  if (!grey) return Refused(kOutOfMemoryText);
+  store = std::move(*grey);
   return {true, {}};
 }
 

@@ -5,8 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 what=${1:-run}
-packages=(build-essential cmake pkg-config qt6-base-dev qt6-translations-l10n libx11-dev libgl-dev
-          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3-pil)
+packages=(build-essential cmake pkg-config qt6-base-dev qt6-translations-l10n qt6-image-formats-plugins
+          libx11-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3-pil)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,22 +1,18 @@
 // ostrelo-batch as a user runs it: exit codes and messages, the files it
 // writes and the ones it must never touch, frames and figures of a run, and
 // every file of the BMP suite.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <set>
 
+#include "cli_process.h"
 #include "core/image_store.h"
+#include "imageio/picture_reader.h"
 #include "run/run_rig.h"
-
-extern char** environ;
 
 namespace ostrelo::test {
 namespace {
@@ -24,49 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char kLoadFailedLine[] = "No es un fichero BMP de 8 bpp, o est\xC3\xA1 comprimido.\n";
-
-struct Outcome {
-  bool exited = false;  // false: ended by a signal
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// Runs ostrelo-batch with `args`, its two output streams caught in files
-// under `streams`.
-Outcome RunBatch(const std::vector<std::string>& args, const fs::path& streams) {
-  const std::string outPath = (streams / "stdout").string();
-  const std::string errPath = (streams / "stderr").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> command{OSTRELO_BATCH_PATH};
-  command.insert(command.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : command) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  Outcome outcome;
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return outcome;
-  int status = 0;
-  waitpid(child, &status, 0);
-  outcome.exited = WIFEXITED(status);
-  outcome.exitCode = outcome.exited ? WEXITSTATUS(status) : -1;
-  outcome.out = ReadAll(outPath);
-  outcome.err = ReadAll(errPath);
-  return outcome;
-}
 
 std::set<std::string> Listing(const fs::path& folder) {
   std::set<std::string> names;
@@ -172,20 +125,32 @@ TEST_F(Batch, HelpPrintsTheUsageOnStandardOutput) {
   EXPECT_TRUE(outcome.err.empty());
 }
 
+// Each kind of file no reader takes gets its own line; none hangs, not even
+// a FIFO that nobody writes to.
 TEST_F(Batch, UnreadableInputExitsOneAndLeavesTheOutputAlone) {
   const fs::path text = work_ / "notes.txt";
   WriteText(text, "not a picture");
-  const fs::path kInputs[] = {work_ / "missing.bmp", text, fs::path(OSTRELO_BMPSUITE_DIR) / "g" / "rgb24.bmp",
-                              work_};
+  const fs::path empty = work_ / "empty.png";
+  WriteText(empty, "");
+  const fs::path fifo = work_ / "fifo.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::pair<fs::path, std::string> kInputs[] = {
+      {work_ / "missing.bmp", "El fichero no existe.\n"},
+      {text, "No es una imagen en un formato que Ostrelo sepa leer.\n"},
+      {empty, "El fichero est\xC3\xA1 vac\xC3\xADo.\n"},
+      {fs::path(OSTRELO_BMPSUITE_DIR) / "b" / "badrle.bmp", kLoadFailedLine},
+      {work_, "No es un fichero normal (es una carpeta, una tuber\xC3\xAD" "a o un dispositivo).\n"},
+      {fifo, "No es un fichero normal (es una carpeta, una tuber\xC3\xAD" "a o un dispositivo).\n"},
+  };
   WriteText(output_, "earlier result");
-  for (const fs::path& input : kInputs) {
+  for (const auto& [input, message] : kInputs) {
     SCOPED_TRACE(input);
     const Outcome outcome = Run({input.string(), output_.string()});
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.err, kLoadFailedLine);
+    EXPECT_EQ(outcome.err, message);
     EXPECT_EQ(ReadAll(output_), "earlier result");
   }
-  EXPECT_EQ(Listing(work_), (std::set<std::string>{"in.bmp", "notes.txt", "out.bmp"}));
+  EXPECT_EQ(Listing(work_), (std::set<std::string>{"empty.png", "fifo.png", "in.bmp", "notes.txt", "out.bmp"}));
 }
 
 TEST_F(Batch, NeverOverwritesTheInput) {
@@ -316,8 +281,9 @@ INSTANTIATE_TEST_SUITE_P(Methods, BatchMethod, testing::ValuesIn(kMethods), [](c
   return name;
 });
 
-// Each suite file either loads (then the result is a BMP of its size) or is
-// refused with the program's own text; nothing crashes.
+// Each suite file either loads, through the BMP reader or Qt's (then the
+// result is a BMP of its size), or is refused with the program's text for
+// files that start like a BMP; nothing crashes.
 TEST_F(Batch, ThresholdsEveryBmpsuiteFileOrRefusesIt) {
   int files = 0;
   for (const char* folder : {"b", "g", "q"}) {
@@ -329,7 +295,7 @@ TEST_F(Batch, ThresholdsEveryBmpsuiteFileOrRefusesIt) {
       const Outcome outcome = Run({"--method", "none", entry.path().string(), output_.string()});
       ASSERT_TRUE(outcome.exited);
       ImageStore source;
-      if (LoadBmpFile(entry.path(), source)) {
+      if (LoadPictureFile(entry.path(), source).loaded) {
         EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
         ImageStore written;
         ASSERT_TRUE(LoadBmpFile(output_, written));

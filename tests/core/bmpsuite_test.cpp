@@ -49,11 +49,10 @@ Bgr ColourAt(const ImageStore& store, std::int32_t row, std::int32_t col) {
   return {store.palette[4 * index], store.palette[4 * index + 1], store.palette[4 * index + 2]};
 }
 
+// The suite ships with the tests; without it every test here fails.
 class BmpSuiteTest : public testing::Test {
  protected:
-  void SetUp() override {
-    if (!std::filesystem::is_directory(kSuite / "g")) GTEST_SKIP() << "no BMP suite at " << kSuite;
-  }
+  void SetUp() override { ASSERT_TRUE(std::filesystem::is_directory(kSuite / "g")) << "no BMP suite at " << kSuite; }
 };
 
 // Colours checked by hand against the bytes, and against Pillow.
@@ -114,14 +113,17 @@ TEST_F(BmpSuiteTest, ReadableFilesShowTheirColours) {
 
 TEST_F(BmpSuiteTest, FilesOutsideTheRulesAreRefused) {
   for (const char* name : kRefusedFiles) {
+    ASSERT_TRUE(std::filesystem::is_regular_file(kSuite / name)) << name;  // refused for being absent proves nothing
     ImageStore store;
     EXPECT_FALSE(LoadBmpFile(kSuite / name, store)) << name;
   }
 }
 
 TEST_F(BmpSuiteTest, EveryFileIsReadAsItsBytesSayOrRefusedCleanly) {
+  int files = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(kSuite)) {
     if (entry.path().extension() != ".bmp") continue;
+    ++files;
     SCOPED_TRACE(entry.path().string());
     const Bytes bytes = test::ReadBytes(entry.path());
     Palette untouched;
@@ -143,6 +145,7 @@ TEST_F(BmpSuiteTest, EveryFileIsReadAsItsBytesSayOrRefusedCleanly) {
     EXPECT_EQ(store.pixels, plain.pixels);
     EXPECT_EQ(store.palette, plain.palette);
   }
+  EXPECT_GT(files, 0);
 }
 
 }  // namespace
