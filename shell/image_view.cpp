@@ -129,6 +129,7 @@ CImageView::CImageView(ImageDocument& document, QWidget* parent)
     // The page step stays 1 for the smallest thumb, so a click in the trough
     // moves by the window's extent instead.
     connect(bar, &QScrollBar::actionTriggered, this, [this, bar](int action) { OnScrollAction(*bar, action); });
+    bar->installEventFilter(this);
   }
   // The paint fills everything outside the image itself; the area under the
   // image is never erased first.
@@ -301,19 +302,23 @@ void CImageView::ScrollBy(QScrollBar& bar, int amount) {
 }
 
 void CImageView::wheelEvent(QWheelEvent* event) {
-  const Qt::KeyboardModifiers modifiers = event->modifiers();
-  QPoint delta = event->angleDelta();
+  OnWheel(*event, event->modifiers().testFlag(Qt::ShiftModifier));
+}
+
+void CImageView::OnWheel(QWheelEvent& wheel, bool sideways) {
+  const Qt::KeyboardModifiers modifiers = wheel.modifiers();
+  QPoint delta = wheel.angleDelta();
   if (modifiers & Qt::ControlModifier) {
     m_zoomWheel += delta.y() != 0 ? delta.y() : delta.x();
     const int notches = m_zoomWheel / QWheelEvent::DefaultDeltasPerStep;
     m_zoomWheel -= notches * QWheelEvent::DefaultDeltasPerStep;
     if (notches != 0) emit ZoomStepRequested(notches);
-    event->accept();
+    wheel.accept();
     return;
   }
-  // Shift turns a plain wheel sideways; a tilting wheel or touchpad already
-  // gives the horizontal part.
-  if (modifiers & Qt::ShiftModifier) delta = QPoint(delta.x() != 0 ? delta.x() : delta.y(), 0);
+  // Sideways (Shift, or over the horizontal bar) a plain wheel scrolls
+  // horizontally; a tilting wheel or touchpad already gives that part.
+  if (sideways) delta = QPoint(delta.x() != 0 ? delta.x() : delta.y(), 0);
   m_wheel += delta;
   // Whole notches only (QPoint's own division rounds half a notch up).
   const QPoint notches(m_wheel.x() / QWheelEvent::DefaultDeltasPerStep,
@@ -323,7 +328,19 @@ void CImageView::wheelEvent(QWheelEvent* event) {
   // Turning the wheel away from the user moves the image up (and left).
   ScrollBy(*horizontalScrollBar(), -notches.x() * lines * horizontalScrollBar()->singleStep());
   ScrollBy(*verticalScrollBar(), -notches.y() * lines * verticalScrollBar()->singleStep());
-  event->accept();
+  wheel.accept();
+}
+
+// A bar's own wheel handling moves at most one page step, a single pixel
+// here; over a bar the wheel scrolls as over the image, along that bar.
+bool CImageView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel &&
+      (watched == horizontalScrollBar() || watched == verticalScrollBar())) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    OnWheel(*wheel, watched == horizontalScrollBar() || wheel->modifiers().testFlag(Qt::ShiftModifier));
+    return true;
+  }
+  return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 void CImageView::keyPressEvent(QKeyEvent* event) {

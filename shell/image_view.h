@@ -16,6 +16,7 @@
 #include "imageio/picture_reader.h"
 
 class QImage;
+class QWheelEvent;
 class QScrollBar;
 
 namespace ostrelo {
@@ -74,6 +75,7 @@ class CImageView : public QAbstractScrollArea {
   // The wheel scrolls (Shift: sideways); with Ctrl it asks for another zoom.
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Sets one bar for the image extent and client extent at the current zoom;
@@ -83,6 +85,8 @@ class CImageView : public QAbstractScrollArea {
   int PageStep(const QScrollBar& bar) const;
   void OnScrollAction(QScrollBar& bar, int action);
   void ScrollBy(QScrollBar& bar, int amount);
+  // Ctrl: zoom steps; otherwise scrolls, `sideways` turning a plain wheel horizontal.
+  void OnWheel(QWheelEvent& event, bool sideways);
   // Writes the temporary file under the document's lock and loads it back;
   // a null image when there is nothing to show.
   QImage WriteAndReadBack();

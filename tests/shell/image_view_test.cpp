@@ -343,7 +343,7 @@ class ImageViewTest : public QObject {
   void wheelScrolls_data() {
     QTest::addColumn<QPoint>("angle");
     QTest::addColumn<int>("modifiers");
-    QTest::addColumn<int>("turns");
+    QTest::addColumn<int>("turns");  // -1: once over the horizontal bar, -2: the vertical one
     QTest::addColumn<QPoint>("expected");
     // From (300, 100); each notch scrolls the desktop's lines of LineStep pixels.
     const int notch = QApplication::wheelScrollLines() * CImageView::LineStep(1.0f);
@@ -356,6 +356,10 @@ class ImageViewTest : public QObject {
     QTest::newRow("tilted wheel") << QPoint(-120, 0) << 0 << 1 << QPoint(300 + notch, 100);
     QTest::newRow("half notches add up") << QPoint(0, -60) << 0 << 2 << QPoint(300, 100 + notch);
     QTest::newRow("a half notch waits") << QPoint(0, -60) << 0 << 1 << QPoint(300, 100);
+    QTest::newRow("over the horizontal bar: sideways") << QPoint(0, -120) << 0 << -1
+                                                       << QPoint(300 + notch, 100);
+    QTest::newRow("Shift over the vertical bar: sideways") << QPoint(0, -120) << int(Qt::ShiftModifier)
+                                                           << -2 << QPoint(300 + notch, 100);
   }
   void wheelScrolls() {
     QFETCH(QPoint, angle);
@@ -368,8 +372,11 @@ class ImageViewTest : public QObject {
     shown.view->horizontalScrollBar()->setValue(300);
     shown.view->verticalScrollBar()->setValue(100);
     QSignalSpy zoomSteps(shown.view, &CImageView::ZoomStepRequested);
-    for (int turn = 0; turn < turns; ++turn) {
-      SendWheel(shown.view->viewport(), angle, Qt::KeyboardModifiers(modifiers));
+    QWidget* target = turns == -1   ? static_cast<QWidget*>(shown.view->horizontalScrollBar())
+                      : turns == -2 ? static_cast<QWidget*>(shown.view->verticalScrollBar())
+                                    : shown.view->viewport();
+    for (int turn = 0; turn < std::max(turns, 1); ++turn) {
+      SendWheel(target, angle, Qt::KeyboardModifiers(modifiers));
     }
     QCOMPARE(QPoint(shown.view->ScrollX(), shown.view->ScrollY()), expected);
     QCOMPARE(zoomSteps.count(), 0);
@@ -384,9 +391,11 @@ class ImageViewTest : public QObject {
     SendWheel(shown.view->viewport(), QPoint(0, 120), Qt::ControlModifier);
     SendWheel(shown.view->viewport(), QPoint(0, -240), Qt::ControlModifier);
     SendWheel(shown.view->viewport(), QPoint(0, 60), Qt::ControlModifier);  // half a notch: nothing yet
-    QCOMPARE(zoomSteps.count(), 2);
+    SendWheel(shown.view->verticalScrollBar(), QPoint(0, 60), Qt::ControlModifier);  // over a bar too
+    QCOMPARE(zoomSteps.count(), 3);
     QCOMPARE(zoomSteps.at(0).at(0).toInt(), 1);
     QCOMPARE(zoomSteps.at(1).at(0).toInt(), -2);
+    QCOMPARE(zoomSteps.at(2).at(0).toInt(), 1);
     QCOMPARE(shown.view->ScrollY(), 100);  // zooming does not scroll
   }
 
