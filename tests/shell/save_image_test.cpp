@@ -122,22 +122,32 @@ class SaveImageTest : public QObject {
 
 void SaveImageTest::savedImageReadsBackAsShown_data() {
   QTest::addColumn<QString>("name");
+  QTest::addColumn<int>("method");
   QTest::addColumn<int>("steps");  // Steps after the one that starts the run; -1: run to the end
   QTest::addColumn<bool>("red");   // marks show in the image
-  QTest::newRow("BMP, thresholded") << "shown.bmp" << 0 << false;
-  QTest::newRow("PNG, thresholded") << "shown.png" << 0 << false;
-  QTest::newRow("BMP, marks of the first pass") << "marks.bmp" << 1 << true;
-  QTest::newRow("PNG, marks of the first pass, upper case") << "marks.PNG" << 1 << true;
-  QTest::newRow("BMP, the skeleton at the end") << "end.bmp" << -1 << false;
-  QTest::newRow("PNG, the skeleton at the end") << "end.png" << -1 << false;
+  QTest::addColumn<bool>("grey");  // the distance map's grey palette is shown
+  const int thinning = ID_METHOD_STENTIFORD;
+  const int axis = ID_METHOD_AXIS_CITYBLOCK;
+  QTest::newRow("BMP, thresholded") << "shown.bmp" << thinning << 0 << false << false;
+  QTest::newRow("PNG, thresholded") << "shown.png" << thinning << 0 << false << false;
+  QTest::newRow("BMP, marks of the first pass") << "marks.bmp" << thinning << 1 << true << false;
+  QTest::newRow("PNG, marks of the first pass, upper case") << "marks.PNG" << thinning << 1 << true << false;
+  // The border, then two pixels of the distance map.
+  QTest::newRow("BMP, the grey distance map") << "map.bmp" << axis << 3 << false << true;
+  QTest::newRow("PNG, the grey distance map") << "map.png" << axis << 3 << false << true;
+  QTest::newRow("BMP, the skeleton at the end") << "end.bmp" << thinning << -1 << false << false;
+  QTest::newRow("PNG, the skeleton at the end") << "end.png" << thinning << -1 << false << false;
 }
 
 void SaveImageTest::savedImageReadsBackAsShown() {
   QFETCH(QString, name);
+  QFETCH(int, method);
   QFETCH(int, steps);
   QFETCH(bool, red);
+  QFETCH(bool, grey);
   const auto app = StartProgram();
   QVERIFY(app);
+  app->OnCommand(method);
   app->OpenFile(WritePicture(*dir_, QStringLiteral("square.bmp"), kSquare3));
   RunControl& run = app->MainFrame()->Run();
   if (steps != 0) {
@@ -164,6 +174,7 @@ void SaveImageTest::savedImageReadsBackAsShown() {
   ExpectSavedAsShown(target, *PictureFormatOf(target), document);
   const auto working = document.WorkingImage();
   QCOMPARE(std::count(working->begin(), working->end(), PIXEL_MARKED) > 0, red);
+  QCOMPARE(Colour(*document.DisplayPalette(), 128) == qRgb(128, 128, 128), grey);
   QCOMPARE(FilesIn(*dir_), Sorted({QStringLiteral("square.bmp"), name}));
   if (steps < 0) {
     for (QMessageBox* box : OpenMessageBoxes()) box->accept();
