@@ -220,6 +220,11 @@ void RunControl::NotifyPauseWatchers() {
   pauseChanged_.notify_all();
 }
 
+bool RunControl::StepInProgress() const {
+  std::lock_guard lock(pauseMutex_);
+  return runActive_ && !(workerPaused_ && !avanzar_.IsSet());
+}
+
 bool RunControl::WaitUntilPausedOrEnded() {
   std::unique_lock lock(pauseMutex_);
   pauseChanged_.wait(lock, [this] { return !runActive_ || (workerPaused_ && !avanzar_.IsSet()); });

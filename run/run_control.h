@@ -67,6 +67,9 @@ class RunControl : private WorkerContext {
 
   // A run is starting or running: from STATE_START until WorkerEnd.
   bool RunInProgress() const;
+  // A run is in progress and its worker is not waiting at a pause: the
+  // working image may change at any moment.
+  bool StepInProgress() const;
 
   // For the window's closing: stop the run, stop serving the worker's window
   // requests and join every worker. Idempotent; the destructor calls it.

@@ -1,4 +1,4 @@
-// CImageView: painting through the temporary file, scaling, drag-only scroll bars.
+// CImageView: painting through the temporary file, scaling, scrolling.
 //
 // Every paint writes the working image and its display palette to the
 // temporary BMP file under the document's lock, reads the file back and scales
@@ -8,19 +8,17 @@
 // and a one-pixel line survives a reduction. Only image pixels are ever read;
 // window pixels outside the image show the window colour.
 //
-// The scroll position counts image pixels. It changes only by dragging a thumb
-// and by the clamping that every resize, zoom change and load applies.
+// The scroll position counts image pixels. The bars (thumb, arrows, trough),
+// the wheel and the keys move it; every resize, zoom change and load clamps it.
 #include "shell/image_view.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdint>
@@ -33,35 +31,6 @@
 
 namespace ostrelo {
 namespace {
-
-// A scroll bar that moves only when its thumb is dragged: the arrows, the
-// trough (with any button), the wheel, the keys and the context menu's
-// "scroll here" commands would each move the image in steps the view never
-// asked for.
-class DragOnlyScrollBar : public QScrollBar {
- public:
-  explicit DragOnlyScrollBar(Qt::Orientation orientation) : QScrollBar(orientation) {}
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && IsOnThumb(event->position().toPoint())) {
-      QScrollBar::mousePressEvent(event);
-    } else {
-      event->ignore();
-    }
-  }
-  void wheelEvent(QWheelEvent* event) override { event->ignore(); }
-  void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
-  void contextMenuEvent(QContextMenuEvent* event) override { event->ignore(); }
-
- private:
-  bool IsOnThumb(const QPoint& point) const {
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    return style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option, point, this) ==
-           QStyle::SC_ScrollBarSlider;
-  }
-};
 
 // The commands set 25 % to 800 %; far outside that, or not a number, the
 // extents below would overflow, so such a factor shows no image at all.
@@ -151,14 +120,16 @@ CImageView::CImageView(ImageDocument& document, QWidget* parent)
   setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_MacShowFocusRect, false);
-  setHorizontalScrollBar(new DragOnlyScrollBar(Qt::Horizontal));
-  setVerticalScrollBar(new DragOnlyScrollBar(Qt::Vertical));
   // Always shown, so the client area keeps its size whether they are enabled or not.
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
     bar->setEnabled(false);
     bar->setPageStep(1);
+    // The page step stays 1 for the smallest thumb, so a click in the trough
+    // moves by the window's extent instead.
+    connect(bar, &QScrollBar::actionTriggered, this, [this, bar](int action) { OnScrollAction(*bar, action); });
+    bar->installEventFilter(this);
   }
   // The paint fills everything outside the image itself; the area under the
   // image is never erased first.
@@ -175,12 +146,15 @@ CImageView::~CImageView() {
   }
 }
 
-bool CImageView::LoadBmpFile(const std::filesystem::path& path) {
-  if (!m_document.LoadBmpFile(path)) return false;
+PictureLoad CImageView::LoadPicture(const std::filesystem::path& path) {
+  ImageStore loaded;
+  PictureLoad result = LoadPictureFile(path, loaded);
+  if (!result.loaded) return result;
+  m_document.ReplaceImage(std::move(loaded));
   // Ranges and position computed for the earlier image would leave a large
   // image unscrollable, or a small one loaded while scrolled far off-screen.
   RecomputeScrollRanges();
-  return true;
+  return result;
 }
 
 bool CImageView::Binarize() { return m_document.Binarize(); }
@@ -216,6 +190,7 @@ int CImageView::ClampScrollBar(QScrollBar& bar, int imageExtent, int clientExten
   bar.setEnabled(true);
   bar.setRange(0, excess);
   bar.setPageStep(1);  // the smallest thumb; the last position just fits the last image pixel
+  bar.setSingleStep(LineStep(m_zoom));
   bar.setValue(clamped);
   return clamped;
 }
@@ -293,15 +268,108 @@ void CImageView::resizeEvent(QResizeEvent* event) {
 }
 
 void CImageView::scrollContentsBy(int /*dx*/, int /*dy*/) {
-  // Reached only by dragging a thumb: the bars take no other input, and the
-  // view's own range changes are silenced.
+  // The view's own range changes are silenced: this is always the user's scrolling.
   m_scrollX = horizontalScrollBar()->value();
   m_scrollY = verticalScrollBar()->value();
   viewport()->update();
 }
 
-void CImageView::wheelEvent(QWheelEvent* event) { event->ignore(); }
+int CImageView::LineStep(float zoom) {
+  if (!IsUsableZoom(zoom)) return 1;
+  return std::max(1, static_cast<int>(static_cast<float>(kLineStepPixels) / zoom));
+}
 
-void CImageView::keyPressEvent(QKeyEvent* event) { event->ignore(); }
+int CImageView::PageStep(const QScrollBar& bar) const {
+  const QSize client = viewport()->size();
+  const int extent = bar.orientation() == Qt::Horizontal ? client.width() : client.height();
+  if (!IsUsableZoom(m_zoom)) return 1;
+  // Most of a window, so that a little of the last page stays in sight.
+  return std::max(1, static_cast<int>(static_cast<float>(extent) * 0.9f / m_zoom));
+}
+
+void CImageView::OnScrollAction(QScrollBar& bar, int action) {
+  const int direction = action == QAbstractSlider::SliderPageStepAdd   ? 1
+                        : action == QAbstractSlider::SliderPageStepSub ? -1
+                                                                       : 0;
+  // The bar has already moved by its page step of 1; this replaces that move.
+  if (direction != 0) bar.setSliderPosition(bar.value() + direction * PageStep(bar));
+}
+
+void CImageView::ScrollBy(QScrollBar& bar, int amount) {
+  // A disabled bar keeps a stale range: the image fits and stays put.
+  if (!bar.isEnabled() || amount == 0) return;
+  bar.setValue(bar.value() + amount);
+}
+
+void CImageView::wheelEvent(QWheelEvent* event) {
+  OnWheel(*event, event->modifiers().testFlag(Qt::ShiftModifier));
+}
+
+void CImageView::OnWheel(QWheelEvent& wheel, bool sideways) {
+  const Qt::KeyboardModifiers modifiers = wheel.modifiers();
+  QPoint delta = wheel.angleDelta();
+  if (modifiers & Qt::ControlModifier) {
+    m_zoomWheel += delta.y() != 0 ? delta.y() : delta.x();
+    const int notches = m_zoomWheel / QWheelEvent::DefaultDeltasPerStep;
+    m_zoomWheel -= notches * QWheelEvent::DefaultDeltasPerStep;
+    if (notches != 0) emit ZoomStepRequested(notches);
+    wheel.accept();
+    return;
+  }
+  // Sideways (Shift, or over the horizontal bar) a plain wheel scrolls
+  // horizontally; a tilting wheel or touchpad already gives that part.
+  if (sideways) delta = QPoint(delta.x() != 0 ? delta.x() : delta.y(), 0);
+  m_wheel += delta;
+  // Whole notches only (QPoint's own division rounds half a notch up).
+  const QPoint notches(m_wheel.x() / QWheelEvent::DefaultDeltasPerStep,
+                       m_wheel.y() / QWheelEvent::DefaultDeltasPerStep);
+  m_wheel -= notches * QWheelEvent::DefaultDeltasPerStep;
+  const int lines = QApplication::wheelScrollLines();
+  // Turning the wheel away from the user moves the image up (and left).
+  ScrollBy(*horizontalScrollBar(), -notches.x() * lines * horizontalScrollBar()->singleStep());
+  ScrollBy(*verticalScrollBar(), -notches.y() * lines * verticalScrollBar()->singleStep());
+  wheel.accept();
+}
+
+// A bar's own wheel handling moves at most one page step, a single pixel
+// here; over a bar the wheel scrolls as over the image, along that bar.
+bool CImageView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel &&
+      (watched == horizontalScrollBar() || watched == verticalScrollBar())) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    OnWheel(*wheel, watched == horizontalScrollBar() || wheel->modifiers().testFlag(Qt::ShiftModifier));
+    return true;
+  }
+  return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void CImageView::keyPressEvent(QKeyEvent* event) {
+  QScrollBar& horizontal = *horizontalScrollBar();
+  QScrollBar& vertical = *verticalScrollBar();
+  auto act = [](QScrollBar& bar, QAbstractSlider::SliderAction action) {
+    if (bar.isEnabled()) bar.triggerAction(action);
+  };
+  switch (event->key()) {
+    case Qt::Key_Left: act(horizontal, QAbstractSlider::SliderSingleStepSub); break;
+    case Qt::Key_Right: act(horizontal, QAbstractSlider::SliderSingleStepAdd); break;
+    case Qt::Key_Up: act(vertical, QAbstractSlider::SliderSingleStepSub); break;
+    case Qt::Key_Down: act(vertical, QAbstractSlider::SliderSingleStepAdd); break;
+    case Qt::Key_PageUp: act(vertical, QAbstractSlider::SliderPageStepSub); break;
+    case Qt::Key_PageDown: act(vertical, QAbstractSlider::SliderPageStepAdd); break;
+    // The corners: where an image starts and where it ends.
+    case Qt::Key_Home:
+      act(horizontal, QAbstractSlider::SliderToMinimum);
+      act(vertical, QAbstractSlider::SliderToMinimum);
+      break;
+    case Qt::Key_End:
+      act(horizontal, QAbstractSlider::SliderToMaximum);
+      act(vertical, QAbstractSlider::SliderToMaximum);
+      break;
+    default:
+      event->ignore();
+      return;
+  }
+  event->accept();
+}
 
 }  // namespace ostrelo

@@ -4,14 +4,19 @@
 // palette are written under the document's lock, read back with QImage and
 // scaled here. Zoom >= 1 repeats pixels; zoom < 1 makes each window pixel the
 // bitwise AND of the colours of the image pixels it covers, so one-pixel black
-// lines survive a reduction. Both scroll bars are always shown, enabled only
-// while the zoomed image exceeds the window, and move only by dragging.
+// lines survive a reduction. Both scroll bars are always shown and enabled
+// only while the zoomed image exceeds the window; the bars, the wheel and the
+// keys scroll, and Ctrl+wheel asks for the next zoom level.
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QPoint>
 #include <filesystem>
 
+#include "imageio/picture_reader.h"
+
 class QImage;
+class QWheelEvent;
 class QScrollBar;
 
 namespace ostrelo {
@@ -28,9 +33,11 @@ class CImageView : public QAbstractScrollArea {
 
   ImageDocument& Document() { return m_document; }
 
-  // Loads into the document; a success recomputes the scroll ranges and
-  // position as a resize does.
-  bool LoadBmpFile(const std::filesystem::path& path);
+  // Loads any picture into the document (8-bit BMP files as they are, others
+  // as grey images); a success recomputes the scroll ranges and position as a
+  // resize does. On failure the document keeps its image.
+  PictureLoad LoadPicture(const std::filesystem::path& path);
+  bool LoadBmpFile(const std::filesystem::path& path) { return LoadPicture(path).loaded; }
   // Re-thresholds the document's image.
   bool Binarize();
 
@@ -52,19 +59,34 @@ class CImageView : public QAbstractScrollArea {
   // window pixels they are drawn onto.
   static int SourceExtent(int clientExtent, float zoom);
   static int DestinationExtent(int sourceExtent, float zoom);
+  // Image pixels that an arrow, a key or a wheel line scrolls at `zoom`:
+  // about kLineStepPixels window pixels, at least one image pixel.
+  static int LineStep(float zoom);
+  static constexpr int kLineStepPixels = 20;
+
+ signals:
+  // Ctrl+wheel: `steps` zoom levels up (positive) or down.
+  void ZoomStepRequested(int steps);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
-  // Neither scrolls: only a dragged thumb moves the image.
+  // The wheel scrolls (Shift: sideways); with Ctrl it asks for another zoom.
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Sets one bar for the image extent and client extent at the current zoom;
   // returns the position clamped into its range (0 when it is disabled).
   int ClampScrollBar(QScrollBar& bar, int imageExtent, int clientExtent, int position);
+  // Image pixels of a trough click or PgUp/PgDn on `bar`.
+  int PageStep(const QScrollBar& bar) const;
+  void OnScrollAction(QScrollBar& bar, int action);
+  void ScrollBy(QScrollBar& bar, int amount);
+  // Ctrl: zoom steps; otherwise scrolls, `sideways` turning a plain wheel horizontal.
+  void OnWheel(QWheelEvent& event, bool sideways);
   // Writes the temporary file under the document's lock and loads it back;
   // a null image when there is nothing to show.
   QImage WriteAndReadBack();
@@ -75,6 +97,9 @@ class CImageView : public QAbstractScrollArea {
   float m_zoom = 1.0f;
   int m_scrollX = 0;
   int m_scrollY = 0;
+  // Wheel turns smaller than a notch, kept until they add up to one.
+  QPoint m_wheel;
+  int m_zoomWheel = 0;
 };
 
 }  // namespace ostrelo

@@ -1,5 +1,5 @@
-// Entry point of the desktop program. The command line is ignored: Qt takes
-// its own options from it, and nothing else is read.
+// Entry point of the desktop program. Qt takes its own options from the
+// command line; the first remaining argument names a file to open at start.
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -16,5 +16,6 @@ int main(int argc, char* argv[]) {
   }
   ostrelo::CSkeletonApp app;
   if (!app.InitInstance()) return 1;
+  app.OpenCommandLineFile(QApplication::arguments().mid(1));
   return application.exec();
 }

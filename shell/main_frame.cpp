@@ -10,6 +10,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,6 +96,7 @@ int CMainFrame::OnCreate() {
   CreateThresholdControls();
   if (!CreateToolBar()) return -1;
   setFocusProxy(m_imageView.get());
+  setAcceptDrops(true);
   return 0;
 }
 
@@ -221,11 +225,43 @@ void CMainFrame::changeEvent(QEvent* event) {
 void CMainFrame::OnSetFocus() { m_imageView->setFocus(); }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  emit Closing();
   // The worker may be waiting for the window: free it and join it while every
   // window it could reach still exists.
   m_runControl->Shutdown();
   m_progressDialog->hide();
   QMainWindow::closeEvent(event);
+}
+
+QString CMainFrame::DroppedFile(const QDropEvent& event) const {
+  const QMimeData* data = event.mimeData();
+  if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
+  const QUrl& url = data->urls().constFirst();
+  if (!url.isLocalFile() || !m_runControl->OpenAllowed()) return {};
+  return url.toLocalFile();
+}
+
+void CMainFrame::AnswerDrag(QDropEvent& event) const {
+  if (DroppedFile(event).isEmpty()) {
+    event.ignore();
+  } else {
+    event.acceptProposedAction();
+  }
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) { AnswerDrag(*event); }
+
+// A run may start while the file is dragged over the window.
+void CMainFrame::dragMoveEvent(QDragMoveEvent* event) { AnswerDrag(*event); }
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  const QString file = DroppedFile(*event);
+  if (file.isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  emit FileDropped(file);
 }
 
 // A menu clears its highlighted item's prompt as it hides, after it has

@@ -98,6 +98,10 @@ class CMainFrame : public QMainWindow {
  signals:
   // A toolbar slot was pressed; the application carries the command out.
   void CommandIssued(int command);
+  // A file was dropped on the window while an open would be accepted.
+  void FileDropped(const QString& localPath);
+  // The window is closing; what it should remember is still as the user left it.
+  void Closing();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -106,6 +110,10 @@ class CMainFrame : public QMainWindow {
   void focusInEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // A single local file is taken, in the states where the open command is.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   // No menu of docking windows: the toolbar is not offered back once closed.
@@ -122,6 +130,9 @@ class CMainFrame : public QMainWindow {
   // Keeps the outer size at least the minimum.
   void OnSizing();
   void OnSetFocus();
+  // The dropped file, or an empty string when the drop is not one to take now.
+  QString DroppedFile(const QDropEvent& event) const;
+  void AnswerDrag(QDropEvent& event) const;
 
   ImageDocument m_document;
   std::unique_ptr<CImageView> m_imageView;

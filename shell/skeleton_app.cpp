@@ -19,14 +19,19 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <new>
+#include <system_error>
 
 #include "run/run_control.h"
 #include "shell/image_view.h"
 #include "shell/main_frame.h"
+#include "shell/picture_writer.h"
 
 namespace ostrelo {
 
@@ -66,6 +71,8 @@ struct CommandString {
 
 // The only commands with strings; every other item shows an empty prompt.
 constexpr std::array kCommandStrings{
+    CommandString{ID_SAVE_IMAGE_AS,
+                  "Guarda la imagen tal como se ve, en BMP de 8 bits o en PNG\nGuardar imagen"},
     CommandString{ID_APP_ABOUT,
                   "Muestra información del programa, número de versión y copyright\nAcerca de"},
     CommandString{ID_APP_EXIT, "Sale de la aplicación; le pide que guarde los documentos\nSalir"},
@@ -151,6 +158,19 @@ std::filesystem::path PathOf(const QString& name) {
   return std::filesystem::path(QFile::encodeName(name).toStdString());
 }
 
+QString NameOf(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
+
+// What the window remembers between sessions.
+const QString kLastFolderKey = QStringLiteral("lastFolder");
+const QString kWindowSizeKey = QStringLiteral("windowSize");
+const QString kMethodKey = QStringLiteral("method");
+const QString kZoomPercentKey = QStringLiteral("zoomPercent");  // whole percents store exactly
+
+int PercentOf(float zoom) { return static_cast<int>(std::lround(zoom * 100.0f)); }
+
+const QString kBmpSaveFilter = QStringLiteral("Imagen BMP (*.bmp)");
+const QString kPngSaveFilter = QStringLiteral("Imagen PNG (*.png)");
+
 }  // namespace
 
 CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent) {
@@ -178,6 +198,7 @@ CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent) {
 CSkeletonApp::CSkeletonApp() {
   m_handlers = {
       {ID_OPEN_BMP, [this] { OnOpenBmp(); }},
+      {ID_SAVE_IMAGE_AS, [this] { OnSaveImageAs(); }},
       {ID_APP_EXIT, [this] { m_mainFrame->close(); }},
       {ID_STEP, [this] { OnStep(); }},
       {ID_FAST_FORWARD, [this] { OnFastForward(); }},
@@ -198,7 +219,7 @@ CSkeletonApp::~CSkeletonApp() = default;
 
 bool CSkeletonApp::InitInstance() {
   QCoreApplication::setApplicationName(QStringLiteral("Ostrelo"));
-  // The settings key; nothing is ever stored under it.
+  // The settings key: the last folder, window size, method and zoom live under it.
   QCoreApplication::setOrganizationName(QStringLiteral("Ostrelo"));
   try {
     m_mainFrame = std::make_unique<CMainFrame>();
@@ -211,6 +232,11 @@ bool CSkeletonApp::InitInstance() {
   }
   CreateMenu();
   connect(m_mainFrame.get(), &CMainFrame::CommandIssued, this, &CSkeletonApp::OnCommand);
+  connect(m_mainFrame.get(), &CMainFrame::FileDropped, this,
+          [this](const QString& path) { OpenFile(PathOf(path)); });
+  connect(m_mainFrame.get(), &CMainFrame::Closing, this, &CSkeletonApp::SaveWindowSize);
+  connect(&View(), &CImageView::ZoomStepRequested, this, &CSkeletonApp::OnZoomStep);
+  RestoreSettings();
   m_mainFrame->setWindowIcon(QIcon(QStringLiteral(":/ostrelo/ostrelo.xpm")));
   m_mainFrame->show();
   UpdateMethodChecks();
@@ -230,6 +256,8 @@ void CSkeletonApp::CreateMenu() {
 
   QMenu* file = popup(QStringLiteral("&Archivo"));
   AddCommand(file, QStringLiteral("&Abrir BMP...\tCtrl+A"), ID_OPEN_BMP, Qt::CTRL | Qt::Key_A);
+  AddCommand(file, QStringLiteral("&Guardar imagen como...\tCtrl+G"), ID_SAVE_IMAGE_AS,
+             Qt::CTRL | Qt::Key_G);
   file->addSeparator();
   AddCommand(file, QStringLiteral("&Salir"), ID_APP_EXIT);
 
@@ -291,16 +319,107 @@ void CSkeletonApp::SetUiState(int state) { Run().SetUiState(state); }
 
 void CSkeletonApp::OnOpenBmp() {
   if (!Run().OpenAllowed()) return;
-  const std::optional<std::filesystem::path> chosen = m_chooseFile(m_mainFrame.get(), m_fileName);
+  const std::optional<std::filesystem::path> chosen = m_chooseFile(m_mainFrame.get(), OpenPreset());
   if (!chosen) return;
-  m_fileName = *chosen;
-  SetUiState(View().LoadBmpFile(*chosen) ? STATE_LOADED : STATE_LOAD_FAILED);
+  LoadAndShow(*chosen);
+}
+
+void CSkeletonApp::OpenFile(const std::filesystem::path& path) {
+  if (!Run().OpenAllowed() || path.empty()) return;
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  LoadAndShow(error ? path : absolute);
+}
+
+void CSkeletonApp::OpenCommandLineFile(const QStringList& arguments) {
+  if (!arguments.isEmpty()) OpenFile(PathOf(arguments.constFirst()));
+}
+
+void CSkeletonApp::LoadAndShow(const std::filesystem::path& path) {
+  m_fileName = path;
+  RememberFolderOf(path);
+  const PictureLoad load = View().LoadPicture(path);
+  SetUiState(load.loaded ? STATE_LOADED : STATE_LOAD_FAILED);
+  // The failed state's text speaks of BMP files; a file that is no picture,
+  // or no file at all, says what it is instead.
+  const StateLook* failed = LookOf(STATE_LOAD_FAILED);
+  if (!load.loaded && !load.message.empty() && failed && failed->statusText != load.message) {
+    m_mainFrame->ShowStatusText(QString::fromStdString(load.message));
+  }
+}
+
+void CSkeletonApp::OnSaveImageAs() {
+  // A step being computed may change the image while it is written; a paused
+  // or finished run, or no run at all, shows a settled image.
+  auto allowed = [this] { return View().Document().HasImage() && !Run().StepInProgress(); };
+  if (!allowed()) return;
+  const std::optional<std::filesystem::path> chosen = m_chooseSaveFile(m_mainFrame.get(), SavePreset());
+  if (!chosen || !allowed()) return;
+  RememberFolderOf(*chosen);
+  const QString name = NameOf(chosen->filename());
+  const std::optional<PictureFormat> format = PictureFormatOf(*chosen);
+  if (!format) {
+    m_mainFrame->ShowStatusText(
+        QStringLiteral("No se ha guardado %1: el nombre debe acabar en .bmp o en .png.").arg(name));
+    return;
+  }
+  const bool saved = SaveShownImage(View().Document(), *chosen, *format);
+  m_mainFrame->ShowStatusText(saved ? QStringLiteral("Imagen guardada en %1.").arg(name)
+                                    : QStringLiteral("No se ha podido guardar la imagen en %1.").arg(name));
+}
+
+void CSkeletonApp::RememberFolderOf(const std::filesystem::path& file) {
+  std::error_code error;
+  const std::filesystem::path folder = file.parent_path();
+  if (folder.empty() || !std::filesystem::is_directory(folder, error)) return;
+  m_lastFolder = folder;
+  QSettings().setValue(kLastFolderKey, NameOf(folder));
+}
+
+std::filesystem::path CSkeletonApp::OpenPreset() const {
+  if (!m_fileName.empty()) return m_fileName;
+  std::error_code error;
+  // The trailing separator makes the dialog open the folder with no name typed.
+  if (!m_lastFolder.empty() && std::filesystem::is_directory(m_lastFolder, error)) return m_lastFolder / "";
+  return {};
+}
+
+std::filesystem::path CSkeletonApp::SavePreset() const {
+  const std::filesystem::path folder = m_fileName.empty() ? m_lastFolder : m_fileName.parent_path();
+  const std::string stem = m_fileName.empty() ? std::string("imagen") : m_fileName.stem().string();
+  const char* extension = PictureFormatOf(m_fileName) == PictureFormat::Png ? ".png" : ".bmp";
+  return folder / (stem + "-resultado" + extension);
+}
+
+void CSkeletonApp::RestoreSettings() {
+  const QSettings settings;
+  const QString folder = settings.value(kLastFolderKey).toString();
+  if (!folder.isEmpty()) m_lastFolder = PathOf(folder);
+  const QSize size = settings.value(kWindowSizeKey).toSize();
+  if (size.isValid()) {
+    const QScreen* screen = m_mainFrame->screen();
+    m_mainFrame->resize(screen ? size.boundedTo(screen->availableGeometry().size()) : size);
+  }
+  bool valid = false;
+  const int method = settings.value(kMethodKey).toInt(&valid);
+  if (valid) Run().SelectMethod(method);  // an unknown id is ignored
+  const int percent = settings.value(kZoomPercentKey).toInt(&valid);
+  for (const ZoomCommand& entry : kZoomCommands) {
+    if (valid && PercentOf(entry.zoom) == percent) View().SetZoom(entry.zoom);
+  }
+}
+
+void CSkeletonApp::SaveWindowSize() {
+  const bool sizedByDesktop = m_mainFrame->isMaximized() || m_mainFrame->isFullScreen();
+  QSettings().setValue(kWindowSizeKey,
+                       sizedByDesktop ? m_mainFrame->normalGeometry().size() : m_mainFrame->size());
 }
 
 // No guard: during a run the choice applies to the next run.
 void CSkeletonApp::OnSelectMethod(int method) {
   Run().SelectMethod(method);
   UpdateMethodChecks();
+  QSettings().setValue(kMethodKey, Run().SelectedMethod());
 }
 
 void CSkeletonApp::UpdateMethodChecks() {
@@ -314,6 +433,19 @@ void CSkeletonApp::UpdateMethodChecks() {
 void CSkeletonApp::OnZoom(float zoom) {
   View().SetZoom(zoom);
   UpdateZoomChecks();
+  QSettings().setValue(kZoomPercentKey, PercentOf(zoom));
+}
+
+void CSkeletonApp::OnZoomStep(int steps) {
+  const float zoom = View().Zoom();
+  // A factor between two levels counts as the lower one.
+  int current = 0;
+  for (int level = 0; level < static_cast<int>(kZoomCommands.size()); ++level) {
+    if (kZoomCommands[static_cast<std::size_t>(level)].zoom <= zoom) current = level;
+  }
+  const int next = std::clamp(current + steps, 0, static_cast<int>(kZoomCommands.size()) - 1);
+  const float nextZoom = kZoomCommands[static_cast<std::size_t>(next)].zoom;
+  if (nextZoom != zoom) OnZoom(nextZoom);
 }
 
 void CSkeletonApp::UpdateZoomChecks() {
@@ -370,6 +502,33 @@ std::unique_ptr<QFileDialog> CSkeletonApp::MakeOpenDialog(QWidget* owner,
 std::optional<std::filesystem::path> CSkeletonApp::ChooseBmpFile(QWidget* owner,
                                                                  const std::filesystem::path& preset) {
   const std::unique_ptr<QFileDialog> dialog = MakeOpenDialog(owner, preset);
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+  return PathOf(dialog->selectedFiles().constFirst());
+}
+
+std::unique_ptr<QFileDialog> CSkeletonApp::MakeSaveDialog(QWidget* owner,
+                                                          const std::filesystem::path& preset) {
+  auto dialog = std::make_unique<QFileDialog>(owner, QStringLiteral("Guardar imagen como..."));
+  dialog->setOption(QFileDialog::DontUseNativeDialog);  // as the open dialog
+  dialog->setAcceptMode(QFileDialog::AcceptSave);      // asks before replacing a file
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setNameFilters({kBmpSaveFilter, kPngSaveFilter});
+  dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
+  const bool png = PictureFormatOf(preset) == PictureFormat::Png;
+  dialog->selectNameFilter(png ? kPngSaveFilter : kBmpSaveFilter);
+  // A name typed without an extension takes the chosen filter's.
+  dialog->setDefaultSuffix(png ? QStringLiteral("png") : QStringLiteral("bmp"));
+  QFileDialog* shown = dialog.get();
+  QObject::connect(shown, &QFileDialog::filterSelected, shown, [shown](const QString& filter) {
+    shown->setDefaultSuffix(filter == kPngSaveFilter ? QStringLiteral("png") : QStringLiteral("bmp"));
+  });
+  if (!preset.empty()) dialog->selectFile(NameOf(preset));
+  return dialog;
+}
+
+std::optional<std::filesystem::path> CSkeletonApp::ChooseSaveFile(QWidget* owner,
+                                                                  const std::filesystem::path& preset) {
+  const std::unique_ptr<QFileDialog> dialog = MakeSaveDialog(owner, preset);
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
   return PathOf(dialog->selectedFiles().constFirst());
 }

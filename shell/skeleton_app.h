@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QKeySequence>
 #include <QObject>
+#include <QStringList>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -24,6 +25,10 @@ namespace ostrelo {
 class CMainFrame;
 class CImageView;
 class RunControl;
+
+// Saving the image as shown: a command of the program's own, beside the
+// framework's file commands.
+inline constexpr int ID_SAVE_IMAGE_AS = 57604;
 
 // "Acerca de Ostrelo": the program's title in a sunken box, the version line
 // and "Aceptar", laid out in dialog units of the system font.
@@ -59,8 +64,17 @@ class CSkeletonApp : public QObject {
   // a command without a handler does nothing.
   void OnCommand(int command);
   void OnOpenBmp();
+  // Opens `path` as the open command does after its dialog, refused in the
+  // same states; for a file named at start or dropped on the window.
+  void OpenFile(const std::filesystem::path& path);
+  // The program's arguments after its name (Qt's own options removed): the
+  // first names a file to open.
+  void OpenCommandLineFile(const QStringList& arguments);
+  void OnSaveImageAs();
   void OnSelectMethod(int method);
   void OnZoom(float zoom);
+  // `steps` zoom levels of the menu up or down from the current one, within its ends.
+  void OnZoomStep(int steps);
   void OnStep();
   void OnFastForward();
   void OnStop();
@@ -73,6 +87,10 @@ class CSkeletonApp : public QObject {
   QAction* MenuAction(int command) const;
   const std::filesystem::path& FileName() const { return m_fileName; }
   void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+  // Asks where to save, with a name preset; the default runs MakeSaveDialog.
+  void SetSaveChooser(FileChooser chooser) { m_chooseSaveFile = std::move(chooser); }
+  // The folder of the last chosen file, remembered between sessions.
+  const std::filesystem::path& LastFolder() const { return m_lastFolder; }
 
   // The open dialog as the open command shows it, not yet run.
   static std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* owner,
@@ -80,6 +98,11 @@ class CSkeletonApp : public QObject {
   // Runs that dialog; the default FileChooser.
   static std::optional<std::filesystem::path> ChooseBmpFile(QWidget* owner,
                                                             const std::filesystem::path& preset);
+  // The save dialog: BMP or PNG, asking before it replaces a file.
+  static std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* owner,
+                                                     const std::filesystem::path& preset);
+  static std::optional<std::filesystem::path> ChooseSaveFile(QWidget* owner,
+                                                             const std::filesystem::path& preset);
 
  private:
   void CreateMenu();
@@ -87,6 +110,13 @@ class CSkeletonApp : public QObject {
   void OnToggleStatusBar();
   RunControl& Run();
   CImageView& View();
+  void LoadAndShow(const std::filesystem::path& path);
+  void RememberFolderOf(const std::filesystem::path& file);
+  // What the open dialog starts with: the last file, else the last folder.
+  std::filesystem::path OpenPreset() const;
+  std::filesystem::path SavePreset() const;
+  void RestoreSettings();
+  void SaveWindowSize();
 
   std::unique_ptr<CMainFrame> m_mainFrame;
   std::map<int, std::function<void()>> m_handlers;
@@ -94,6 +124,8 @@ class CSkeletonApp : public QObject {
   // The last chosen file; the next open dialog starts with it.
   std::filesystem::path m_fileName;
   FileChooser m_chooseFile = &CSkeletonApp::ChooseBmpFile;
+  FileChooser m_chooseSaveFile = &CSkeletonApp::ChooseSaveFile;
+  std::filesystem::path m_lastFolder;
 };
 
 }  // namespace ostrelo

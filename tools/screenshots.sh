@@ -4,7 +4,8 @@
 # Starts a private virtual X display with a small window manager, opens a test
 # image in ostrelo by the keyboard (Ctrl+A, the path typed into the open
 # dialog), then drives every method with the same keys a user would press and
-# captures the windows.  Re-runnable: each run rewrites docs/screenshots/*.png.
+# captures the windows; last, starts ostrelo again on a colour PNG named on its
+# command line.  Re-runnable: each run rewrites docs/screenshots/*.png.
 #
 #   bash tools/screenshots.sh            # uses build/bin/ostrelo
 #   OSTRELO=build-x/bin/ostrelo bash tools/screenshots.sh
@@ -54,6 +55,14 @@ head = struct.pack('<2sIHHI', b'BM', offset + len(rows), 0, 0, offset)
 info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 8, 0, len(rows), 2835, 2835, 256, 0)
 open(sys.argv[4], 'wb').write(head + info + palette + rows)
 EOF
+}
+
+# The same shapes in dark blue on cream, with soft edges, as a PNG: what an
+# editor or a screenshot gives.
+make_colour_png() {
+  convert -size 120x90 xc:'#fff4d8' -fill '#1c2f7a' \
+    -draw "circle 28,30 28,10" -draw "rectangle 8,66 111,79" \
+    -draw "rectangle 56,10 111,22" -draw "rectangle 77,10 90,57" "$1"
 }
 
 # --- the display --------------------------------------------------------------
@@ -236,12 +245,19 @@ mkdir -p "$out"
 rm -f "$out"/*.png
 make_test_image "$work/shapes.bmp"
 start_display
-export TMPDIR=$work QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
-"$program" >"$work/ostrelo.log" 2>&1 &
-pids+=($!)
-main=$(windows_named Ostrelo | tail -n1)
-xdotool windowsize --sync "$main" 460 330 2>/dev/null || true
-place "$main" 0 0
+# Settings of its own, so that every run starts as a first run and the user's stay untouched.
+export TMPDIR=$work QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config
+
+# start_program [FILE]: the program, sized and placed; sets $main and $program_pid.
+start_program() {
+  "$program" "$@" >>"$work/ostrelo.log" 2>&1 &
+  program_pid=$!
+  pids+=($program_pid)
+  main=$(windows_named Ostrelo | tail -n1)
+  xdotool windowsize --sync "$main" 460 330 2>/dev/null || true
+  place "$main" 0 0
+}
+start_program
 echo "writing $out"
 
 open_image "$work/shapes.bmp"
@@ -305,3 +321,22 @@ finish axis-euclidean-end
 keys F12 alt+m Down Right
 shot menu-eje-central "$main"
 xdotool key Escape Escape Escape
+
+# The file menu with "Guardar imagen como..." highlighted: its prompt in the status line.
+keys alt+a Down
+shot menu-guardar "$main"
+xdotool key Escape Escape
+
+# Closed as a user would, then started on a colour PNG named on the command
+# line: the picture thresholded, and Zhang-Suen's marks mid-run.
+keys alt+F4
+wait "$program_pid" 2>/dev/null || true
+make_colour_png "$work/shapes.png"
+start_program "$work/shapes.png"
+# Threshold 1 keeps only pure black; the thumb dragged a quarter of the
+# slider to the right (about 128) makes the blue shapes black.
+drag 358 30 408 30
+shot png-opened "$main"
+keys F7 F3
+for _ in 1 2 3; do keys F3; sleep 0.3; done
+shot png-mid-run "$main"

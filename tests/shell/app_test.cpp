@@ -42,12 +42,7 @@ constexpr std::array kMethodItems{ID_METHOD_STENTIFORD, ID_METHOD_AXIS_CITYBLOCK
 constexpr std::array kZoomItems{ID_ZOOM_25,  ID_ZOOM_50,  ID_ZOOM_100, ID_ZOOM_200,
                                 ID_ZOOM_400, ID_ZOOM_600, ID_ZOOM_800};
 
-std::unique_ptr<CSkeletonApp> StartedApp() {
-  auto app = std::make_unique<CSkeletonApp>();
-  if (!app->InitInstance()) return nullptr;
-  if (!QTest::qWaitForWindowExposed(app->MainFrame())) return nullptr;
-  return app;
-}
+std::unique_ptr<CSkeletonApp> StartedApp() { return StartProgram(); }
 
 // The items among `items` that carry a check mark.
 template <std::size_t N>
@@ -84,18 +79,7 @@ QMenu* TopMenu(const CSkeletonApp& app, const QString& title) {
 
 
 // A chooser that answers from a list and records the presets it was given.
-struct ScriptedChooser {
-  std::vector<std::optional<Path>> answers;
-  std::vector<Path> presets;
-
-  CSkeletonApp::FileChooser Bind() {
-    return [this](QWidget*, const Path& preset) -> std::optional<Path> {
-      presets.push_back(preset);
-      if (presets.size() > answers.size()) return std::nullopt;
-      return answers[presets.size() - 1];
-    };
-  }
-};
+using ScriptedChooser = ScriptedFileChooser;
 
 }  // namespace
 
@@ -157,7 +141,7 @@ void AppTest::menuTexts() {
   const auto app = StartedApp();
   QVERIFY(app);
   const QList<std::pair<QString, QString>> expected{
-      {"&Archivo", "&Abrir BMP...\tCtrl+A | - | &Salir"},
+      {"&Archivo", "&Abrir BMP...\tCtrl+A | &Guardar imagen como...\tCtrl+G | - | &Salir"},
       {"&Método", "&Stentiford\tF5 | Eje Central [4-vecindad | 8-vecindad | Euclídeo] | Zhang Suen\tF7"},
       {"A&cciones", "&Siguiente Paso\tF3 | &Avance rápido\tF4 | &Detener\tF10 | - | &Reiniciar\tF12"},
       {"&Zoom", "25% | 50% | 100% | 200% | 400% | 600% | 800%"},
@@ -246,6 +230,8 @@ void AppTest::highlightedItemsShowTheirPrompt_data() {
                          << "Muestra información del programa, número de versión y copyright";
   QTest::newRow("exit") << int(ID_APP_EXIT) << "Sale de la aplicación; le pide que guarde los documentos";
   QTest::newRow("status bar") << int(ID_VIEW_STATUS_BAR) << "Muestra u oculta la barra de estado";
+  QTest::newRow("save") << int(ID_SAVE_IMAGE_AS)
+                        << "Guarda la imagen tal como se ve, en BMP de 8 bits o en PNG";
   QTest::newRow("open: no string") << int(ID_OPEN_BMP) << "";
   QTest::newRow("zoom: no string") << int(ID_ZOOM_200) << "";
 }
@@ -384,21 +370,29 @@ void AppTest::openCancelledChangesNothing() {
 }
 
 void AppTest::openLoadsOrReportsTheFailure_data() {
-  QTest::addColumn<bool>("valid");
+  QTest::addColumn<QByteArray>("contents");  // empty: an 8-bit BMP
   QTest::addColumn<QString>("status");
-  QTest::newRow("an 8-bit BMP loads") << true << "Archivo BMP cargado.";
-  QTest::newRow("not a BMP") << false << "No es un fichero BMP de 8 bpp, o está comprimido.";
+  QTest::newRow("an 8-bit BMP loads") << QByteArray() << "Archivo BMP cargado.";
+  QTest::newRow("starts like a BMP") << QByteArray("BM but no bitmap")
+                                     << "No es un fichero BMP de 8 bpp, o está comprimido.";
+  QTest::newRow("no picture at all") << QByteArray("not a bitmap")
+                                     << "No es una imagen en un formato que Ostrelo sepa leer.";
 }
 
 void AppTest::openLoadsOrReportsTheFailure() {
-  QFETCH(bool, valid);
+  QFETCH(QByteArray, contents);
   QFETCH(QString, status);
+  const bool valid = contents.isEmpty();
   const auto app = StartedApp();
   QVERIFY(app);
   QTemporaryDir dir;
-  const Path file = valid ? WriteGreyRow(dir, QStringLiteral("horse.bmp"), {0, 200, 0})
-                          : WriteNotBmp(dir, QStringLiteral("horse.bmp"));
+  Path file = WriteGreyRow(dir, QStringLiteral("horse.bmp"), {0, 200, 0});
   QVERIFY(!file.empty());
+  if (!valid) {
+    QFile broken(QFile::decodeName(file.c_str()));
+    QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(broken.write(contents), contents.size());
+  }
   ScriptedChooser chooser{{file}, {}};
   app->SetFileChooser(chooser.Bind());
 

@@ -1,11 +1,12 @@
 // CImageView: scroll ranges and clamping, source and destination sizes,
-// reduction by AND, the strips beside the image, drag-only scroll bars, the
-// ranges after a load, and the temporary file's life.
+// reduction by AND, the strips beside the image, scrolling by the bars, keys
+// and wheel, the ranges after a load, and the temporary file's life.
 #include "shell/image_view.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -82,6 +83,13 @@ QRect SubControlRect(const QScrollBar* bar, QStyle::SubControl part) {
   option.singleStep = bar->singleStep();
   option.pageStep = bar->pageStep();
   return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
+}
+
+void SendWheel(QWidget* target, QPoint angle, Qt::KeyboardModifiers modifiers) {
+  const QPointF at(5, 5);
+  QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &wheel);
 }
 
 }  // namespace
@@ -252,32 +260,32 @@ class ImageViewTest : public QObject {
     QCOMPARE(QColor(shown.Grab().pixel(point)), expected);
   }
 
-  void arrowAndTroughClicksDoNotScroll_data() {
+  // A 1000 x 600 image in a 300 x 300 client at 100 %: ranges 0..700 and 0..300.
+  void arrowAndTroughClicksScroll_data() {
     QTest::addColumn<int>("part");  // QStyle::SubControl
-    QTest::addColumn<int>("button");
-    QTest::newRow("right arrow") << int(QStyle::SC_ScrollBarAddLine) << int(Qt::LeftButton);
-    QTest::newRow("left arrow") << int(QStyle::SC_ScrollBarSubLine) << int(Qt::LeftButton);
-    QTest::newRow("trough right") << int(QStyle::SC_ScrollBarAddPage) << int(Qt::LeftButton);
-    QTest::newRow("trough left") << int(QStyle::SC_ScrollBarSubPage) << int(Qt::LeftButton);
-    QTest::newRow("trough, middle button")
-        << int(QStyle::SC_ScrollBarAddPage) << int(Qt::MiddleButton);
-    QTest::newRow("thumb, middle button")
-        << int(QStyle::SC_ScrollBarSlider) << int(Qt::MiddleButton);
+    QTest::addColumn<int>("expected");
+    const int line = CImageView::LineStep(1.0f);
+    const int page = 270;  // nine tenths of the 300-pixel client
+    QTest::newRow("right arrow") << int(QStyle::SC_ScrollBarAddLine) << 300 + line;
+    QTest::newRow("left arrow") << int(QStyle::SC_ScrollBarSubLine) << 300 - line;
+    QTest::newRow("trough right") << int(QStyle::SC_ScrollBarAddPage) << 300 + page;
+    QTest::newRow("trough left") << int(QStyle::SC_ScrollBarSubPage) << 300 - page;
   }
-  void arrowAndTroughClicksDoNotScroll() {
+  void arrowAndTroughClicksScroll() {
     QFETCH(int, part);
-    QFETCH(int, button);
+    QFETCH(int, expected);
     ShownView shown;
     shown.SetClientSize(300, 300);
-    QVERIFY(shown.Load(WriteFilledBmp(dir_, 500, 400, kBlack)));
+    QVERIFY(shown.Load(WriteFilledBmp(dir_, 1000, 600, kBlack)));
     QScrollBar* bar = shown.view->horizontalScrollBar();
-    bar->setValue(100);
+    bar->setValue(300);
     const QRect target = SubControlRect(bar, QStyle::SubControl(part));
     QVERIFY(!target.isEmpty());
 
-    QTest::mouseClick(bar, Qt::MouseButton(button), {}, target.center());
-    QCOMPARE(bar->value(), 100);
-    QCOMPARE(shown.view->ScrollX(), 100);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, target.center());
+    QCOMPARE(bar->value(), expected);
+    QCOMPARE(shown.view->ScrollX(), expected);
+    ExpectBar(bar, 700, expected);  // the thumb stays the smallest
   }
 
   void draggingTheThumbScrolls() {
@@ -297,46 +305,115 @@ class ImageViewTest : public QObject {
     QCOMPARE(bar->value(), whileDragging);
   }
 
-  void keysDoNotScroll_data() {
+  void keysScroll_data() {
+    QTest::addColumn<float>("zoom");
     QTest::addColumn<int>("key");
-    for (const auto& [name, key] : {std::pair{"Right", Qt::Key_Right},
-                                    {"Left", Qt::Key_Left},
-                                    {"Down", Qt::Key_Down},
-                                    {"PageDown", Qt::Key_PageDown},
-                                    {"PageUp", Qt::Key_PageUp},
-                                    {"Home", Qt::Key_Home},
-                                    {"End", Qt::Key_End}}) {
-      QTest::newRow(name) << int(key);
-    }
+    QTest::addColumn<QPoint>("expected");
+    // From (300, 20) in a 1000 x 600 image, 300 x 300 client: at 100 % the
+    // ranges are 0..700 and 0..300, at 200 % 0..850 and 0..450.
+    const int line = CImageView::LineStep(1.0f);
+    QTest::newRow("Right") << 1.0f << int(Qt::Key_Right) << QPoint(300 + line, 20);
+    QTest::newRow("Left") << 1.0f << int(Qt::Key_Left) << QPoint(300 - line, 20);
+    QTest::newRow("Down") << 1.0f << int(Qt::Key_Down) << QPoint(300, 20 + line);
+    QTest::newRow("Up, stopped at the top") << 1.0f << int(Qt::Key_Up) << QPoint(300, 0);
+    QTest::newRow("PageDown") << 1.0f << int(Qt::Key_PageDown) << QPoint(300, 20 + 270);
+    QTest::newRow("PageUp") << 1.0f << int(Qt::Key_PageUp) << QPoint(300, 0);
+    QTest::newRow("Home: top-left corner") << 1.0f << int(Qt::Key_Home) << QPoint(0, 0);
+    QTest::newRow("End: bottom-right corner") << 1.0f << int(Qt::Key_End) << QPoint(700, 300);
+    // A line is about the same distance on screen at every zoom.
+    QTest::newRow("Right at 200%") << 2.0f << int(Qt::Key_Right)
+                                   << QPoint(300 + CImageView::LineStep(2.0f), 20);
+    QTest::newRow("PageDown at 200%") << 2.0f << int(Qt::Key_PageDown) << QPoint(300, 20 + 135);
   }
-  void keysDoNotScroll() {
+  void keysScroll() {
+    QFETCH(float, zoom);
     QFETCH(int, key);
+    QFETCH(QPoint, expected);
+    QVERIFY(CImageView::LineStep(2.0f) < CImageView::LineStep(1.0f));
     ShownView shown;
     shown.SetClientSize(300, 300);
-    QVERIFY(shown.Load(WriteFilledBmp(dir_, 500, 400, kBlack)));
-    shown.view->horizontalScrollBar()->setValue(100);
-    shown.view->verticalScrollBar()->setValue(50);
+    QVERIFY(shown.Load(WriteFilledBmp(dir_, 1000, 600, kBlack)));
+    shown.SetZoom(zoom);
+    shown.view->horizontalScrollBar()->setValue(300);
+    shown.view->verticalScrollBar()->setValue(20);
     QTest::keyClick(shown.view, Qt::Key(key));
-    QCOMPARE(shown.view->ScrollX(), 100);
-    QCOMPARE(shown.view->ScrollY(), 50);
+    QCOMPARE(QPoint(shown.view->ScrollX(), shown.view->ScrollY()), expected);
   }
 
-  void wheelDoesNotScroll() {
+  void wheelScrolls_data() {
+    QTest::addColumn<QPoint>("angle");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("turns");  // -1: once over the horizontal bar, -2: the vertical one
+    QTest::addColumn<QPoint>("expected");
+    // From (300, 100); each notch scrolls the desktop's lines of LineStep pixels.
+    const int notch = QApplication::wheelScrollLines() * CImageView::LineStep(1.0f);
+    QTest::newRow("down") << QPoint(0, -120) << 0 << 1 << QPoint(300, 100 + notch);
+    QTest::newRow("up") << QPoint(0, 120) << 0 << 1 << QPoint(300, 100 - notch);
+    QTest::newRow("Shift+down: right") << QPoint(0, -120) << int(Qt::ShiftModifier) << 1
+                                       << QPoint(300 + notch, 100);
+    QTest::newRow("Shift+up: left") << QPoint(0, 120) << int(Qt::ShiftModifier) << 1
+                                    << QPoint(300 - notch, 100);
+    QTest::newRow("tilted wheel") << QPoint(-120, 0) << 0 << 1 << QPoint(300 + notch, 100);
+    QTest::newRow("half notches add up") << QPoint(0, -60) << 0 << 2 << QPoint(300, 100 + notch);
+    QTest::newRow("a half notch waits") << QPoint(0, -60) << 0 << 1 << QPoint(300, 100);
+    QTest::newRow("over the horizontal bar: sideways") << QPoint(0, -120) << 0 << -1
+                                                       << QPoint(300 + notch, 100);
+    QTest::newRow("Shift over the vertical bar: sideways") << QPoint(0, -120) << int(Qt::ShiftModifier)
+                                                           << -2 << QPoint(300 + notch, 100);
+  }
+  void wheelScrolls() {
+    QFETCH(QPoint, angle);
+    QFETCH(int, modifiers);
+    QFETCH(int, turns);
+    QFETCH(QPoint, expected);
     ShownView shown;
     shown.SetClientSize(300, 300);
-    QVERIFY(shown.Load(WriteFilledBmp(dir_, 500, 400, kBlack)));
-    shown.view->horizontalScrollBar()->setValue(100);
-    shown.view->verticalScrollBar()->setValue(50);
-    for (QWidget* target :
-         {shown.view->viewport(), static_cast<QWidget*>(shown.view->horizontalScrollBar()),
-          static_cast<QWidget*>(shown.view->verticalScrollBar())}) {
-      const QPointF at(5, 5);
-      QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                        Qt::NoModifier, Qt::NoScrollPhase, false);
-      QApplication::sendEvent(target, &wheel);
-      QCOMPARE(shown.view->ScrollX(), 100);
-      QCOMPARE(shown.view->ScrollY(), 50);
+    QVERIFY(shown.Load(WriteFilledBmp(dir_, 1000, 600, kBlack)));
+    shown.view->horizontalScrollBar()->setValue(300);
+    shown.view->verticalScrollBar()->setValue(100);
+    QSignalSpy zoomSteps(shown.view, &CImageView::ZoomStepRequested);
+    QWidget* target = turns == -1   ? static_cast<QWidget*>(shown.view->horizontalScrollBar())
+                      : turns == -2 ? static_cast<QWidget*>(shown.view->verticalScrollBar())
+                                    : shown.view->viewport();
+    for (int turn = 0; turn < std::max(turns, 1); ++turn) {
+      SendWheel(target, angle, Qt::KeyboardModifiers(modifiers));
     }
+    QCOMPARE(QPoint(shown.view->ScrollX(), shown.view->ScrollY()), expected);
+    QCOMPARE(zoomSteps.count(), 0);
+  }
+
+  void ctrlWheelAsksForZoomSteps() {
+    ShownView shown;
+    shown.SetClientSize(300, 300);
+    QVERIFY(shown.Load(WriteFilledBmp(dir_, 1000, 600, kBlack)));
+    shown.view->verticalScrollBar()->setValue(100);
+    QSignalSpy zoomSteps(shown.view, &CImageView::ZoomStepRequested);
+    SendWheel(shown.view->viewport(), QPoint(0, 120), Qt::ControlModifier);
+    SendWheel(shown.view->viewport(), QPoint(0, -240), Qt::ControlModifier);
+    SendWheel(shown.view->viewport(), QPoint(0, 60), Qt::ControlModifier);  // half a notch: nothing yet
+    SendWheel(shown.view->verticalScrollBar(), QPoint(0, 60), Qt::ControlModifier);  // over a bar too
+    QCOMPARE(zoomSteps.count(), 3);
+    QCOMPARE(zoomSteps.at(0).at(0).toInt(), 1);
+    QCOMPARE(zoomSteps.at(1).at(0).toInt(), -2);
+    QCOMPARE(zoomSteps.at(2).at(0).toInt(), 1);
+    QCOMPARE(shown.view->ScrollY(), 100);  // zooming does not scroll
+  }
+
+  // The bars of an image that fits are disabled and keep a stale range:
+  // nothing may move the image off its corner.
+  void nothingScrollsAnImageThatFits() {
+    ShownView shown;
+    shown.SetClientSize(300, 300);
+    QVERIFY(shown.Load(WriteFilledBmp(dir_, 1000, 600, kBlack)));
+    shown.view->horizontalScrollBar()->setValue(300);
+    QVERIFY(shown.view->LoadBmpFile(WriteFilledBmp(dir_, 100, 100, kBlack)));
+    QVERIFY(!shown.view->horizontalScrollBar()->isEnabled());
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_End, Qt::Key_PageDown}) {
+      QTest::keyClick(shown.view, key);
+    }
+    SendWheel(shown.view->viewport(), QPoint(0, -120), Qt::NoModifier);
+    SendWheel(shown.view->viewport(), QPoint(0, -120), Qt::ShiftModifier);
+    QCOMPARE(QPoint(shown.view->ScrollX(), shown.view->ScrollY()), QPoint(0, 0));
   }
 
   void loadRecomputesScrollRanges_data() {

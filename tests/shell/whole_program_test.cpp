@@ -197,7 +197,7 @@ bool CellsShown(CProgressDialog& dialog) {
 class Program {
  public:
   bool Start() {
-    if (!dir_.isValid()) return false;
+    if (!dir_.isValid() || !ClearSettings()) return false;
     app_ = std::make_unique<CSkeletonApp>();
     if (!app_->InitInstance()) return false;
     app_->SetFileChooser([this](QWidget*, const Path&) -> std::optional<Path> {
