@@ -304,16 +304,20 @@ constexpr LocalMaximumCase kLocalMaximumCases[] = {
 
 TEST(IsLocalMaximumTest, NoGreaterCellInTheBlock) {
   for (const LocalMaximumCase& test : kLocalMaximumCases) {
-    ScaledDistanceMap map{3, 3, {}};
+    ScaledDistanceRows map{3, {}};
     for (const auto& row : test.cells) map.cells.insert(map.cells.end(), std::begin(row), std::end(row));
     EXPECT_EQ(IsLocalMaximum(map, 1, 1), test.maximum) << test.name;
   }
 }
 
-TEST(ScaledDistanceMapTest, KeepsGridValuesWithBackgroundOnTop) {
-  const std::optional<ScaledDistanceMap> map = ScaledDistanceMapOf(*Grid({"#.", "m#"}));
-  ASSERT_TRUE(map);
-  EXPECT_EQ(map->cells, (std::vector<std::int64_t>{0, kBg, 50, 0}));
+// Row r lives in slot r mod 3, so row 3 replaces row 0 and rows 1, 2 stay.
+TEST(ScaledDistanceRowsTest, KeepGridValuesWithBackgroundOnTop) {
+  const GridPtr grid = Grid({"#.", "m#", "..", ".m"});
+  ScaledDistanceRows map{2, std::vector<std::int64_t>(6)};
+  for (std::int32_t r = 0; r < 4; ++r) LoadScaledRow(map, *grid, r);
+  EXPECT_EQ(map.cells, (std::vector<std::int64_t>{kBg, 50, 50, 0, kBg, kBg}));
+  EXPECT_EQ(map.At(3, 1), 50);
+  EXPECT_EQ(map.At(1, 0), 50);
 }
 
 // --- whole runs ---------------------------------------------------------------
