@@ -59,11 +59,6 @@ constexpr std::int64_t kNoKey = std::numeric_limits<std::int64_t>::max();
 // Keys never grow past this while a window widens; every real key is far below.
 constexpr std::int64_t kKeyCeiling = kNoKey / 8;
 constexpr int kTileShift = 3;
-// Extra reach of a tile beyond its farthest pixel's nearest border pixel, and
-// of a pixel's first window beyond its own nearest one: enough to confirm
-// the gap after a lone nearest pixel or a short chain without widening.
-constexpr double kTileMargin = 0.5;
-constexpr double kPixelMargin = 0.03;
 
 // A float is within this fraction of the double it was rounded from (2^-24);
 // the gap test asks for four times that, covering both sides of the gap and
@@ -276,13 +271,15 @@ class BorderBuckets {
 };
 
 std::optional<NearestBorderSearch> NearestBorderSearch::Create(std::int32_t rows, std::int32_t cols,
-                                                               const BorderList& border, std::uint8_t metric) {
+                                                               const BorderList& border, std::uint8_t metric,
+                                                               SearchReach reach) {
   if (rows < 0 || cols < 0 || std::int64_t{rows} * cols > std::numeric_limits<std::int32_t>::max()) {
     return std::nullopt;
   }
   try {
     NearestBorderSearch search;
     search.metric_ = metric;
+    search.reach_ = reach;
     search.buckets_ = std::make_unique<BorderBuckets>(rows, cols, border);
     search.tiles_.resize(static_cast<std::size_t>((cols >> kTileShift) + 1));
     return search;
@@ -335,7 +332,7 @@ NearestBorderSearch::Tile& NearestBorderSearch::TileOf(std::int32_t r, std::int3
       farthest = std::max(farthest, KeyBetween<Metric>(row, col, p0.row, p0.col));
     }
   }
-  tile.completeKey = std::max(farthest, Metric::KeyAtLeast(Metric::Distance(farthest) + kTileMargin));
+  tile.completeKey = std::max(farthest, Metric::KeyAtLeast(Metric::Distance(farthest) + reach_.tile));
   buckets_->ForEachWithin<Metric>(box, tile.completeKey, [&](std::int32_t row, std::int32_t col, std::int64_t) {
     tile.rows.push_back(row);
     tile.cols.push_back(col);
@@ -359,7 +356,7 @@ NearestBorderSearch::Answer NearestBorderSearch::FindIn(const PixelGrid& grid, s
   }
   // A narrow window settles a lone nearest pixel or a short chain; a longer
   // chain takes the tile's whole reach.
-  const std::int64_t narrow = std::min(tile.completeKey, Metric::KeyAtLeast(Metric::Distance(nearestKey) + kPixelMargin));
+  const std::int64_t narrow = std::min(tile.completeKey, Metric::KeyAtLeast(Metric::Distance(nearestKey) + reach_.pixel));
   for (const std::int64_t limit : {narrow, tile.completeKey}) {
     window_.clear();
     for (std::size_t i = 0; i < n; ++i) {

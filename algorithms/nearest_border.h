@@ -51,6 +51,15 @@ void StoreNearestCount(PixelGrid& counts, std::int32_t r, std::int32_t c, std::i
 // them so that empty regions are passed over whole.
 class BorderBuckets;
 
+// How far beyond the nearest border pixel a tile gathers candidates, and a
+// pixel's first window reaches (in pixels). They decide only how often a
+// window must widen, never the answer: tests shrink them to 0 to make every
+// widening happen.
+struct SearchReach {
+  double tile = 0.5;
+  double pixel = 0.015;
+};
+
 // Answers NearestBorder's question for the border list it was made from,
 // pixel after pixel; fastest when the pixels come in scan order, since the
 // candidates of each 8 x 8 tile are gathered once for its whole tile row.
@@ -60,7 +69,8 @@ class NearestBorderSearch {
   // `rows` x `cols`. None when memory runs out or when rows x cols does not
   // fit 32 bits (the walk's start value would then wrap).
   static std::optional<NearestBorderSearch> Create(std::int32_t rows, std::int32_t cols,
-                                                   const BorderList& border, std::uint8_t metric);
+                                                   const BorderList& border, std::uint8_t metric,
+                                                   SearchReach reach = {});
 
   NearestBorderSearch(NearestBorderSearch&&) noexcept;
   NearestBorderSearch& operator=(NearestBorderSearch&&) noexcept;
@@ -103,6 +113,7 @@ class NearestBorderSearch {
   Answer Replay(const PixelGrid& grid, std::int32_t r, std::int32_t c, std::size_t clusterSize);
 
   std::uint8_t metric_ = METRIC_CITYBLOCK;
+  SearchReach reach_;
   std::unique_ptr<BorderBuckets> buckets_;
   std::int32_t tileRow_ = -1;
   std::vector<Tile> tiles_;
