@@ -143,6 +143,20 @@ TEST(NearestBorderSearchTest, ManyRandomSmallGrids) {
   EXPECT_GT(pixels, 100000);
 }
 
+// The chain of the walk's own tests: the border pixel that decides lies
+// 0.026 above the minimum, beyond a fixed margin of 0.025.
+TEST(NearestBorderSearchTest, FollowsAChainOfNearTiesToItsFarEnd) {
+  const BorderList chain = {{173, 215}, {266, 151}, {284, 148}, {359, 159}};  // scan order
+  const GridPtr grid = CreateBlankGrid(600, 601);
+  for (const SearchReach reach : {SearchReach{}, kNoReach, SearchReach{0.0, 0.025}}) {
+    std::optional<NearestBorderSearch> search = NearestBorderSearch::Create(600, 601, chain, METRIC_EUCLIDEAN, reach);
+    ASSERT_TRUE(search);
+    const NearestBorderSearch::Answer answer = search->Find(*grid, 300, 300);
+    EXPECT_EQ(answer.nearest, static_cast<float>(std::sqrt(23357.0)));
+    EXPECT_EQ(answer.count, 2);
+  }
+}
+
 TEST(NearestBorderSearchTest, EmptyBorderGivesTheStartValueAndNoCount) {
   const GridPtr grid = CreateGrid(6, 7);
   for (std::int32_t r = 0; r < 6; ++r) std::fill(&(*grid)[r][0], &(*grid)[r][0] + 7, PIXEL_OBJECT);
