@@ -235,10 +235,14 @@ double MetricDistance(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::in
 
 bool IsBorderPixel(const PixelGrid& grid, std::int32_t r, std::int32_t c) {
   if (grid[r][c] != PIXEL_OBJECT) return false;
-  for (int k = 1; k <= 8; ++k) {
-    if (NeighbourAt(grid, r, c, k) == PIXEL_BACKGROUND) return true;
-  }
-  return false;
+  // The eight neighbours read straight from the rows: this runs on every
+  // interior pixel of the image.
+  const std::uint8_t* above = grid[r - 1];
+  const std::uint8_t* row = grid[r];
+  const std::uint8_t* below = grid[r + 1];
+  const auto background = [](std::uint8_t value) { return value == PIXEL_BACKGROUND; };
+  return background(above[c - 1]) || background(above[c]) || background(above[c + 1]) || background(row[c - 1]) ||
+         background(row[c + 1]) || background(below[c - 1]) || background(below[c]) || background(below[c + 1]);
 }
 
 std::optional<BorderList> FindBorderPoints(const PixelGrid& grid) {
@@ -307,19 +311,34 @@ bool IsLocalMaximum(const ScaledDistanceRows& map, std::int32_t r, std::int32_t 
   return true;
 }
 
+namespace {
+
+// What StretchGrey makes of a copied cell, the factor already known; the
+// value never exceeds the largest, so the product stays a byte.
+std::uint8_t Stretched(std::uint8_t value, unsigned factor) {
+  return value == PIXEL_OBJECT || value == PIXEL_BACKGROUND ? value : static_cast<std::uint8_t>(value * factor);
+}
+
+}  // namespace
+
 void IncrementalStretch::Measured(const PixelGrid& distances, PixelGrid& shown, std::int32_t r, std::int32_t c) {
   const std::uint8_t value = distances[r][c];
   if (value != PIXEL_BACKGROUND && value > largest_) {
     largest_ = value;
     if (255U / largest_ != factor_) {
       factor_ = 255U / largest_;
-      CopyGrid(&distances, &shown);
-      StretchGrey(shown);
+      // Cells are measured in scan order, so the rows below r are still
+      // blank in both grids, and the outermost cells never change.
+      const auto interiorCols = static_cast<std::size_t>(std::max(distances.cols - 2, 0));
+      for (std::int32_t row = 1; row <= r; ++row) {
+        const std::uint8_t* from = distances[row] + 1;
+        std::uint8_t* to = shown[row] + 1;
+        for (std::size_t col = 0; col < interiorCols; ++col) to[col] = Stretched(from[col], factor_);
+      }
       return;
     }
   }
-  // The same product StretchGrey makes: the value never exceeds the largest.
-  shown[r][c] = value == PIXEL_OBJECT || value == PIXEL_BACKGROUND ? value : static_cast<std::uint8_t>(value * factor_);
+  shown[r][c] = Stretched(value, factor_);
 }
 
 int MedialAxisThread(std::unique_ptr<MedialAxisJob> job, WorkerContext& run) {

@@ -95,7 +95,8 @@ bool IsLocalMaximum(const ScaledDistanceRows& map, std::int32_t r, std::int32_t 
 // once per distinct value of 255 div the largest distance (about 30 times).
 class IncrementalStretch {
  public:
-  // `shown` was up to date before `distances` at (r, c) changed from blank.
+  // `shown` was up to date before `distances` at (r, c) changed from blank,
+  // every cell after (r, c) in scan order being blank in both.
   void Measured(const PixelGrid& distances, PixelGrid& shown, std::int32_t r, std::int32_t c);
 
  private:

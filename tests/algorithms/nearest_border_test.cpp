@@ -223,32 +223,31 @@ INSTANTIATE_TEST_SUITE_P(Objects, LargeObjectTest, ::testing::Range<std::size_t>
 
 // --- the shown map ------------------------------------------------------------
 
-// Random distances, the largest passing 85 and 51 (whose factors make the
-// largest value white) and saturating at 254, set one cell at a time.
+// Distances set in scan order, some cells left blank as background is, the
+// values growing so that the factor changes many times; the largest ends at
+// 51 or 85 (whose factors make it white) or saturated at 254.
 TEST(IncrementalStretchTest, SameBytesAsCopyAndStretchAfterEveryCell) {
   std::mt19937 random(5);
-  for (int round = 0; round < 20; ++round) {
+  constexpr int kLargest[] = {51, 85, 254};
+  for (int round = 0; round < 30; ++round) {
     GridPtr distances = CreateBlankGrid(12, 14);
     GridPtr shown = CreateBlankGrid(12, 14);
     GridPtr expected = CreateBlankGrid(12, 14);
     IncrementalStretch stretch;
-    std::vector<std::pair<std::int32_t, std::int32_t>> cells;
+    std::bernoulli_distribution measured(0.8);
+    int step = 0;
     for (std::int32_t r = 1; r < 11; ++r) {
-      for (std::int32_t c = 1; c < 13; ++c) cells.emplace_back(r, c);
-    }
-    std::shuffle(cells.begin(), cells.end(), random);
-    constexpr int kLargest[] = {51, 85, 254};
-    std::uniform_int_distribution<int> value(0, kLargest[round % 3]);
-    std::uniform_int_distribution<int> small(0, 6);
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      const auto [r, c] = cells[i];
-      // Small values first, so that the factor changes many times.
-      (*distances)[r][c] = static_cast<std::uint8_t>(i < 40 ? small(random) : value(random));
-      stretch.Measured(*distances, *shown, r, c);
-      CopyGrid(distances.get(), expected.get());
-      StretchGrey(*expected);
-      for (std::int32_t row = 0; row < 12; ++row) {
-        ASSERT_TRUE(std::equal((*shown)[row], (*shown)[row] + 14, (*expected)[row])) << "round " << round << ", cell " << i;
+      for (std::int32_t c = 1; c < 13; ++c) {
+        if (!measured(random)) continue;
+        std::uniform_int_distribution<int> value(0, std::min(kLargest[round % 3], 1 + 3 * step++));
+        (*distances)[r][c] = static_cast<std::uint8_t>(value(random));
+        stretch.Measured(*distances, *shown, r, c);
+        CopyGrid(distances.get(), expected.get());
+        StretchGrey(*expected);
+        for (std::int32_t row = 0; row < 12; ++row) {
+          ASSERT_TRUE(std::equal((*shown)[row], (*shown)[row] + 14, (*expected)[row]))
+              << "round " << round << ", cell " << r << ", " << c;
+        }
       }
     }
   }
