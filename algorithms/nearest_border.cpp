@@ -69,26 +69,27 @@ constexpr double kFloatRounding = 0x1p-22;
 // a distance <= a, nor keep one at >= b from being replaced (see the top).
 bool GapSeparates(double a, double b) { return b - a >= kTieTolerance + kFloatRounding * b; }
 
-std::int64_t KeyCeiling(double key) {
-  return key >= static_cast<double>(kKeyCeiling) ? kKeyCeiling : static_cast<std::int64_t>(std::ceil(key));
+// The largest whole key at or below `key`, kept below the ceiling.
+std::int64_t KeyFloor(double key) {
+  return key >= static_cast<double>(kKeyCeiling) ? kKeyCeiling : static_cast<std::int64_t>(std::floor(key));
 }
 
 struct CityBlock {
   static std::int64_t Key(std::int64_t dr, std::int64_t dc) { return dr + dc; }
   static double Distance(std::int64_t key) { return static_cast<double>(key); }
-  static std::int64_t KeyAtLeast(double distance) { return KeyCeiling(distance); }
+  static std::int64_t KeyWithin(double distance) { return KeyFloor(distance); }
 };
 
 struct Chessboard {
   static std::int64_t Key(std::int64_t dr, std::int64_t dc) { return std::max(dr, dc); }
   static double Distance(std::int64_t key) { return static_cast<double>(key); }
-  static std::int64_t KeyAtLeast(double distance) { return KeyCeiling(distance); }
+  static std::int64_t KeyWithin(double distance) { return KeyFloor(distance); }
 };
 
 struct Euclidean {
   static std::int64_t Key(std::int64_t dr, std::int64_t dc) { return dr * dr + dc * dc; }
   static double Distance(std::int64_t key) { return std::sqrt(static_cast<double>(key)); }
-  static std::int64_t KeyAtLeast(double distance) { return KeyCeiling(distance * distance); }
+  static std::int64_t KeyWithin(double distance) { return KeyFloor(distance * distance); }
 };
 
 // Rows top..bottom and columns left..right, inclusive.
@@ -332,7 +333,7 @@ NearestBorderSearch::Tile& NearestBorderSearch::TileOf(std::int32_t r, std::int3
       farthest = std::max(farthest, KeyBetween<Metric>(row, col, p0.row, p0.col));
     }
   }
-  tile.completeKey = std::max(farthest, Metric::KeyAtLeast(Metric::Distance(farthest) + reach_.tile));
+  tile.completeKey = std::max(farthest, Metric::KeyWithin(Metric::Distance(farthest) + reach_.tile));
   buckets_->ForEachWithin<Metric>(box, tile.completeKey, [&](std::int32_t row, std::int32_t col, std::int64_t) {
     tile.rows.push_back(row);
     tile.cols.push_back(col);
@@ -356,7 +357,8 @@ NearestBorderSearch::Answer NearestBorderSearch::FindIn(const PixelGrid& grid, s
   }
   // A narrow window settles a lone nearest pixel or a short chain; a longer
   // chain takes the tile's whole reach.
-  const std::int64_t narrow = std::min(tile.completeKey, Metric::KeyAtLeast(Metric::Distance(nearestKey) + reach_.pixel));
+  const std::int64_t narrow =
+      std::clamp(Metric::KeyWithin(Metric::Distance(nearestKey) + reach_.pixel), nearestKey, tile.completeKey);
   for (const std::int64_t limit : {narrow, tile.completeKey}) {
     window_.clear();
     for (std::size_t i = 0; i < n; ++i) {
@@ -366,7 +368,7 @@ NearestBorderSearch::Answer NearestBorderSearch::FindIn(const PixelGrid& grid, s
   }
   // A chain longer than the tile reaches: ask the whole border, wider and wider.
   for (std::int64_t limit = tile.completeKey;;) {
-    limit = Metric::KeyAtLeast(2 * Metric::Distance(limit) + 1);
+    limit = std::max(limit + 1, Metric::KeyWithin(2 * Metric::Distance(limit) + 1));
     window_.clear();
     buckets_->ForEachWithin<Metric>(Box{r, r, c, c}, limit, [&](std::int32_t row, std::int32_t col, std::int64_t key) {
       window_.push_back({key, row, col});
