@@ -381,7 +381,13 @@ NearestBorderSearch::Answer NearestBorderSearch::FindIn(const PixelGrid& grid, s
 // confirmed gap; none when the gap may lie beyond the window.
 template <typename Metric>
 std::optional<std::size_t> NearestBorderSearch::ClusterEnd(std::int64_t limit) {
-  std::sort(window_.begin(), window_.end(), [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+  const auto byKey = [](const Candidate& a, const Candidate& b) { return a.key < b.key; };
+  // A window of equal keys, the common case of a crowd of ties, is in order already.
+  if (std::adjacent_find(window_.begin(), window_.end(), [](const Candidate& a, const Candidate& b) {
+        return a.key != b.key;
+      }) != window_.end()) {
+    std::sort(window_.begin(), window_.end(), byKey);
+  }
   for (std::size_t j = 0; j + 1 < window_.size(); ++j) {
     if (window_[j].key == window_[j + 1].key) continue;
     if (GapSeparates(Metric::Distance(window_[j].key), Metric::Distance(window_[j + 1].key))) return j + 1;
@@ -398,9 +404,13 @@ std::optional<std::size_t> NearestBorderSearch::ClusterEnd(std::int64_t limit) {
 NearestBorderSearch::Answer NearestBorderSearch::Replay(const PixelGrid& grid, std::int32_t r, std::int32_t c,
                                                         std::size_t clusterSize) {
   const auto end = window_.begin() + static_cast<std::ptrdiff_t>(clusterSize);
-  std::sort(window_.begin(), end, [](const Candidate& a, const Candidate& b) {
-    return std::pair(a.row, a.col) > std::pair(b.row, b.col);
-  });
+  // Equal distances make the first the nearest and every other a tie, in any
+  // order; only a cluster of several distances needs the list's order.
+  if (clusterSize > 1 && window_.front().key != window_[clusterSize - 1].key) {
+    std::sort(window_.begin(), end, [](const Candidate& a, const Candidate& b) {
+      return std::pair(a.row, a.col) > std::pair(b.row, b.col);
+    });
+  }
   NearestSoFar walk(grid);
   for (auto candidate = window_.begin(); candidate != end; ++candidate) {
     walk.Visit(MetricDistance(candidate->row, candidate->col, r, c, metric_));

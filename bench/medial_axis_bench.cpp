@@ -72,34 +72,42 @@ void MeasureEveryObjectPixel(benchmark::State& state, const PixelGrid& grid, Mea
   state.SetItemsProcessed(state.iterations() * objectPixels);
 }
 
-// One distance pass: every object pixel walks the whole border list.
+// A picture with its border list and a count grid, for one distance pass.
+struct DistancePass {
+  std::int32_t side;
+  std::uint8_t metric;
+  GridPtr grid;
+  BorderList border;
+  GridPtr counts;
+
+  DistancePass(benchmark::State& state, Picture picture)
+      : side(static_cast<std::int32_t>(state.range(0))),
+        metric(static_cast<std::uint8_t>(state.range(1))),
+        grid(picture(side)),
+        border(*FindBorderPoints(*grid)),
+        counts(CreateBlankGrid(side, side)) {
+    state.counters["border_pixels"] = static_cast<double>(border.size());
+  }
+};
+
+// Every object pixel walks the whole border list.
 void BM_NearestBorderWalk(benchmark::State& state, Picture picture) {
-  const auto side = static_cast<std::int32_t>(state.range(0));
-  const auto metric = static_cast<std::uint8_t>(state.range(1));
-  const GridPtr grid = picture(side);
-  const BorderList border = *FindBorderPoints(*grid);
-  GridPtr counts = CreateBlankGrid(side, side);
-  MeasureEveryObjectPixel(state, *grid, [&](std::int32_t r, std::int32_t c) {
-    return NearestBorder(*grid, *counts, r, c, border, metric);
+  DistancePass pass(state, picture);
+  MeasureEveryObjectPixel(state, *pass.grid, [&](std::int32_t r, std::int32_t c) {
+    return NearestBorder(*pass.grid, *pass.counts, r, c, pass.border, pass.metric);
   });
-  state.counters["border_pixels"] = static_cast<double>(border.size());
 }
 
 // The same pass through the indexed search, built afresh each time as a run does.
 void BM_NearestBorderSearch(benchmark::State& state, Picture picture) {
-  const auto side = static_cast<std::int32_t>(state.range(0));
-  const auto metric = static_cast<std::uint8_t>(state.range(1));
-  const GridPtr grid = picture(side);
-  const BorderList border = *FindBorderPoints(*grid);
-  GridPtr counts = CreateBlankGrid(side, side);
+  DistancePass pass(state, picture);
   std::optional<NearestBorderSearch> search;
   std::int32_t lastRow = -1;
-  MeasureEveryObjectPixel(state, *grid, [&](std::int32_t r, std::int32_t c) {
-    if (r < lastRow || !search) search = NearestBorderSearch::Create(side, side, border, metric);
+  MeasureEveryObjectPixel(state, *pass.grid, [&](std::int32_t r, std::int32_t c) {
+    if (r < lastRow || !search) search = NearestBorderSearch::Create(pass.side, pass.side, pass.border, pass.metric);
     lastRow = r;
-    return search->Nearest(*grid, *counts, r, c);
+    return search->Nearest(*pass.grid, *pass.counts, r, c);
   });
-  state.counters["border_pixels"] = static_cast<double>(border.size());
 }
 
 // A whole run as fast forward makes it, every publish counted.
