@@ -92,12 +92,21 @@ struct Comparison {
   std::int64_t tiesAboveMinimum = 0;
 };
 
-// Every interior object pixel in scan order, as the distance stage asks.
-// Stops reporting after a few mismatches.
-Comparison CompareWithWalk(const PixelGrid& grid, std::uint8_t metric, SearchReach reach = {}) {
+// With no reach beyond the nearest border pixel, every chain of ties makes a
+// window widen, and a chain at a tile's farthest pixel asks the whole border.
+constexpr SearchReach kNoReach{0.0, 0.0};
+
+// Every interior object pixel in scan order, as the distance stage asks,
+// through a search of the usual reach and one of none, each against the
+// walk. Stops reporting after a few mismatches.
+Comparison CompareWithWalk(const PixelGrid& grid, std::uint8_t metric) {
   const BorderList border = *FindBorderPoints(grid);
-  std::optional<NearestBorderSearch> search = NearestBorderSearch::Create(grid.rows, grid.cols, border, metric, reach);
-  EXPECT_TRUE(search);
+  std::vector<NearestBorderSearch> searches;
+  for (const SearchReach reach : {SearchReach{}, kNoReach}) {
+    std::optional<NearestBorderSearch> search = NearestBorderSearch::Create(grid.rows, grid.cols, border, metric, reach);
+    EXPECT_TRUE(search);
+    if (search) searches.push_back(std::move(*search));
+  }
   GridPtr walkCounts = CreateBlankGrid(grid.rows, grid.cols);
   GridPtr searchCounts = CreateBlankGrid(grid.rows, grid.cols);
   Comparison result;
@@ -106,26 +115,24 @@ Comparison CompareWithWalk(const PixelGrid& grid, std::uint8_t metric, SearchRea
       if (grid[r][c] != PIXEL_OBJECT) continue;
       ++result.pixels;
       const float walked = NearestBorder(grid, *walkCounts, r, c, border, metric);
-      const float found = search->Nearest(grid, *searchCounts, r, c);
       if (metric == METRIC_EUCLIDEAN && !border.empty()) {
         double minimum = std::numeric_limits<double>::infinity();
         for (const BorderPoint& p : border) minimum = std::min(minimum, MetricDistance(p.row, p.col, r, c, metric));
         if (walked != static_cast<float>(minimum)) ++result.tiesAboveMinimum;
       }
-      if (walked == found && (*walkCounts)[r][c] == (*searchCounts)[r][c]) continue;
-      if (++result.mismatches <= 5) {
-        ADD_FAILURE() << kMetricNames[metric] << " at (" << r << ", " << c << "): walk " << walked << " count "
-                      << int{(*walkCounts)[r][c]} << ", search " << found << " count "
-                      << int{(*searchCounts)[r][c]};
+      for (std::size_t s = 0; s < searches.size(); ++s) {
+        const float found = searches[s].Nearest(grid, *searchCounts, r, c);
+        if (walked == found && (*walkCounts)[r][c] == (*searchCounts)[r][c]) continue;
+        if (++result.mismatches <= 5) {
+          ADD_FAILURE() << kMetricNames[metric] << (s ? ", no reach" : "") << " at (" << r << ", " << c
+                        << "): walk " << walked << " count " << int{(*walkCounts)[r][c]} << ", search " << found
+                        << " count " << int{(*searchCounts)[r][c]};
+        }
       }
     }
   }
   return result;
 }
-
-// With no reach beyond the nearest border pixel, every chain of ties makes a
-// window widen, and a chain at a tile's farthest pixel asks the whole border.
-constexpr SearchReach kNoReach{0.0, 0.0};
 
 TEST(NearestBorderSearchTest, ManyRandomSmallGrids) {
   std::mt19937 random(20261216);
@@ -133,14 +140,12 @@ TEST(NearestBorderSearchTest, ManyRandomSmallGrids) {
   for (int i = 0; i < 400; ++i) {
     const GridPtr grid = RandomGrid(random);
     for (const std::uint8_t metric : kMetrics) {
-      for (const auto reach : {SearchReach{}, kNoReach}) {
-        const Comparison result = CompareWithWalk(*grid, metric, reach);
-        ASSERT_EQ(result.mismatches, 0) << "grid " << i << ", " << grid->rows << " x " << grid->cols;
-        pixels += result.pixels;
-      }
+      const Comparison result = CompareWithWalk(*grid, metric);
+      ASSERT_EQ(result.mismatches, 0) << "grid " << i << ", " << grid->rows << " x " << grid->cols;
+      pixels += result.pixels;
     }
   }
-  EXPECT_GT(pixels, 100000);
+  EXPECT_GT(pixels, 50000);
 }
 
 // The chain of the walk's own tests: the border pixel that decides lies
@@ -205,7 +210,6 @@ TEST_P(LargeObjectTest, SameDistanceAndCountAsTheWalkUnderEveryMetric) {
     SCOPED_TRACE(kMetricNames[metric]);
     const Comparison result = CompareWithWalk(*grid, metric);
     EXPECT_EQ(result.mismatches, 0);
-    EXPECT_EQ(CompareWithWalk(*grid, metric, kNoReach).mismatches, 0) << "with no reach";
     EXPECT_GT(result.pixels, 50000);
     // The hard case is really met: the walk's order kept a distance above the minimum.
     if (metric == METRIC_EUCLIDEAN) {
