@@ -56,7 +56,9 @@ namespace {
 constexpr std::int64_t kCountCeiling = 255;
 constexpr std::int64_t kChessboardCountDivisor = 8;
 constexpr std::int64_t kNoKey = std::numeric_limits<std::int64_t>::max();
-// Keys never grow past this while a window widens; every real key is far below.
+// Keys never grow past this while a window widens. Every key between cells
+// lies below: with three or more rows and columns and rows x cols within 32
+// bits, no side exceeds 7.2e8, so dr^2 + dc^2 stays under 1.04e18.
 constexpr std::int64_t kKeyCeiling = kNoKey / 8;
 constexpr int kTileShift = 3;
 
@@ -404,8 +406,8 @@ std::optional<std::size_t> NearestBorderSearch::ClusterEnd(std::int64_t limit) {
 NearestBorderSearch::Answer NearestBorderSearch::Replay(const PixelGrid& grid, std::int32_t r, std::int32_t c,
                                                         std::size_t clusterSize) {
   const auto end = window_.begin() + static_cast<std::ptrdiff_t>(clusterSize);
-  // Equal distances make the first the nearest and every other a tie, in any
-  // order; only a cluster of several distances needs the list's order.
+  // Equal distances are the same step of the walk in any order; only a
+  // cluster of several distances needs the list's order.
   if (clusterSize > 1 && window_.front().key != window_[clusterSize - 1].key) {
     std::sort(window_.begin(), end, [](const Candidate& a, const Candidate& b) {
       return std::pair(a.row, a.col) > std::pair(b.row, b.col);
