@@ -247,7 +247,12 @@ bool IsBorderPixel(const PixelGrid& grid, std::int32_t r, std::int32_t c) {
 
 std::optional<BorderList> FindBorderPoints(const PixelGrid& grid) {
   try {
+    // Counted first: on a noisy image most object pixels are border pixels,
+    // and a list grown by doubling could hold twice the room it needs.
+    std::size_t count = 0;
+    ForEachInteriorCell(grid, [&](std::int32_t r, std::int32_t c) { count += IsBorderPixel(grid, r, c) ? 1 : 0; });
     BorderList border;
+    border.reserve(count);
     ForEachInteriorCell(grid, [&](std::int32_t r, std::int32_t c) {
       if (IsBorderPixel(grid, r, c)) border.push_back({r, c});
     });
