@@ -90,8 +90,8 @@ bool IsLocalMaximum(const ScaledDistanceRows& map, std::int32_t r, std::int32_t 
 
 // Keeps a shown grid equal to CopyGrid of the distance grid followed by
 // StretchGrey, while distance cells go from blank to measured one at a time:
-// as long as the stretch factor stays, only the new cell changes; the whole
-// map is stretched again only when the factor changes, which happens at most
+// as long as the stretch factor stays, only the new cell changes; the rows
+// measured so far are stretched again only when the factor changes, at most
 // once per distinct value of 255 div the largest distance (about 30 times).
 class IncrementalStretch {
  public:
