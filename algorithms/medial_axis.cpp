@@ -2,9 +2,9 @@
 // medial-axis methods and the operations it is made of.
 //
 // Rule: every object pixel measures its distance to the nearest border pixel
-// (an object pixel with a background neighbour) under the chosen metric, by
-// walking the whole border list, and counts the border pixels lying at that
-// nearest distance. It joins the skeleton when ten times its truncated
+// (an object pixel with a background neighbour) under the chosen metric, as
+// a walk over the whole border list from its back finds it, and counts the
+// border pixels lying at that nearest distance. It joins the skeleton when ten times its truncated
 // distance is a local maximum of its 3x3 block (a plateau counts) or when
 // more than one border pixel is nearest; under the chessboard metric that
 // count is divided by 8 first, since a flat edge alone puts 2d+1 border
@@ -20,6 +20,12 @@
 // and thick objects would grow false rings of skeleton. The bytes that are
 // shown saturate instead: a distance at 254 (255 would read as background),
 // a count at 255.
+//
+// Speed: the walk costs object pixels x border pixels and a fresh stretch of
+// the whole map costs the image's area, at every step. A run uses the
+// indexed search (nearest_border.h), which gives the walk's answer from a
+// few candidates, and an incremental stretch that gives the same bytes; the
+// walk and the full stretch stay as the plain path the tests compare with.
 #include "algorithms/medial_axis.h"
 
 #include <algorithm>
@@ -28,25 +34,29 @@
 #include <new>
 #include <stdexcept>
 
+#include "algorithms/nearest_border.h"
+
 namespace ostrelo {
 namespace {
 
-// Distinct city-block and chessboard distances differ by at least 1, so the
-// tolerance only merges Euclidean distances, which beyond about 50 pixels can
-// lie closer than this.
-constexpr double kTieTolerance = 0.01;
-constexpr std::int64_t kChessboardCountDivisor = 8;
-constexpr std::int64_t kCountCeiling = 255;
 constexpr std::int64_t kDistanceCeiling = 254;
 constexpr std::int64_t kDistanceScale = 10;
 
-// The four work grids, all blank when created, and the scaled distances.
+// The four work grids, all blank when created, the scaled distances around
+// the row being decided, and the local-maximum decisions, made a row behind
+// the distance stage.
 struct AxisWork {
   GridPtr counts;     // nearest border pixels per measured pixel
   GridPtr result;     // the stretched distance map, then the skeleton decisions
   GridPtr border;     // the border pixels painted black
   GridPtr distances;  // truncated distances, saturated to a byte
-  ScaledDistanceMap scaled;
+  ScaledDistanceRows scaled;
+  std::vector<bool> localMaxima;  // row-major
+
+  bool LocalMaximum(std::int32_t r, std::int32_t c) const {
+    return localMaxima[static_cast<std::size_t>(r) * static_cast<std::size_t>(counts->cols) +
+                       static_cast<std::size_t>(c)];
+  }
 };
 
 std::optional<AxisWork> CreateAxisWork(const PixelGrid& input) {
@@ -55,9 +65,15 @@ std::optional<AxisWork> CreateAxisWork(const PixelGrid& input) {
     *grid = CreateBlankGrid(input.rows, input.cols);
     if (!*grid) return std::nullopt;
   }
-  std::optional<ScaledDistanceMap> scaled = ScaledDistanceMapOf(input);
-  if (!scaled) return std::nullopt;
-  work.scaled = std::move(*scaled);
+  try {
+    work.scaled.cols = input.cols;
+    work.scaled.cells.resize(3 * static_cast<std::size_t>(input.cols));
+    work.localMaxima.resize(static_cast<std::size_t>(input.rows) * static_cast<std::size_t>(input.cols));
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  } catch (const std::length_error&) {
+    return std::nullopt;
+  }
   return work;
 }
 
@@ -69,68 +85,118 @@ void ForEachInteriorCell(const PixelGrid& grid, Visit visit) {
 }
 
 // ForEachInteriorCell that asks before every row and every cell whether the
-// user has stopped the run, and ends at once when so.
-template <typename Visit>
-void ForEachInteriorCellUntilStopped(const PixelGrid& grid, WorkerContext& run, Visit visit) {
+// user has stopped the run, and ends at once when so; `rowDone` follows each
+// row that ran to its end. False when stopped.
+template <typename Visit, typename RowDone>
+bool ForEachInteriorCellUntilStopped(const PixelGrid& grid, WorkerContext& run, Visit visit, RowDone rowDone) {
   for (std::int32_t r = 1; r < grid.rows - 1; ++r) {
-    if (run.StopRequested()) return;
+    if (run.StopRequested()) return false;
     for (std::int32_t c = 1; c < grid.cols - 1; ++c) {
-      if (run.StopRequested()) return;
+      if (run.StopRequested()) return false;
       visit(r, c);
     }
+    rowDone(r);
+  }
+  return true;
+}
+
+void DecideLocalMaxima(const PixelGrid& input, AxisWork& work, std::int32_t r) {
+  const auto rowStart = static_cast<std::size_t>(r) * static_cast<std::size_t>(input.cols);
+  for (std::int32_t c = 1; c < input.cols - 1; ++c) {
+    if (input[r][c] != PIXEL_BACKGROUND) work.localMaxima[rowStart + static_cast<std::size_t>(c)] = IsLocalMaximum(work.scaled, r, c);
   }
 }
 
 // One step per object pixel: measure it, then show the whole distance map
-// stretched to the full grey range.
-void DistanceStage(const PixelGrid& input, const BorderList& border, std::uint8_t metric,
-                   AxisWork& work, WorkerContext& run) {
-  ForEachInteriorCellUntilStopped(input, run, [&](std::int32_t r, std::int32_t c) {
+// stretched to the full grey range. A row's local maxima are decided once
+// the row below it is measured, since nothing in its 3x3 blocks changes after.
+template <typename Measure, typename Show>
+void DistanceStage(const PixelGrid& input, AxisWork& work, WorkerContext& run, Measure measure, Show show) {
+  if (input.rows < 3) return;
+  LoadScaledRow(work.scaled, input, 0);
+  LoadScaledRow(work.scaled, input, 1);
+  const auto measureAndShow = [&](std::int32_t r, std::int32_t c) {
     if (input[r][c] != PIXEL_OBJECT) return;
     run.WaitForStep();
-    const float nearest = NearestBorder(input, *work.counts, r, c, border, metric);
+    const float nearest = measure(r, c);
     const auto distance = static_cast<std::int64_t>(nearest);  // truncates toward zero
     (*work.distances)[r][c] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(distance, 0, kDistanceCeiling));
-    // Kept in the wide map rather than in the input cell: the input's interior
+    // Kept in the wide rows rather than in the input cell: the input's interior
     // is replaced by the result grid at the end of every run anyway.
     work.scaled.At(r, c) = kDistanceScale * distance;
-    CopyGrid(work.distances.get(), work.result.get());
-    StretchGrey(*work.result);
+    show(r, c);
     run.UseGreyPalette();
     run.PublishGrid(*work.result);
-  });
+  };
+  const auto rowDone = [&](std::int32_t r) {
+    if (r >= 2) DecideLocalMaxima(input, work, r - 1);
+    LoadScaledRow(work.scaled, input, r + 1);  // into the slot of row r - 2, no longer needed
+  };
+  if (!ForEachInteriorCellUntilStopped(input, run, measureAndShow, rowDone)) return;
+  DecideLocalMaxima(input, work, input.rows - 2);
 }
 
 // Every non-background pixel is decided; an unmeasured one (a leftover mark,
 // say) still holds the blank count 255 and so always joins the skeleton.
 void SkeletonStage(const PixelGrid& input, AxisWork& work, WorkerContext& run) {
-  ForEachInteriorCellUntilStopped(input, run, [&](std::int32_t r, std::int32_t c) {
-    if (input[r][c] == PIXEL_BACKGROUND) return;
-    const bool skeleton = IsLocalMaximum(work.scaled, r, c) || (*work.counts)[r][c] > 1;
-    (*work.result)[r][c] = skeleton ? PIXEL_OBJECT : PIXEL_BACKGROUND;
-  });
+  ForEachInteriorCellUntilStopped(
+      input, run,
+      [&](std::int32_t r, std::int32_t c) {
+        if (input[r][c] == PIXEL_BACKGROUND) return;
+        const bool skeleton = work.LocalMaximum(r, c) || (*work.counts)[r][c] > 1;
+        (*work.result)[r][c] = skeleton ? PIXEL_OBJECT : PIXEL_BACKGROUND;
+      },
+      [](std::int32_t) {});
 }
 
 void CopyInterior(const PixelGrid& source, PixelGrid& destination) {
   ForEachInteriorCell(source, [&](std::int32_t r, std::int32_t c) { destination[r][c] = source[r][c]; });
 }
 
+void PlainDistanceStage(const PixelGrid& input, const BorderList& border, std::uint8_t metric, AxisWork& work,
+                        WorkerContext& run) {
+  DistanceStage(
+      input, work, run,
+      [&](std::int32_t r, std::int32_t c) { return NearestBorder(input, *work.counts, r, c, border, metric); },
+      [&](std::int32_t, std::int32_t) {
+        CopyGrid(work.distances.get(), work.result.get());
+        StretchGrey(*work.result);
+      });
+}
+
+// The border list is let go once the search holds its own compact copy; out
+// of memory for that copy, the plain walk does the same work.
+void IndexedDistanceStage(const PixelGrid& input, std::optional<BorderList>& border, std::uint8_t metric,
+                          AxisWork& work, WorkerContext& run) {
+  std::optional<NearestBorderSearch> search = NearestBorderSearch::Create(input.rows, input.cols, *border, metric);
+  if (!search) return PlainDistanceStage(input, *border, metric, work, run);
+  border.reset();
+  IncrementalStretch stretch;
+  DistanceStage(
+      input, work, run, [&](std::int32_t r, std::int32_t c) { return search->Nearest(input, *work.counts, r, c); },
+      [&](std::int32_t r, std::int32_t c) { stretch.Measured(*work.distances, *work.result, r, c); });
+}
+
 // The three stages on `input`, whose interior ends holding the skeleton, or
 // whatever the result grid held when a stop came. The work grids are gone
 // before the caller's end message. Out of memory, the run ends with the
 // image as it was.
-void RunStages(PixelGrid& input, std::uint8_t metric, WorkerContext& run) {
+void RunStages(PixelGrid& input, std::uint8_t metric, AxisSearch how, WorkerContext& run) {
   std::optional<AxisWork> work = CreateAxisWork(input);
   if (!work) return;
   run.WaitForStep();  // the user still sees the thresholded image
 
-  const std::optional<BorderList> border = FindBorderPoints(input);
+  std::optional<BorderList> border = FindBorderPoints(input);
   if (!border) return;
   PaintBorderPoints(*work->border, *border);
   run.PublishGrid(*work->border);  // black on white: the palette is still the binary one
 
   run.EnterRunningState();  // a fast forward ends with the border stage
-  DistanceStage(input, *border, metric, *work, run);
+  if (how == AxisSearch::PlainWalk) {
+    PlainDistanceStage(input, *border, metric, *work, run);
+  } else {
+    IndexedDistanceStage(input, border, metric, *work, run);
+  }
 
   run.EnterRunningState();  // and again with the distance stage
   run.WaitForStep();
@@ -169,15 +235,24 @@ double MetricDistance(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::in
 
 bool IsBorderPixel(const PixelGrid& grid, std::int32_t r, std::int32_t c) {
   if (grid[r][c] != PIXEL_OBJECT) return false;
-  for (int k = 1; k <= 8; ++k) {
-    if (NeighbourAt(grid, r, c, k) == PIXEL_BACKGROUND) return true;
-  }
-  return false;
+  // The eight neighbours read straight from the rows: this runs on every
+  // interior pixel of the image.
+  const std::uint8_t* above = grid[r - 1];
+  const std::uint8_t* row = grid[r];
+  const std::uint8_t* below = grid[r + 1];
+  const auto background = [](std::uint8_t value) { return value == PIXEL_BACKGROUND; };
+  return background(above[c - 1]) || background(above[c]) || background(above[c + 1]) || background(row[c - 1]) ||
+         background(row[c + 1]) || background(below[c - 1]) || background(below[c]) || background(below[c + 1]);
 }
 
 std::optional<BorderList> FindBorderPoints(const PixelGrid& grid) {
   try {
+    // Counted first: on a noisy image most object pixels are border pixels,
+    // and a list grown by doubling could hold twice the room it needs.
+    std::size_t count = 0;
+    ForEachInteriorCell(grid, [&](std::int32_t r, std::int32_t c) { count += IsBorderPixel(grid, r, c) ? 1 : 0; });
     BorderList border;
+    border.reserve(count);
     ForEachInteriorCell(grid, [&](std::int32_t r, std::int32_t c) {
       if (IsBorderPixel(grid, r, c)) border.push_back({r, c});
     });
@@ -193,23 +268,12 @@ void PaintBorderPoints(PixelGrid& grid, const BorderList& border) {
 
 float NearestBorder(const PixelGrid& grid, PixelGrid& counts, std::int32_t r, std::int32_t c,
                     const BorderList& border, std::uint8_t metric) {
-  // rows x cols, a 32-bit product, exceeds every distance between two cells.
-  float nearest = static_cast<float>(static_cast<std::int32_t>(std::int64_t{grid.rows} * grid.cols));
-  std::int64_t count = 0;
+  NearestSoFar walk(grid);
   for (auto point = border.rbegin(); point != border.rend(); ++point) {
-    const double d = MetricDistance(point->row, point->col, r, c, metric);
-    // The tie test comes first: a distance just below the nearest so far is a
-    // tie and does not lower it, so the walk order decides which one is kept.
-    if (std::fabs(d - static_cast<double>(nearest)) < kTieTolerance) {
-      ++count;
-    } else if (d < nearest) {
-      nearest = static_cast<float>(d);
-      count = 1;
-    }
+    walk.Visit(MetricDistance(point->row, point->col, r, c, metric));
   }
-  if (metric == METRIC_CHESSBOARD) count /= kChessboardCountDivisor;
-  counts[r][c] = static_cast<std::uint8_t>(std::min(count, kCountCeiling));
-  return nearest;
+  StoreNearestCount(counts, r, c, walk.Count(), metric);
+  return walk.Nearest();
 }
 
 void StretchGrey(PixelGrid& grid) {
@@ -235,27 +299,14 @@ void StretchGrey(PixelGrid& grid) {
   }
 }
 
-std::optional<ScaledDistanceMap> ScaledDistanceMapOf(const PixelGrid& grid) {
-  try {
-    ScaledDistanceMap map;
-    map.rows = grid.rows;
-    map.cols = grid.cols;
-    map.cells.resize(static_cast<std::size_t>(grid.rows) * static_cast<std::size_t>(grid.cols));
-    for (std::int32_t r = 0; r < grid.rows; ++r) {
-      for (std::int32_t c = 0; c < grid.cols; ++c) {
-        const std::uint8_t value = grid[r][c];
-        map.At(r, c) = value == PIXEL_BACKGROUND ? kAboveEveryDistance : value;
-      }
-    }
-    return map;
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  } catch (const std::length_error&) {
-    return std::nullopt;
+void LoadScaledRow(ScaledDistanceRows& map, const PixelGrid& grid, std::int32_t r) {
+  for (std::int32_t c = 0; c < grid.cols; ++c) {
+    const std::uint8_t value = grid[r][c];
+    map.At(r, c) = value == PIXEL_BACKGROUND ? kAboveEveryDistance : value;
   }
 }
 
-bool IsLocalMaximum(const ScaledDistanceMap& map, std::int32_t r, std::int32_t c) {
+bool IsLocalMaximum(const ScaledDistanceRows& map, std::int32_t r, std::int32_t c) {
   const std::int64_t centre = map.At(r, c);
   for (std::int32_t dr = -1; dr <= 1; ++dr) {
     for (std::int32_t dc = -1; dc <= 1; ++dc) {
@@ -265,16 +316,48 @@ bool IsLocalMaximum(const ScaledDistanceMap& map, std::int32_t r, std::int32_t c
   return true;
 }
 
+namespace {
+
+// What StretchGrey makes of a copied cell, the factor already known; the
+// value never exceeds the largest, so the product stays a byte.
+std::uint8_t Stretched(std::uint8_t value, unsigned factor) {
+  return value == PIXEL_OBJECT || value == PIXEL_BACKGROUND ? value : static_cast<std::uint8_t>(value * factor);
+}
+
+}  // namespace
+
+void IncrementalStretch::Measured(const PixelGrid& distances, PixelGrid& shown, std::int32_t r, std::int32_t c) {
+  const std::uint8_t value = distances[r][c];
+  if (value != PIXEL_BACKGROUND && value > largest_) {
+    largest_ = value;
+    if (255U / largest_ != factor_) {
+      factor_ = 255U / largest_;
+      // Cells are measured in scan order, so the rows below r are still
+      // blank in both grids, and the outermost cells never change.
+      const auto interiorCols = static_cast<std::size_t>(std::max(distances.cols - 2, 0));
+      for (std::int32_t row = 1; row <= r; ++row) {
+        const std::uint8_t* from = distances[row] + 1;
+        std::uint8_t* to = shown[row] + 1;
+        for (std::size_t col = 0; col < interiorCols; ++col) to[col] = Stretched(from[col], factor_);
+      }
+      return;
+    }
+  }
+  shown[r][c] = Stretched(value, factor_);
+}
+
 int MedialAxisThread(std::unique_ptr<MedialAxisJob> job, WorkerContext& run) {
   GridPtr input;
   std::uint8_t metric = METRIC_CITYBLOCK;
+  AxisSearch how = AxisSearch::Indexed;
   if (job) {
     input = std::move(job->grid);
     metric = job->metric;
+    how = job->search;
   }
   job.reset();
   run.WorkerBegin();
-  if (input) RunStages(*input, metric, run);
+  if (input) RunStages(*input, metric, how, run);
   return run.WorkerEnd(std::move(input));
 }
 

@@ -18,9 +18,16 @@ enum Metric : std::uint8_t {
   METRIC_EUCLIDEAN = 2,
 };
 
+// How the distance stage finds nearest border pixels and brings the shown
+// map up to date. Both give the same grids at every step; the plain walk over
+// the whole list, with a fresh copy and stretch of the map per step, is what
+// the indexed search is checked against.
+enum class AxisSearch : std::uint8_t { Indexed, PlainWalk };
+
 struct MedialAxisJob {
   GridPtr grid;
   std::uint8_t metric = METRIC_CITYBLOCK;
+  AxisSearch search = AxisSearch::Indexed;
 };
 
 double CityBlockDistance(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2);
@@ -55,30 +62,47 @@ float NearestBorder(const PixelGrid& grid, PixelGrid& counts, std::int32_t r, st
 // interior value below 255.
 void StretchGrey(PixelGrid& grid);
 
-// What the local-maximum test compares: ten times each measured pixel's
-// truncated distance, kept whole; every other cell keeps its grid value,
-// background standing above every distance.
-struct ScaledDistanceMap {
-  std::int32_t rows = 0;
+// What the local-maximum test compares, three rows at a time (row r in slot
+// r mod 3): ten times each measured pixel's truncated distance, kept whole;
+// every other cell keeps its grid value, background standing above every
+// distance. Three rows are all a decision needs, so the map costs no more
+// than a few rows however large the image.
+struct ScaledDistanceRows {
   std::int32_t cols = 0;
-  std::vector<std::int64_t> cells;  // row-major
+  std::vector<std::int64_t> cells;  // three rows of `cols`
 
   std::int64_t& At(std::int32_t r, std::int32_t c) { return cells[Index(r, c)]; }
   std::int64_t At(std::int32_t r, std::int32_t c) const { return cells[Index(r, c)]; }
 
  private:
   std::size_t Index(std::int32_t r, std::int32_t c) const {
-    return static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c);
+    return static_cast<std::size_t>(r % 3) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c);
   }
 };
 
 inline constexpr std::int64_t kAboveEveryDistance = std::numeric_limits<std::int64_t>::max();
 
-// The map of `grid` before any distance is measured; empty when memory runs out.
-std::optional<ScaledDistanceMap> ScaledDistanceMapOf(const PixelGrid& grid);
+// Puts row r of `grid`, before any of its distances is measured, into its slot.
+void LoadScaledRow(ScaledDistanceRows& map, const PixelGrid& grid, std::int32_t r);
 // No cell of the 3x3 block is greater than the centre (a plateau passes).
-// Interior positions only.
-bool IsLocalMaximum(const ScaledDistanceMap& map, std::int32_t r, std::int32_t c);
+// Interior positions only, rows r-1..r+1 loaded.
+bool IsLocalMaximum(const ScaledDistanceRows& map, std::int32_t r, std::int32_t c);
+
+// Keeps a shown grid equal to CopyGrid of the distance grid followed by
+// StretchGrey, while distance cells go from blank to measured one at a time:
+// as long as the stretch factor stays, only the new cell changes; the rows
+// measured so far are stretched again only when the factor changes, at most
+// once per distinct value of 255 div the largest distance (about 30 times).
+class IncrementalStretch {
+ public:
+  // `shown` was up to date before `distances` at (r, c) changed from blank,
+  // every cell after (r, c) in scan order being blank in both.
+  void Measured(const PixelGrid& distances, PixelGrid& shown, std::int32_t r, std::int32_t c);
+
+ private:
+  std::uint8_t largest_ = 1;
+  unsigned factor_ = 255;
+};
 
 // Worker body: border stage, distance stage (one object pixel per step), then
 // the skeleton stage; hands the input grid to WorkerEnd.

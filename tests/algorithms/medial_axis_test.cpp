@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -231,6 +232,12 @@ const NearestCase kNearestCases[] = {
     {"Euclidean tie, nearer first", METRIC_EUCLIDEAN, {{301, 350}, {300, 350}}, 50.0F, 2},
     // sqrt(2402) = 49.0102030 is 0.0102 from 49: no tie.
     {"Euclidean just outside the tolerance", METRIC_EUCLIDEAN, {{300, 349}, {301, 349}}, 49.0F, 1},
+    // A chain of near ties: sqrt 23354, 23357, 23360, 23362 are 152.8202,
+    // .8300, .8398, .8463, each within 0.01 of the next. The farthest, 0.026
+    // above the minimum, comes first; .8398 ties with it, .8300 replaces it,
+    // .8202 ties with that. Without the farthest, .8202 would win alone.
+    {"Euclidean chain, decided by its far end", METRIC_EUCLIDEAN,
+     {{173, 215}, {266, 151}, {284, 148}, {359, 159}}, static_cast<float>(std::sqrt(23357.0)), 2},
     // Counts past 255 saturate: 256 would have stored 0 and lost the skeleton pixel.
     {"city-block, 256 nearest saturate", METRIC_CITYBLOCK, Ring(300, 300, 64, METRIC_CITYBLOCK), 64.0F, 255},
     {"chessboard, 2048 nearest saturate", METRIC_CHESSBOARD, Ring(300, 300, 256, METRIC_CHESSBOARD), 256.0F,
@@ -304,16 +311,20 @@ constexpr LocalMaximumCase kLocalMaximumCases[] = {
 
 TEST(IsLocalMaximumTest, NoGreaterCellInTheBlock) {
   for (const LocalMaximumCase& test : kLocalMaximumCases) {
-    ScaledDistanceMap map{3, 3, {}};
+    ScaledDistanceRows map{3, {}};
     for (const auto& row : test.cells) map.cells.insert(map.cells.end(), std::begin(row), std::end(row));
     EXPECT_EQ(IsLocalMaximum(map, 1, 1), test.maximum) << test.name;
   }
 }
 
-TEST(ScaledDistanceMapTest, KeepsGridValuesWithBackgroundOnTop) {
-  const std::optional<ScaledDistanceMap> map = ScaledDistanceMapOf(*Grid({"#.", "m#"}));
-  ASSERT_TRUE(map);
-  EXPECT_EQ(map->cells, (std::vector<std::int64_t>{0, kBg, 50, 0}));
+// Row r lives in slot r mod 3, so row 3 replaces row 0 and rows 1, 2 stay.
+TEST(ScaledDistanceRowsTest, KeepGridValuesWithBackgroundOnTop) {
+  const GridPtr grid = Grid({"#.", "m#", "..", ".m"});
+  ScaledDistanceRows map{2, std::vector<std::int64_t>(6)};
+  for (std::int32_t r = 0; r < 4; ++r) LoadScaledRow(map, *grid, r);
+  EXPECT_EQ(map.cells, (std::vector<std::int64_t>{kBg, 50, 50, 0, kBg, kBg}));
+  EXPECT_EQ(map.At(3, 1), 50);
+  EXPECT_EQ(map.At(1, 0), 50);
 }
 
 // --- whole runs ---------------------------------------------------------------

@@ -1,0 +1,423 @@
+// Nearest border pixels found without walking the whole border list, with
+// exactly the walk's answer.
+//
+// Why only a few border pixels matter. The walk keeps a float `nearest` and
+// a count; a distance d within 0.01 of nearest is a tie, a smaller one
+// becomes the new nearest (rounded to float) with count 1, any other changes
+// nothing. Split the border pixels of one pixel at a gap: every pixel of the
+// near part N lies at distance <= a, every other at >= b, where
+// b - a >= 0.01 + 2^-22 b. Then the walk over the whole list and the walk over
+// N alone, in list order, end in the same state:
+//   - Before the first pixel of N, nearest is the start value rows x cols
+//     (above every distance by more than 1) or the float of a distance >= b,
+//     so at least b (1 - 2^-24), a float being within 2^-24 of its double. The
+//     first pixel of N lies more than 0.01 below it: it becomes nearest with
+//     count 1 in both walks, whatever came before.
+//   - From then on nearest is the float of a distance <= a, at most
+//     a (1 + 2^-24), and every pixel outside N lies more than 0.01 above it:
+//     neither tie nor lower, it changes nothing. Pixels of N meet the same
+//     state in both walks.
+// So it is enough to find every border pixel up to the first such gap above
+// the true minimum and replay them in list order. That gap can lie far above
+// the minimum: a chain of near ties, each within 0.01 of the next, carries
+// the answer past any fixed margin. No margin is assumed: a window holds
+// every border pixel whose key is <= limit, so no distance lies strictly
+// between its last one and the distance of key limit + 1, and the window
+// widens until a gap is confirmed inside it (narrow, then the tile's reach,
+// then the whole border).
+//
+// Keys. Distances are ordered by a whole number per metric: dr + dc,
+// max(dr, dc), dr^2 + dc^2. The distance of key k is the walk's own double
+// (k, k, sqrt(k)), so the gap tests and the replay use the very values the
+// walk compares; distinct keys give distinct distances.
+//
+// Tiles. Pixels are answered from the candidates of their 8 x 8 tile: the
+// border pixels whose key from the tile's box is at most `completeKey`. With
+// p0 the nearest border pixel of the tile's centre, every pixel of the tile
+// has a border pixel (p0) within the largest key from a tile corner to p0
+// (the metrics are convex, so the farthest point of a box is a corner), and
+// completeKey is at least that. The key from a pixel of the tile is never
+// below the key from the tile's box (each axis gap is no larger), so for
+// every pixel the tile holds every border pixel up to completeKey, its
+// nearest among them.
+#include "algorithms/nearest_border.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <utility>
+
+namespace ostrelo {
+namespace {
+
+constexpr std::int64_t kCountCeiling = 255;
+constexpr std::int64_t kChessboardCountDivisor = 8;
+constexpr std::int64_t kNoKey = std::numeric_limits<std::int64_t>::max();
+// Keys never grow past this while a window widens. Every key between cells
+// lies below: with three or more rows and columns and rows x cols within 32
+// bits, no side exceeds 7.2e8, so dr^2 + dc^2 stays under 1.04e18.
+constexpr std::int64_t kKeyCeiling = kNoKey / 8;
+constexpr int kTileShift = 3;
+
+// A float is within this fraction of the double it was rounded from (2^-24);
+// the gap test asks for four times that, covering both sides of the gap and
+// the rounding of the test itself.
+constexpr double kFloatRounding = 0x1p-22;
+
+// Nothing at distance >= b can change a walk whose nearest is the float of
+// a distance <= a, nor keep one at >= b from being replaced (see the top).
+bool GapSeparates(double a, double b) { return b - a >= kTieTolerance + kFloatRounding * b; }
+
+// The largest whole key at or below `key`, kept below the ceiling.
+std::int64_t KeyFloor(double key) {
+  return key >= static_cast<double>(kKeyCeiling) ? kKeyCeiling : static_cast<std::int64_t>(std::floor(key));
+}
+
+struct CityBlock {
+  static std::int64_t Key(std::int64_t dr, std::int64_t dc) { return dr + dc; }
+  static double Distance(std::int64_t key) { return static_cast<double>(key); }
+  static std::int64_t KeyWithin(double distance) { return KeyFloor(distance); }
+};
+
+struct Chessboard {
+  static std::int64_t Key(std::int64_t dr, std::int64_t dc) { return std::max(dr, dc); }
+  static double Distance(std::int64_t key) { return static_cast<double>(key); }
+  static std::int64_t KeyWithin(double distance) { return KeyFloor(distance); }
+};
+
+struct Euclidean {
+  static std::int64_t Key(std::int64_t dr, std::int64_t dc) { return dr * dr + dc * dc; }
+  static double Distance(std::int64_t key) { return std::sqrt(static_cast<double>(key)); }
+  static std::int64_t KeyWithin(double distance) { return KeyFloor(distance * distance); }
+};
+
+// Rows top..bottom and columns left..right, inclusive.
+struct Box {
+  std::int32_t top, bottom, left, right;
+};
+
+// How far apart two ranges lie along one axis; 0 when they meet.
+std::int64_t AxisGap(std::int32_t lo1, std::int32_t hi1, std::int32_t lo2, std::int32_t hi2) {
+  return std::max<std::int64_t>({0, std::int64_t{lo1} - hi2, std::int64_t{lo2} - hi1});
+}
+
+template <typename Metric>
+std::int64_t KeyBetween(const Box& a, const Box& b) {
+  return Metric::Key(AxisGap(a.top, a.bottom, b.top, b.bottom), AxisGap(a.left, a.right, b.left, b.right));
+}
+
+template <typename Metric>
+std::int64_t KeyBetween(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2) {
+  return Metric::Key(std::llabs(std::int64_t{r1} - r2), std::llabs(std::int64_t{c1} - c2));
+}
+
+}  // namespace
+
+void NearestSoFar::Visit(double d) {
+  if (std::fabs(d - static_cast<double>(nearest_)) < kTieTolerance) {
+    ++count_;
+  } else if (d < nearest_) {
+    nearest_ = static_cast<float>(d);
+    count_ = 1;
+  }
+}
+
+void StoreNearestCount(PixelGrid& counts, std::int32_t r, std::int32_t c, std::int64_t count,
+                       std::uint8_t metric) {
+  if (metric == METRIC_CHESSBOARD) count /= kChessboardCountDivisor;
+  counts[r][c] = static_cast<std::uint8_t>(std::min(count, kCountCeiling));
+}
+
+// Each 8 x 8 bucket keeps its border pixels as one byte each (row and column
+// within the bucket), in scan order; level l of the pyramid counts the
+// pixels of 2^l x 2^l buckets, up to one node over the whole grid. A search
+// descends only into nodes that hold pixels and lie within its reach.
+class BorderBuckets {
+ public:
+  static constexpr int kShift = 3;
+
+  BorderBuckets(std::int32_t rows, std::int32_t cols, const BorderList& border) : rows_(rows), cols_(cols) {
+    std::int32_t levelRows = BucketsAlong(rows);
+    std::int32_t levelCols = BucketsAlong(cols);
+    counts_.push_back(Level{levelRows, levelCols, std::vector<std::uint32_t>(Cells(levelRows, levelCols))});
+    for (const BorderPoint& p : border) ++counts_[0].At(p.row >> kShift, p.col >> kShift);
+    first_.assign(counts_[0].counts.size() + 1, 0);
+    for (std::size_t b = 0; b < counts_[0].counts.size(); ++b) first_[b + 1] = first_[b] + counts_[0].counts[b];
+    offsets_.resize(border.size());
+    std::vector<std::uint32_t> next(first_.begin(), first_.end() - 1);
+    for (const BorderPoint& p : border) {
+      const std::size_t bucket = counts_[0].Index(p.row >> kShift, p.col >> kShift);
+      offsets_[next[bucket]++] = static_cast<std::uint8_t>(((p.row & 7) << kShift) | (p.col & 7));
+    }
+    while (levelRows > 1 || levelCols > 1) {
+      const Level& below = counts_.back();
+      levelRows = (levelRows + 1) / 2;
+      levelCols = (levelCols + 1) / 2;
+      Level level{levelRows, levelCols, std::vector<std::uint32_t>(Cells(levelRows, levelCols))};
+      for (std::int32_t i = 0; i < below.rows; ++i) {
+        for (std::int32_t j = 0; j < below.cols; ++j) level.At(i / 2, j / 2) += below.At(i, j);
+      }
+      counts_.push_back(std::move(level));
+    }
+  }
+
+  bool Empty() const { return offsets_.empty(); }
+
+  // Calls visit(row, col, key) for every border pixel whose key from `box`
+  // is at most maxKey.
+  template <typename Metric, typename Visit>
+  void ForEachWithin(const Box& box, std::int64_t maxKey, Visit visit) const {
+    Within<Metric>(Top(), 0, 0, box, maxKey, visit);
+  }
+
+  // The border pixel nearest to (r, c), if any lies below `key`, which then
+  // becomes its key.
+  template <typename Metric>
+  std::optional<BorderPoint> NearestTo(std::int32_t r, std::int32_t c, std::int64_t& key) const {
+    std::optional<BorderPoint> best;
+    Nearest<Metric>(Top(), 0, 0, Box{r, r, c, c}, key, best);
+    return best;
+  }
+
+ private:
+  struct Level {
+    std::int32_t rows, cols;
+    std::vector<std::uint32_t> counts;
+    std::size_t Index(std::int32_t i, std::int32_t j) const {
+      return static_cast<std::size_t>(i) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(j);
+    }
+    std::uint32_t& At(std::int32_t i, std::int32_t j) { return counts[Index(i, j)]; }
+    std::uint32_t At(std::int32_t i, std::int32_t j) const { return counts[Index(i, j)]; }
+  };
+
+  static std::int32_t BucketsAlong(std::int32_t pixels) { return std::max((pixels + 7) >> kShift, 1); }
+  static std::size_t Cells(std::int32_t rows, std::int32_t cols) {
+    return static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+  }
+  int Top() const { return static_cast<int>(counts_.size()) - 1; }
+
+  Box NodeBox(int level, std::int32_t i, std::int32_t j) const {
+    const int shift = level + kShift;
+    const std::int64_t top = std::int64_t{i} << shift;
+    const std::int64_t left = std::int64_t{j} << shift;
+    return Box{static_cast<std::int32_t>(top),
+               static_cast<std::int32_t>(std::min<std::int64_t>(top + (std::int64_t{1} << shift) - 1, rows_ - 1)),
+               static_cast<std::int32_t>(left),
+               static_cast<std::int32_t>(std::min<std::int64_t>(left + (std::int64_t{1} << shift) - 1, cols_ - 1))};
+  }
+
+  template <typename Visit>
+  void ForEachInBucket(std::int32_t i, std::int32_t j, Visit visit) const {
+    const std::size_t bucket = counts_[0].Index(i, j);
+    for (std::uint32_t k = first_[bucket]; k < first_[bucket + 1]; ++k) {
+      visit((i << kShift) + (offsets_[k] >> kShift), (j << kShift) + (offsets_[k] & 7));
+    }
+  }
+
+  template <typename Visit>
+  void ForEachChild(int level, std::int32_t i, std::int32_t j, Visit visit) const {
+    const Level& below = counts_[static_cast<std::size_t>(level) - 1];
+    for (std::int32_t ci = 2 * i; ci <= std::min(2 * i + 1, below.rows - 1); ++ci) {
+      for (std::int32_t cj = 2 * j; cj <= std::min(2 * j + 1, below.cols - 1); ++cj) visit(ci, cj);
+    }
+  }
+
+  template <typename Metric, typename Visit>
+  void Within(int level, std::int32_t i, std::int32_t j, const Box& box, std::int64_t maxKey, Visit& visit) const {
+    if (counts_[static_cast<std::size_t>(level)].At(i, j) == 0) return;
+    if (KeyBetween<Metric>(NodeBox(level, i, j), box) > maxKey) return;
+    if (level == 0) {
+      ForEachInBucket(i, j, [&](std::int32_t row, std::int32_t col) {
+        const std::int64_t key = KeyBetween<Metric>(Box{row, row, col, col}, box);
+        if (key <= maxKey) visit(row, col, key);
+      });
+      return;
+    }
+    ForEachChild(level, i, j, [&](std::int32_t ci, std::int32_t cj) { Within<Metric>(level - 1, ci, cj, box, maxKey, visit); });
+  }
+
+  // Branch and bound, nearer children first.
+  template <typename Metric>
+  void Nearest(int level, std::int32_t i, std::int32_t j, const Box& at, std::int64_t& key,
+               std::optional<BorderPoint>& best) const {
+    if (level == 0) {
+      ForEachInBucket(i, j, [&](std::int32_t row, std::int32_t col) {
+        const std::int64_t k = KeyBetween<Metric>(row, col, at.top, at.left);
+        if (k < key) {
+          key = k;
+          best = BorderPoint{row, col};
+        }
+      });
+      return;
+    }
+    std::array<std::pair<std::int64_t, std::pair<std::int32_t, std::int32_t>>, 4> children;
+    std::size_t n = 0;
+    ForEachChild(level, i, j, [&](std::int32_t ci, std::int32_t cj) {
+      if (counts_[static_cast<std::size_t>(level) - 1].At(ci, cj) == 0) return;
+      children[n++] = {KeyBetween<Metric>(NodeBox(level - 1, ci, cj), at), {ci, cj}};
+    });
+    for (std::size_t k = 1; k < n; ++k) {  // at most four: insertion
+      for (std::size_t m = k; m > 0 && children[m].first < children[m - 1].first; --m) std::swap(children[m], children[m - 1]);
+    }
+    for (std::size_t k = 0; k < n && children[k].first < key; ++k) {
+      Nearest<Metric>(level - 1, children[k].second.first, children[k].second.second, at, key, best);
+    }
+  }
+
+  std::int32_t rows_, cols_;
+  std::vector<Level> counts_;         // level 0: the buckets
+  std::vector<std::uint32_t> first_;  // each bucket's first entry in offsets_, and one past the last
+  std::vector<std::uint8_t> offsets_;
+};
+
+std::optional<NearestBorderSearch> NearestBorderSearch::Create(std::int32_t rows, std::int32_t cols,
+                                                               const BorderList& border, std::uint8_t metric,
+                                                               SearchReach reach) {
+  if (rows < 0 || cols < 0 || std::int64_t{rows} * cols > std::numeric_limits<std::int32_t>::max()) {
+    return std::nullopt;
+  }
+  try {
+    NearestBorderSearch search;
+    search.metric_ = metric;
+    search.reach_ = reach;
+    search.buckets_ = std::make_unique<BorderBuckets>(rows, cols, border);
+    search.tiles_.resize(static_cast<std::size_t>((cols >> kTileShift) + 1));
+    return search;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+NearestBorderSearch::NearestBorderSearch(NearestBorderSearch&&) noexcept = default;
+NearestBorderSearch& NearestBorderSearch::operator=(NearestBorderSearch&&) noexcept = default;
+NearestBorderSearch::~NearestBorderSearch() = default;
+
+float NearestBorderSearch::Nearest(const PixelGrid& grid, PixelGrid& counts, std::int32_t r, std::int32_t c) {
+  const Answer answer = Find(grid, r, c);
+  StoreNearestCount(counts, r, c, answer.count, metric_);
+  return answer.nearest;
+}
+
+NearestBorderSearch::Answer NearestBorderSearch::Find(const PixelGrid& grid, std::int32_t r, std::int32_t c) {
+  switch (metric_) {
+    case METRIC_CITYBLOCK: return FindIn<CityBlock>(grid, r, c);
+    case METRIC_CHESSBOARD: return FindIn<Chessboard>(grid, r, c);
+    default: return FindIn<Euclidean>(grid, r, c);
+  }
+}
+
+template <typename Metric>
+NearestBorderSearch::Tile& NearestBorderSearch::TileOf(std::int32_t r, std::int32_t c) {
+  const std::int32_t tileRow = r >> kTileShift;
+  if (tileRow != tileRow_) {
+    for (Tile& tile : tiles_) tile.gathered = false;
+    tileRow_ = tileRow;
+  }
+  Tile& tile = tiles_[static_cast<std::size_t>(c >> kTileShift)];
+  if (tile.gathered) return tile;
+  tile.gathered = true;
+  tile.rows.clear();
+  tile.cols.clear();
+  tile.completeKey = kNoKey;
+  if (buckets_->Empty()) return tile;
+
+  const std::int32_t top = tileRow << kTileShift;
+  const std::int32_t left = (c >> kTileShift) << kTileShift;
+  const Box box{top, top + (1 << kTileShift) - 1, left, left + (1 << kTileShift) - 1};
+  std::int64_t centreKey = kNoKey;
+  const BorderPoint p0 = *buckets_->NearestTo<Metric>((box.top + box.bottom) / 2, (box.left + box.right) / 2, centreKey);
+  std::int64_t farthest = 0;
+  for (const std::int32_t row : {box.top, box.bottom}) {
+    for (const std::int32_t col : {box.left, box.right}) {
+      farthest = std::max(farthest, KeyBetween<Metric>(row, col, p0.row, p0.col));
+    }
+  }
+  tile.completeKey = std::max(farthest, Metric::KeyWithin(Metric::Distance(farthest) + reach_.tile));
+  buckets_->ForEachWithin<Metric>(box, tile.completeKey, [&](std::int32_t row, std::int32_t col, std::int64_t) {
+    tile.rows.push_back(row);
+    tile.cols.push_back(col);
+  });
+  return tile;
+}
+
+template <typename Metric>
+NearestBorderSearch::Answer NearestBorderSearch::FindIn(const PixelGrid& grid, std::int32_t r, std::int32_t c) {
+  window_.clear();
+  const Tile& tile = TileOf<Metric>(r, c);
+  const std::size_t n = tile.rows.size();
+  if (n == 0) return Replay(grid, r, c, 0);
+
+  keys_.resize(n);
+  std::int64_t nearestKey = kNoKey;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int64_t key = Metric::Key(std::abs(tile.rows[i] - r), std::abs(tile.cols[i] - c));
+    keys_[i] = key;
+    nearestKey = std::min(nearestKey, key);
+  }
+  // A narrow window settles a lone nearest pixel or a short chain; a longer
+  // chain takes the tile's whole reach.
+  const std::int64_t narrow =
+      std::clamp(Metric::KeyWithin(Metric::Distance(nearestKey) + reach_.pixel), nearestKey, tile.completeKey);
+  for (const std::int64_t limit : {narrow, tile.completeKey}) {
+    window_.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (keys_[i] <= limit) window_.push_back({keys_[i], tile.rows[i], tile.cols[i]});
+    }
+    if (const auto end = ClusterEnd<Metric>(limit)) return Replay(grid, r, c, *end);
+  }
+  // A chain longer than the tile reaches: ask the whole border, wider and wider.
+  for (std::int64_t limit = tile.completeKey;;) {
+    limit = std::max(limit + 1, Metric::KeyWithin(2 * Metric::Distance(limit) + 1));
+    window_.clear();
+    buckets_->ForEachWithin<Metric>(Box{r, r, c, c}, limit, [&](std::int32_t row, std::int32_t col, std::int64_t key) {
+      window_.push_back({key, row, col});
+    });
+    if (const auto end = ClusterEnd<Metric>(limit)) return Replay(grid, r, c, *end);
+  }
+}
+
+// How many of the window's candidates, nearest first, lie below the first
+// confirmed gap; none when the gap may lie beyond the window.
+template <typename Metric>
+std::optional<std::size_t> NearestBorderSearch::ClusterEnd(std::int64_t limit) {
+  const auto byKey = [](const Candidate& a, const Candidate& b) { return a.key < b.key; };
+  // A window of equal keys, the common case of a crowd of ties, is in order already.
+  if (std::adjacent_find(window_.begin(), window_.end(), [](const Candidate& a, const Candidate& b) {
+        return a.key != b.key;
+      }) != window_.end()) {
+    std::sort(window_.begin(), window_.end(), byKey);
+  }
+  for (std::size_t j = 0; j + 1 < window_.size(); ++j) {
+    if (window_[j].key == window_[j + 1].key) continue;
+    if (GapSeparates(Metric::Distance(window_[j].key), Metric::Distance(window_[j + 1].key))) return j + 1;
+  }
+  // Nothing outside the window lies nearer than key limit + 1.
+  if (limit < kKeyCeiling && !GapSeparates(Metric::Distance(window_.back().key), Metric::Distance(limit + 1))) {
+    return std::nullopt;
+  }
+  return window_.size();
+}
+
+// The walk over the first `clusterSize` candidates in list order: scan order
+// walked from the back.
+NearestBorderSearch::Answer NearestBorderSearch::Replay(const PixelGrid& grid, std::int32_t r, std::int32_t c,
+                                                        std::size_t clusterSize) {
+  const auto end = window_.begin() + static_cast<std::ptrdiff_t>(clusterSize);
+  // Equal distances are the same step of the walk in any order; only a
+  // cluster of several distances needs the list's order.
+  if (clusterSize > 1 && window_.front().key != window_[clusterSize - 1].key) {
+    std::sort(window_.begin(), end, [](const Candidate& a, const Candidate& b) {
+      return std::pair(a.row, a.col) > std::pair(b.row, b.col);
+    });
+  }
+  NearestSoFar walk(grid);
+  for (auto candidate = window_.begin(); candidate != end; ++candidate) {
+    walk.Visit(MetricDistance(candidate->row, candidate->col, r, c, metric_));
+  }
+  return {walk.Nearest(), walk.Count()};
+}
+
+}  // namespace ostrelo
