@@ -6,9 +6,17 @@
 // (pass every pause) and "Detener" (stop at the next test). The window thread
 // only tests them; the worker waits on "Avanzar" in WaitForStep and nowhere
 // else. All window changes go through the UiPort.
+//
+// Under fast forward most published grids would be overwritten before anyone
+// could see them, so their copy into the working image is left out: the
+// worker copies at most one grid per frame interval, and owes the window the
+// last published grid until it pauses, ends a stage, switches the palette or
+// ends the run, where it copies it. Every publish still counts and still
+// clears "Avanzar".
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <list>
@@ -107,6 +115,13 @@ class RunControl : private WorkerContext {
   void SetWorkerPaused(bool paused);
   void NotifyPauseWatchers();
 
+  // Worker thread: whether this publish may stay out of the working image.
+  bool MayLeaveUnshown() const;
+  // Worker thread: copies `grid` into the working image and asks for a paint.
+  void ShowGrid(const PixelGrid& grid);
+  // Worker thread: copies the grid whose publish was left unshown, if any.
+  void ShowOwedGrid();
+
   ImageDocument& document_;
   UiPort& port_;
   ManualResetEvent iniciado_;
@@ -118,6 +133,23 @@ class RunControl : private WorkerContext {
   // Set first thing by Shutdown: from then on the worker never pauses, sees
   // a stop at every test, and no new run starts.
   std::atomic<bool> closing_{false};
+  // Makes fast forward's clear-then-set of "AvanzarFinal" one step for the
+  // worker's pause test: a worker owing the window an image must not take the
+  // moment between the two for a pause.
+  std::mutex fastForwardMutex_;
+
+  // The worker's record of what the window shows; only the worker thread
+  // touches it. The owed grid is the last one published when its copy was
+  // left out. The bodies publish either their run grid or a stage's work
+  // grid, and keep it alive and unchanged until their next pause, stage end,
+  // palette switch or end, or their next publish, so the pointer is read
+  // only there. A thinning body sweeps its marks right after a publish, so a
+  // grid still owed by then can no longer be shown as published: the stop
+  // test therefore waits for the next publish, which is always copied once
+  // "Detener" is set.
+  const PixelGrid* owedGrid_ = nullptr;
+  std::chrono::steady_clock::time_point lastShown_;
+  bool showEveryPublish_ = false;
 
   // runActive_ spans a whole run, from StartWorker until WorkerEnd has put the
   // controls into STATE_FINISHED, so the window where "Iniciado" is not (yet
