@@ -4,8 +4,9 @@
 //   window_s / batch_s  the whole run, Fast forward to the end of the run;
 //   max_frame_gap_ms    the longest time between two paints of the view
 //                       while the run goes on (from Fast forward to its end);
-//   max_loop_gap_ms     the longest time the GUI thread took to serve a
-//                       1 ms timer: how long the window was unresponsive;
+//   max_loop_gap_ms     the longest time between two shots of a 4 ms timer
+//                       on the GUI thread: how long the window was
+//                       unresponsive;
 //   stop_ms             from Stop, given halfway through a run, to the end
 //                       of the worker's run.
 //
@@ -79,7 +80,8 @@ double HeadlessSeconds(int method, const std::filesystem::path& picture) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Records when the view paints and how late a 1 ms timer fires.
+// Records when the view paints and how late a 4 ms timer fires; a shorter
+// one would itself cost the GUI thread a noticeable share of a core.
 class WindowWatch : public QObject {
  public:
   explicit WindowWatch(QWidget* viewport) {
@@ -89,7 +91,7 @@ class WindowWatch : public QObject {
       if (lastTick_) maxLoopGap_ = std::max(maxLoopGap_, now - *lastTick_);
       lastTick_ = now;
     });
-    tick_.start(1);
+    tick_.start(4);
   }
   void Restart() {
     paints_.assign(1, Clock::now());
@@ -118,7 +120,7 @@ class WindowWatch : public QObject {
   Clock::duration maxLoopGap_{};
 };
 
-// Serves the GUI thread until `done` holds; the 1 ms timer wakes it.
+// Serves the GUI thread until `done` holds; the watch's timer wakes it.
 template <typename Done>
 void ServeUntil(Done done) {
   while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
