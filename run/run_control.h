@@ -140,12 +140,14 @@ class RunControl : private WorkerContext {
 
   // The worker's record of what the window shows; only the worker thread
   // touches it. The owed grid is the last one published when its copy was
-  // left out. The bodies publish either their run grid or a stage's work
-  // grid, and keep it alive and unchanged until their next pause, stage end,
-  // palette switch or end, or their next publish, so the pointer is read
-  // only there. A thinning body sweeps its marks right after a publish, so a
-  // grid still owed by then can no longer be shown as published: the stop
-  // test therefore waits for the next publish, which is always copied once
+  // left out. The bodies publish their run grid or a stage's work grid and
+  // keep it alive and unchanged until their next pause, stage end, palette
+  // switch, end or publish, which is where the pointer is read. The one
+  // exception is a thinning pass, which sweeps its marks right after its
+  // publish: a thinning run under fast forward never pauses again, and ends
+  // by itself only after a sweep that found no mark, but a stop would end it
+  // on the swept grid. The stop test therefore waits until nothing is owed;
+  // the next publish settles that, as every publish is copied once
   // "Detener" is set.
   const PixelGrid* owedGrid_ = nullptr;
   std::chrono::steady_clock::time_point lastShown_;
