@@ -228,5 +228,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (std::getenv("OSTRELO_WINDOW_IMAGE") == nullptr) {
+    for (const int method : {ostrelo::METHOD_ZHANG_SUEN, ostrelo::METHOD_AXIS_CITYBLOCK}) {
+      std::filesystem::remove(ostrelo::PictureFor(method));
+    }
+  }
   return 0;
 }
