@@ -1,20 +1,30 @@
 // Writing an image with its colour table as an uncompressed BMP file.
 //
 // MakeInfoHeader rounds the requested bit count up to a depth BMP supports and
-// sizes the colour table for it. SaveBmpFile lays out file header, info
-// header, colour table and bottom-up padded rows in one buffer and writes it
-// through a descriptor that never follows a symbolic link, so a link planted
-// at the path cannot redirect the write to another file.
+// sizes the colour table for it. SaveBmpFile writes file header, info header
+// and colour table from one small buffer, then the rows bottom-up straight
+// from the caller's pixels with their padding beside them, so no copy of the
+// image is made. It writes through a descriptor that never follows a symbolic
+// link, so a link planted at the path cannot redirect the write to another
+// file.
+//
+// An existing file is overwritten in place and then cut to the new length,
+// rather than truncated first: ext4 answers a truncate to zero followed by a
+// rewrite by flushing the file to disk at its close, which made every paint
+// of a large image wait for the disk.
 #include "core/bmp_writer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <limits>
-#include <new>
 
 namespace ostrelo {
 namespace {
@@ -60,40 +70,66 @@ void EncodeInfoHeader(const BmpInfoHeader& header, std::uint8_t* out) {
   PutU32(out + 36, header.biClrImportant);
 }
 
+// File header, info header and the colour table of depth 8, the largest
+// that is written.
+constexpr std::size_t kMaxFront = kFileHeaderBytes + kInfoHeaderBytes + 4 * 256;
+
 // Bytes in front of the pixel rows: file header, info header, colour table.
 std::int64_t OffBits(const BmpInfoHeader& header) {
   return static_cast<std::int64_t>(kFileHeaderBytes) + header.biSize + 4 * std::int64_t{header.biClrUsed};
 }
 
-bool WriteAll(int descriptor, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(descriptor, data, size);
+// Writes every byte that `pieces` point at, in order, resuming after a short
+// write; the pieces are used up on the way.
+bool WriteAll(int descriptor, iovec* pieces, std::size_t count) {
+  std::size_t next = 0;
+  while (next < count) {
+    ssize_t written = ::writev(descriptor, pieces + next, static_cast<int>(count - next));
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return false;
-    data += written;
-    size -= static_cast<std::size_t>(written);
+    // Skip the pieces written whole, then move into the one written in part.
+    while (next < count && static_cast<std::size_t>(written) >= pieces[next].iov_len) {
+      written -= static_cast<ssize_t>(pieces[next].iov_len);
+      ++next;
+    }
+    if (written > 0) {
+      pieces[next].iov_base = static_cast<std::uint8_t*>(pieces[next].iov_base) + written;
+      pieces[next].iov_len -= static_cast<std::size_t>(written);
+    }
   }
   return true;
 }
 
-// Creates or truncates `path`, owner-only when created, and writes `bytes`.
-bool WriteFileNoFollow(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  const int descriptor =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (descriptor < 0) return false;
-  const bool written = WriteAll(descriptor, bytes.data(), bytes.size());
-  // A failing close can be the first report of a write that did not land.
-  const bool closed = ::close(descriptor) == 0;
-  return written && closed;
-}
+// The padding behind a row never exceeds 3 bytes; readers skip it, and zero
+// keeps every file of the same image alike.
+constexpr std::array<std::uint8_t, 3> kRowPadding{};
 
 // Stored row i is image row height - 1 - i, so the bottom row comes first.
-void CopyRowsBottomUp(const std::uint8_t* pixels, std::size_t width, std::size_t height,
-                      std::size_t stride, std::uint8_t* out) {
-  if (width == 0) return;
+// Rows go out in batches that one writev takes whole.
+bool WriteRowsBottomUp(int descriptor, const std::uint8_t* pixels, std::size_t width, std::size_t height,
+                       std::size_t stride) {
+  if (width == 0) return true;
+  const std::size_t padding = stride - width;
+  std::array<iovec, IOV_MAX> pieces;
+  std::size_t count = 0;
   for (std::size_t stored = 0; stored < height; ++stored) {
-    std::memcpy(out + stored * stride, pixels + (height - 1 - stored) * width, width);
+    // writev only reads through its pieces, so dropping const is safe.
+    pieces[count++] = {const_cast<std::uint8_t*>(pixels + (height - 1 - stored) * width), width};
+    if (padding > 0) pieces[count++] = {const_cast<std::uint8_t*>(kRowPadding.data()), padding};
+    if (count + 2 > pieces.size() || stored + 1 == height) {
+      if (!WriteAll(descriptor, pieces.data(), count)) return false;
+      count = 0;
+    }
   }
+  return true;
+}
+
+// Cuts a regular file that is longer than `size`, as one left by an earlier,
+// larger image is.
+bool CutToSize(int descriptor, off_t size) {
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0) return false;
+  return !S_ISREG(info.st_mode) || info.st_size <= size || ::ftruncate(descriptor, size) == 0;
 }
 
 }  // namespace
@@ -130,20 +166,25 @@ bool SaveBmpFile(const std::uint8_t* pixels, const std::uint8_t* palette, std::i
 
   const auto offBits = static_cast<std::size_t>(OffBits(header));
   const auto stride = static_cast<std::size_t>(BmpRowStride(width, header.biBitCount));
-  std::vector<std::uint8_t> file;
-  try {
-    file.assign(offBits + header.biSizeImage, 0);  // zero also fills the row padding
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  PutU16(file.data(), kBmpSignature);
-  PutU32(file.data() + 2, static_cast<std::uint32_t>(file.size()));
-  PutU32(file.data() + 10, static_cast<std::uint32_t>(offBits));
-  EncodeInfoHeader(header, file.data() + kFileHeaderBytes);
-  std::memcpy(file.data() + kFileHeaderBytes + kInfoHeaderBytes, palette, 4 * header.biClrUsed);
-  CopyRowsBottomUp(pixels, static_cast<std::size_t>(width), static_cast<std::size_t>(height), stride,
-                   file.data() + offBits);
-  return WriteFileNoFollow(path, file);
+  std::array<std::uint8_t, kMaxFront> front{};
+  if (offBits > front.size()) return false;  // depth 8 always fits
+  PutU16(front.data(), kBmpSignature);
+  PutU32(front.data() + 2, static_cast<std::uint32_t>(offBits + header.biSizeImage));
+  PutU32(front.data() + 10, static_cast<std::uint32_t>(offBits));
+  EncodeInfoHeader(header, front.data() + kFileHeaderBytes);
+  std::memcpy(front.data() + kFileHeaderBytes + kInfoHeaderBytes, palette, 4 * header.biClrUsed);
+
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (descriptor < 0) return false;
+  iovec frontPiece{front.data(), offBits};
+  const bool written =
+      WriteAll(descriptor, &frontPiece, 1) &&
+      WriteRowsBottomUp(descriptor, pixels, static_cast<std::size_t>(width), static_cast<std::size_t>(height),
+                        stride) &&
+      CutToSize(descriptor, static_cast<off_t>(offBits + header.biSizeImage));
+  // A failing close can be the first report of a write that did not land.
+  const bool closed = ::close(descriptor) == 0;
+  return written && closed;
 }
 
 }  // namespace ostrelo

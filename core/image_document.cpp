@@ -65,7 +65,9 @@ void ImageDocument::SetThreshold(float threshold) {
 
 bool ImageDocument::Binarize() {
   Lock lock(mutex_);
-  return ostrelo::Binarize(store_, threshold_, workingImage_, displayPalette_);
+  if (!ostrelo::Binarize(store_, threshold_, workingImage_, displayPalette_)) return false;
+  greyPalette_ = false;
+  return true;
 }
 
 std::optional<std::vector<std::uint8_t>> ImageDocument::WorkingImage() const {
@@ -85,12 +87,21 @@ void ImageDocument::WriteWorkingImage(const std::function<void(std::uint8_t* pix
 
 void ImageDocument::UseGreyPalette() {
   Lock lock(mutex_);
-  if (displayPalette_) SetGreyPalette(&*displayPalette_);
+  if (!displayPalette_) return;
+  SetGreyPalette(&*displayPalette_);
+  greyPalette_ = true;
 }
 
 void ImageDocument::UseBinaryPalette() {
   Lock lock(mutex_);
-  if (displayPalette_) SetBinaryPalette(&*displayPalette_);
+  if (!displayPalette_) return;
+  SetBinaryPalette(&*displayPalette_);
+  greyPalette_ = false;
+}
+
+bool ImageDocument::UsesGreyPalette() const {
+  Lock lock(mutex_);
+  return greyPalette_;
 }
 
 bool ImageDocument::ReadImage(

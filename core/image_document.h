@@ -43,6 +43,8 @@ class ImageDocument {
   void WriteWorkingImage(const std::function<void(std::uint8_t* pixels)>& writer);
   void UseGreyPalette();
   void UseBinaryPalette();
+  // Whether the grey ramp is installed; thresholding installs black-and-white.
+  bool UsesGreyPalette() const;
 
   // Runs `reader` on the working image and display palette under the lock;
   // does nothing and returns false when either is absent. The paint writes the
@@ -56,6 +58,7 @@ class ImageDocument {
   float threshold_ = 1.0f;
   std::optional<std::vector<std::uint8_t>> workingImage_;
   std::optional<Palette> displayPalette_;
+  bool greyPalette_ = false;
 };
 
 }  // namespace ostrelo

@@ -44,6 +44,8 @@ void HeadlessUiPort::InvalidateView() {
   if (onInvalidate_) onInvalidate_();
 }
 
+bool HeadlessUiPort::NeedsEveryPublish() const { return static_cast<bool>(onInvalidate_); }
+
 void HeadlessUiPort::RedrawView() {
   std::lock_guard lock(mutex_);
   ++window_.redraws;

@@ -37,7 +37,8 @@ struct HeadlessWindow {
 class HeadlessUiPort : public UiPort {
  public:
   // `onInvalidate` runs on the calling thread after each InvalidateView is
-  // recorded, outside the port's lock.
+  // recorded, outside the port's lock. A port given one records frames, so
+  // it needs every publish.
   explicit HeadlessUiPort(std::function<void()> onInvalidate = {});
 
   void ApplyLook(const StateLook& look) override;
@@ -45,6 +46,7 @@ class HeadlessUiPort : public UiPort {
   void ShowProgressDialog(bool shown) override;
   void ShowTemplate(const std::optional<Template>& cells) override;
   void InvalidateView() override;
+  bool NeedsEveryPublish() const override;
   void RedrawView() override;
   int ShowEndMessage(const std::string& text) override;
   void ReleaseWaiters() override;

@@ -27,6 +27,9 @@ namespace ostrelo {
 namespace {
 
 const char kEndMessage[] = "Fin del algoritmo";
+// About one display frame: a fast-forwarding worker copies no grid sooner
+// after the last one, and the window repaints no more often than this anyway.
+constexpr std::chrono::milliseconds kFrameInterval{16};
 
 struct StateRow {
   int state;
@@ -232,29 +235,65 @@ bool RunControl::WaitUntilPausedOrEnded() {
 }
 
 void RunControl::WorkerBegin() {
+  owedGrid_ = nullptr;
+  showEveryPublish_ = port_.NeedsEveryPublish();
+  lastShown_ = std::chrono::steady_clock::now();
   port_.ShowTemplate(std::nullopt);
   iniciado_.Set();
 }
 
 void RunControl::WaitForStep() {
-  if (closing_.load() || avanzarFinal_.IsSet()) return;
+  if (closing_.load()) return;
+  {
+    std::lock_guard lock(fastForwardMutex_);
+    if (avanzarFinal_.IsSet()) return;
+  }
+  ShowOwedGrid();  // a paused run shows exactly its last publish
   SetWorkerPaused(true);
   // Shutdown sets "Avanzar" after raising closing_, so this wait always ends.
   avanzar_.Wait();
   SetWorkerPaused(false);
 }
 
-void RunControl::PublishGrid(const PixelGrid& grid) {
+bool RunControl::MayLeaveUnshown() const {
+  // Once "Detener" is set every publish is shown, so a stopped run ends on
+  // exactly the image its last publish showed.
+  return !showEveryPublish_ && avanzarFinal_.IsSet() && !detener_.IsSet() &&
+         std::chrono::steady_clock::now() - lastShown_ < kFrameInterval;
+}
+
+void RunControl::ShowGrid(const PixelGrid& grid) {
+  owedGrid_ = nullptr;
+  lastShown_ = std::chrono::steady_clock::now();
   if (grid.rows == document_.Height() && grid.cols == document_.Width()) {
     document_.WriteWorkingImage([&grid](std::uint8_t* pixels) { GridToBuffer(&grid, pixels); });
   }
-  ++publishCount_;
   port_.InvalidateView();
+}
+
+void RunControl::ShowOwedGrid() {
+  if (owedGrid_ != nullptr) ShowGrid(*owedGrid_);
+}
+
+void RunControl::PublishGrid(const PixelGrid& grid) {
+  ++publishCount_;
+  if (MayLeaveUnshown()) {
+    owedGrid_ = &grid;
+  } else {
+    ShowGrid(grid);
+  }
   avanzar_.Reset();
   NotifyPauseWatchers();
 }
 
 int RunControl::WorkerEnd(GridPtr grid) {
+  // The bodies end right after publishing their run grid, or owing nothing;
+  // any other owed grid may be gone already, and the run grid is the best
+  // image left.
+  if (owedGrid_ != nullptr) {
+    if (grid) ShowGrid(*grid);
+    owedGrid_ = nullptr;
+  }
   port_.ShowProgressDialog(false);
   grid.reset();
   iniciado_.Reset();
@@ -268,15 +307,31 @@ int RunControl::WorkerEnd(GridPtr grid) {
   return port_.ShowEndMessage(kEndMessage);
 }
 
-bool RunControl::StopRequested() { return closing_.load() || detener_.IsSet(); }
+bool RunControl::StopRequested() {
+  if (closing_.load()) return true;
+  return detener_.IsSet() && owedGrid_ == nullptr;
+}
 
 void RunControl::ShowTemplate(const Template& cells) { port_.ShowTemplate(cells); }
 
-void RunControl::EnterRunningState() { SetUiState(STATE_RUNNING); }
+void RunControl::EnterRunningState() {
+  ShowOwedGrid();  // the stage under way ends here
+  SetUiState(STATE_RUNNING);
+}
 
-void RunControl::UseGreyPalette() { document_.UseGreyPalette(); }
+// Only a real switch shows the owed grid first: the medial axis asks for the
+// grey ramp before every one of its distance steps.
+void RunControl::UseGreyPalette() {
+  if (document_.UsesGreyPalette()) return;
+  ShowOwedGrid();
+  document_.UseGreyPalette();
+}
 
-void RunControl::UseBinaryPalette() { document_.UseBinaryPalette(); }
+void RunControl::UseBinaryPalette() {
+  if (!document_.UsesGreyPalette()) return;
+  ShowOwedGrid();
+  document_.UseBinaryPalette();
+}
 
 bool RunControl::RunInProgress() const {
   if (iniciado_.IsSet()) return true;
@@ -295,6 +350,7 @@ void RunControl::OnStep() {
 
 void RunControl::OnFastForward() {
   if (!iniciado_.IsSet()) return;
+  std::lock_guard lock(fastForwardMutex_);
   SetUiState(STATE_RUNNING);
   avanzarFinal_.Set();
   avanzar_.Set();

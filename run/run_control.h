@@ -6,9 +6,17 @@
 // (pass every pause) and "Detener" (stop at the next test). The window thread
 // only tests them; the worker waits on "Avanzar" in WaitForStep and nowhere
 // else. All window changes go through the UiPort.
+//
+// Under fast forward most published grids would be overwritten before anyone
+// could see them, so their copy into the working image is left out: the
+// worker copies at most one grid per frame interval, and owes the window the
+// last published grid until it pauses, ends a stage, switches the palette or
+// ends the run, where it copies it. Every publish still counts and still
+// clears "Avanzar".
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <list>
@@ -110,6 +118,13 @@ class RunControl : private WorkerContext {
   void SetWorkerPaused(bool paused);
   void NotifyPauseWatchers();
 
+  // Worker thread: whether this publish may stay out of the working image.
+  bool MayLeaveUnshown() const;
+  // Worker thread: copies `grid` into the working image and asks for a paint.
+  void ShowGrid(const PixelGrid& grid);
+  // Worker thread: copies the grid whose publish was left unshown, if any.
+  void ShowOwedGrid();
+
   ImageDocument& document_;
   UiPort& port_;
   ManualResetEvent iniciado_;
@@ -121,6 +136,25 @@ class RunControl : private WorkerContext {
   // Set first thing by Shutdown: from then on the worker never pauses, sees
   // a stop at every test, and no new run starts.
   std::atomic<bool> closing_{false};
+  // Makes fast forward's clear-then-set of "AvanzarFinal" one step for the
+  // worker's pause test: a worker owing the window an image must not take the
+  // moment between the two for a pause.
+  std::mutex fastForwardMutex_;
+
+  // The worker's record of what the window shows; only the worker thread
+  // touches it. The owed grid is the last one published when its copy was
+  // left out. The bodies publish their run grid or a stage's work grid and
+  // keep it alive and unchanged until their next pause, stage end, palette
+  // switch, end or publish, which is where the pointer is read. The one
+  // exception is a thinning pass, which sweeps its marks right after its
+  // publish: a thinning run under fast forward never pauses again, and ends
+  // by itself only after a sweep that found no mark, but a stop would end it
+  // on the swept grid. The stop test therefore waits until nothing is owed;
+  // the next publish settles that, as every publish is copied once
+  // "Detener" is set.
+  const PixelGrid* owedGrid_ = nullptr;
+  std::chrono::steady_clock::time_point lastShown_;
+  bool showEveryPublish_ = false;
 
   // runActive_ spans a whole run, from StartWorker until WorkerEnd has put the
   // controls into STATE_FINISHED, so the window where "Iniciado" is not (yet

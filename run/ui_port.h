@@ -59,8 +59,13 @@ class UiPort {
   virtual void ShowProgressDialog(bool shown) = 0;
   // No template: hide the nine cells and keep their values.
   virtual void ShowTemplate(const std::optional<Template>& cells) = 0;
-  // Marks the view for a later paint, without erasing.
+  // Marks the view for a later paint, without erasing. Never waits for the
+  // paint.
   virtual void InvalidateView() = 0;
+  // True when every published image must reach the port (a recorder of
+  // frames); otherwise a fast-forwarding run may leave out publishes that
+  // would be overwritten before a paint could show them.
+  virtual bool NeedsEveryPublish() const = 0;
   // Erases and repaints the view before returning.
   virtual void RedrawView() = 0;
   // The end-of-run message box; returns when the user has closed it.

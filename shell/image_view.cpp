@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <system_error>
 #include <vector>
@@ -68,48 +69,62 @@ std::vector<SourceSpan> SourceSpans(int scroll, int sourceExtent, int destinatio
   return spans;
 }
 
-// Each window pixel of the result is the AND of the image pixels its spans
-// cover; a single pixel when enlarging, so the same rule repeats pixels there.
-// `colourAt(line, x)` reads one image pixel of a scan line.
-template <typename ColourAt>
-QImage ScaleByAnd(const QImage& image, const std::vector<SourceSpan>& columns,
-                  const std::vector<SourceSpan>& rows, ColourAt colourAt) {
-  QImage scaled(static_cast<int>(columns.size()), static_cast<int>(rows.size()),
-                QImage::Format_RGB32);
-  std::vector<const uchar*> lines;
+// Each window pixel of the result is the AND of the colours of the image
+// pixels its spans cover; a single pixel when enlarging, so the same rule
+// repeats pixels there. The work goes by whole rows: the image rows of one
+// window row are turned into colours and ANDed together across the columns
+// shown, and each window pixel then ANDs its own columns of that. A window
+// row with the same image rows as the one above is a copy of it.
+// `andRowColours(y, first, count, covered)` ANDs the colours of image row y,
+// columns first to first + count - 1, into `covered`.
+template <typename AndRowColours>
+QImage ScaleByAnd(const std::vector<SourceSpan>& columns, const std::vector<SourceSpan>& rows,
+                  AndRowColours andRowColours) {
+  QImage scaled(static_cast<int>(columns.size()), static_cast<int>(rows.size()), QImage::Format_RGB32);
+  if (scaled.isNull()) return scaled;
+  // Spans never go back, so the last one ends furthest right.
+  const int first = columns.front().begin;
+  const auto count = static_cast<std::size_t>(columns.back().end - first);
+  std::vector<QRgb> covered(count);
+  const auto width = static_cast<std::size_t>(scaled.width());
   for (int y = 0; y < scaled.height(); ++y) {
     auto* out = reinterpret_cast<QRgb*>(scaled.scanLine(y));
     if (y > 0 && rows[y].begin == rows[y - 1].begin && rows[y].end == rows[y - 1].end) {
-      std::copy_n(reinterpret_cast<const QRgb*>(scaled.constScanLine(y - 1)), scaled.width(), out);
-      continue;  // an enlarged row repeats the one above
+      std::copy_n(reinterpret_cast<const QRgb*>(scaled.constScanLine(y - 1)), width, out);
+      continue;
     }
-    lines.clear();
-    for (int sy = rows[y].begin; sy < rows[y].end; ++sy) lines.push_back(image.constScanLine(sy));
-    for (int x = 0; x < scaled.width(); ++x) {
-      QRgb colour = 0xFFFFFFFFu;
-      for (const uchar* line : lines) {
-        for (int sx = columns[x].begin; sx < columns[x].end; ++sx) colour &= colourAt(line, sx);
-      }
+    std::fill(covered.begin(), covered.end(), 0xFFFFFFFFu);
+    for (int sy = rows[y].begin; sy < rows[y].end; ++sy) andRowColours(sy, first, count, covered.data());
+    for (std::size_t x = 0; x < width; ++x) {
+      const QRgb* span = covered.data() + (columns[x].begin - first);
+      QRgb colour = span[0];
+      for (int i = 1; i < columns[x].end - columns[x].begin; ++i) colour &= span[i];
       out[x] = colour;
     }
   }
   return scaled;
 }
 
-// The file is 8-bit, so its pixels are read through the colour table: turning
-// the whole image into colours first would cost more than the scaling when
-// only a corner of a large image is shown.
+// The file is 8-bit, so its rows are turned into colours through the colour
+// table, and only the columns shown: converting the whole image first would
+// cost more than the scaling when only a corner of a large image is shown.
 QImage ScaleVisiblePart(const QImage& image, const std::vector<SourceSpan>& columns,
                         const std::vector<SourceSpan>& rows) {
+  if (columns.empty() || rows.empty()) return {};
   if (image.format() == QImage::Format_Indexed8) {
-    QList<QRgb> table = image.colorTable();
-    table.resize(256, qRgb(0, 0, 0));  // an index past a short table reads black
-    return ScaleByAnd(image, columns, rows,
-                      [&table](const uchar* line, int x) { return table[line[x]]; });
+    std::array<QRgb, 256> table;
+    table.fill(qRgb(0, 0, 0));  // an index past a short table reads black
+    const QList<QRgb> colourTable = image.colorTable();
+    std::copy_n(colourTable.begin(), std::min<qsizetype>(colourTable.size(), 256), table.begin());
+    return ScaleByAnd(columns, rows, [&](int y, int first, std::size_t count, QRgb* covered) {
+      const uchar* line = image.constScanLine(y) + first;
+      for (std::size_t i = 0; i < count; ++i) covered[i] &= table[line[i]];
+    });
   }
   const QImage colours = image.convertToFormat(QImage::Format_RGB32);
-  return ScaleByAnd(colours, columns, rows, [](const uchar* line, int x) {
-    return reinterpret_cast<const QRgb*>(line)[x];
+  return ScaleByAnd(columns, rows, [&](int y, int first, std::size_t count, QRgb* covered) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(colours.constScanLine(y)) + first;
+    for (std::size_t i = 0; i < count; ++i) covered[i] &= line[i];
   });
 }
 

@@ -53,7 +53,22 @@ void QtUiPort::ShowTemplate(const std::optional<Template>& cells) {
 }
 
 void QtUiPort::InvalidateView() {
-  RunOnGuiThread([this] { m_frame.View().InvalidateImage(); });
+  if (OnGuiThread()) {
+    if (!Released()) m_frame.View().InvalidateImage();
+    return;
+  }
+  // One posted request serves every invalidation made before it runs: the
+  // paint it causes reads the working image as it is by then. The request is
+  // addressed to this port, so Qt drops it if the port, which the frame
+  // destroys before the view, is gone first.
+  if (m_invalidatePosted.exchange(true)) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_invalidatePosted.store(false);
+        if (!Released()) m_frame.View().InvalidateImage();
+      },
+      Qt::QueuedConnection);
 }
 
 void QtUiPort::RedrawView() {

@@ -2,7 +2,9 @@
 //
 // Every request is carried out on the GUI thread and is complete when the call
 // returns; a call made on the GUI thread runs at once. A worker's call is
-// posted to the GUI thread and the worker waits on a done flag. The flag is
+// posted to the GUI thread and the worker waits on a done flag, except an
+// invalidation of the view, which is only posted: waiting for it would make
+// the worker wait out any paint under way. The flag is
 // not Qt's blocking connection on purpose: the GUI thread joins the worker
 // when the window closes, and ReleaseWaiters must be able to free a worker
 // whose request the GUI thread will never serve.
@@ -10,6 +12,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -35,7 +38,9 @@ class QtUiPort final : public QObject, public UiPort {
   void ShowThresholdValue(int value) override;
   void ShowProgressDialog(bool shown) override;
   void ShowTemplate(const std::optional<Template>& cells) override;
+  // Posted without waiting; at most one is pending at a time.
   void InvalidateView() override;
+  bool NeedsEveryPublish() const override { return false; }
   void RedrawView() override;
   // A non-modal box above the main window, which stays usable. One box at a
   // time: a later end's box replaces it, answering it as OK. Returns 1 once
@@ -66,6 +71,7 @@ class QtUiPort final : public QObject, public UiPort {
   std::condition_variable m_changed;
   bool m_released = false;                          // under m_mutex
   QPointer<QMessageBox> m_endMessage;               // GUI thread only
+  std::atomic<bool> m_invalidatePosted{false};
 };
 
 }  // namespace ostrelo

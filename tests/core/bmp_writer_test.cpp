@@ -131,6 +131,52 @@ TEST_F(SaveBmpFileTest, ThreeByTwoFileHasTheExactLayout) {
   EXPECT_EQ(Bytes(file.begin() + 1078, file.end()), (Bytes{4, 5, 6, 0, 1, 2, 3, 0}));
 }
 
+// Every row width's padding, a height beyond what one writev takes, and a
+// file written over one longer and one shorter than itself: the bytes are
+// always the 1078 front bytes and the rows bottom-up with zero padding.
+TEST_F(SaveBmpFileTest, EverySizeIsWrittenWholeOverAnyEarlierFile) {
+  const Bytes front = [&] {
+    const auto path = scratch_ / "front.bmp";
+    const std::uint8_t onePixel = 0;
+    EXPECT_TRUE(SaveBmpFile(&onePixel, palette_.data(), 1, 1, 8, path));
+    const Bytes file = test::ReadBytes(path);
+    return Bytes(file.begin(), file.begin() + 1078);
+  }();
+  struct Size {
+    int width;
+    int height;
+  };
+  for (const Size size : {Size{1, 3}, Size{2, 2}, Size{3, 1}, Size{4, 5}, Size{5, 2}, Size{7, 0}, Size{0, 4},
+                          Size{3, 2500}}) {
+    SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+    Bytes pixels(static_cast<std::size_t>(size.width) * size.height);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 13 + 1);
+    const std::size_t stride = (static_cast<std::size_t>(size.width) + 3) / 4 * 4;
+    Bytes expected = front;
+    for (int row = size.height - 1; row >= 0; --row) {
+      const auto begin = pixels.begin() + static_cast<std::ptrdiff_t>(row) * size.width;
+      expected.insert(expected.end(), begin, begin + size.width);
+      expected.resize(expected.size() + stride - static_cast<std::size_t>(size.width), 0);
+    }
+    const auto fileSize = static_cast<std::uint32_t>(expected.size());
+    const auto sizeImage = static_cast<std::uint32_t>(expected.size() - 1078);
+    for (const auto& [at, value] : {std::pair{test::kAtFileSize, fileSize}, std::pair{test::kAtSizeImage, sizeImage},
+                                    std::pair{test::kAtWidth, static_cast<std::uint32_t>(size.width)},
+                                    std::pair{test::kAtHeight, static_cast<std::uint32_t>(size.height)}}) {
+      for (int byte = 0; byte < 4; ++byte) expected[at + byte] = static_cast<std::uint8_t>(value >> (8 * byte));
+    }
+
+    for (const std::size_t earlier : {std::size_t{0}, expected.size() + 4000, expected.size() / 2}) {
+      const auto path = scratch_ / "sized.bmp";
+      std::filesystem::remove(path);
+      if (earlier > 0) test::WriteBytes(path, Bytes(earlier, 0xEE));
+      ASSERT_TRUE(SaveBmpFile(pixels.empty() ? front.data() : pixels.data(), palette_.data(), size.width,
+                              size.height, 8, path));
+      EXPECT_EQ(test::ReadBytes(path), expected) << "over a file of " << earlier << " bytes";
+    }
+  }
+}
+
 TEST_F(SaveBmpFileTest, LoadBmpFileReadsBackTheSamePixelsAndPalette) {
   for (auto [width, height] :
        {std::pair{1, 1}, {3, 2}, {4, 4}, {5, 3}, {7, 1}, {1, 7}, {0, 0}, {0, 3}, {3, 0}}) {

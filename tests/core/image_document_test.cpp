@@ -107,7 +107,9 @@ TEST_F(ImageDocumentTest, ReadImageSeesHeaderPixelsAndPaletteOfTheLastWrite) {
     const std::uint8_t grid[] = {0, 50, 255, 7, 8, 9};
     std::copy(std::begin(grid), std::end(grid), pixels);
   });
+  EXPECT_FALSE(document_.UsesGreyPalette());
   document_.UseGreyPalette();
+  EXPECT_TRUE(document_.UsesGreyPalette());
   Palette grey;
   SetGreyPalette(&grey);
   const bool read = document_.ReadImage([&](const BmpInfoHeader& header, const std::uint8_t* pixels,
@@ -119,6 +121,7 @@ TEST_F(ImageDocumentTest, ReadImageSeesHeaderPixelsAndPaletteOfTheLastWrite) {
   });
   EXPECT_TRUE(read);
   document_.UseBinaryPalette();
+  EXPECT_FALSE(document_.UsesGreyPalette());
   Palette binary;
   SetBinaryPalette(&binary);
   EXPECT_EQ(document_.DisplayPalette(), binary);

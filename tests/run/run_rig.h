@@ -107,15 +107,28 @@ class StoppedAtPause : public RecordingContext {
   std::optional<int> stopAtPause_;
 };
 
+// A recording context in which the stop was noticed at the first stop test
+// after `publishes` publishes. Between two publishes a method only skips
+// background cells or sweeps, so this places any stop a run can notice.
+class StoppedAfterPublishes : public RecordingContext {
+ public:
+  explicit StoppedAfterPublishes(std::size_t publishes) : publishes_(publishes) {}
+  bool StopRequested() override {
+    RecordingContext::StopRequested();
+    return publishedGrids.size() >= publishes_;
+  }
+
+ private:
+  std::size_t publishes_;
+};
+
 // What the method body publishes when nothing pauses it.
 struct Reference {
   std::vector<std::vector<std::uint8_t>> publishes;
   int pauses = 0;
 };
 
-inline Reference RunReference(int method, const std::vector<std::string>& picture,
-                              std::optional<int> stopAtPause = std::nullopt) {
-  StoppedAtPause context(stopAtPause);
+inline Reference RunBody(int method, const std::vector<std::string>& picture, RecordingContext& context) {
   GridPtr grid = Grid(picture);
   if (method == METHOD_STENTIFORD) {
     StentifordThread(std::move(grid), context);
@@ -131,6 +144,18 @@ inline Reference RunReference(int method, const std::vector<std::string>& pictur
   for (const GridPtr& published : context.publishedGrids) reference.publishes.push_back(Bytes(*published));
   reference.pauses = context.waits;
   return reference;
+}
+
+inline Reference RunReference(int method, const std::vector<std::string>& picture,
+                              std::optional<int> stopAtPause = std::nullopt) {
+  StoppedAtPause context(stopAtPause);
+  return RunBody(method, picture, context);
+}
+
+inline Reference RunReferenceStoppedAfter(int method, const std::vector<std::string>& picture,
+                                          std::size_t publishes) {
+  StoppedAfterPublishes context(publishes);
+  return RunBody(method, picture, context);
 }
 
 // A headless port that holds the worker at one kind of request until the

@@ -41,7 +41,9 @@ class WholeRun : public testing::TestWithParam<MethodCase> {
     const HeadlessWindow window = rig_.Window();
     EXPECT_EQ(window.slotCommands, LookOf(STATE_FINISHED)->slotCommands);
     EXPECT_EQ(window.statusText, "Algoritmo finalizado.");
-    EXPECT_EQ(window.invalidations, rig_.run->PublishCount());
+    // Fast forward copies only some publishes into the working image.
+    EXPECT_GE(window.invalidations, 1);
+    EXPECT_LE(window.invalidations, rig_.run->PublishCount());
     EXPECT_FALSE(window.progressDialogShown);
     EXPECT_FALSE(rig_.run->Iniciado().IsSet());
     EXPECT_TRUE(rig_.run->OpenAllowed());
@@ -67,6 +69,7 @@ TEST_P(WholeRun, FirstStepComputesNothingAndEachLaterStepReleasesOnePublish) {
     EXPECT_EQ(rig_.run->WaitUntilPausedOrEnded(), k + 1 < reference.publishes.size());
     EXPECT_EQ(rig_.run->PublishCount(), static_cast<std::int64_t>(k + 1));
     EXPECT_EQ(rig_.WorkingImage(), reference.publishes[k]);
+    EXPECT_EQ(rig_.Window().invalidations, static_cast<std::int64_t>(k + 1));
     // The medial axis shows its distance map (from the second publish) in grey.
     if (IsAxisMethod(Method()) && k == 1) {
       EXPECT_EQ(rig_.PaletteEntry(PIXEL_MARKED), kGrey50);

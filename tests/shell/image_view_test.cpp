@@ -11,10 +11,18 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <thread>
 #include <vector>
 
 #include "shell_fixtures.h"
+#include "shell/main_frame.h"
+#include "shell/qt_ui_port.h"
 #include "core/bmp_writer.h"
 #include "core/image_document.h"
 #include "core/threshold.h"
@@ -90,6 +98,61 @@ void SendWheel(QWidget* target, QPoint angle, Qt::KeyboardModifiers modifiers) {
   QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
                     Qt::NoScrollPhase, false);
   QApplication::sendEvent(target, &wheel);
+}
+
+// What window pixel (x, y) must show, worked out pixel by pixel: the AND of
+// the colours of the image pixels it covers, or nothing (-1) when it covers
+// none, in which case the window colour shows.
+qint64 ExpectedWindowPixel(const std::vector<std::uint8_t>& pixels, const Palette& palette, int imageWidth,
+                           int imageHeight, float zoom, QSize client, QPoint scroll, int x, int y) {
+  auto span = [zoom](int d, int clientExtent, int scrollPosition, int imageExtent) {
+    const int source = CImageView::SourceExtent(clientExtent, zoom);
+    const int destination = CImageView::DestinationExtent(source, zoom);
+    const int begin = scrollPosition + static_cast<int>(std::int64_t{d} * source / destination);
+    const int end = scrollPosition + static_cast<int>(std::int64_t{d + 1} * source / destination);
+    return std::pair{begin, std::min(std::max(end, begin + 1), imageExtent)};
+  };
+  const auto [left, right] = span(x, client.width(), scroll.x(), imageWidth);
+  const auto [top, bottom] = span(y, client.height(), scroll.y(), imageHeight);
+  if (left >= imageWidth || top >= imageHeight) return -1;
+  QRgb colour = 0xFFFFFFFFu;
+  for (int r = top; r < bottom; ++r) {
+    for (int c = left; c < right; ++c) {
+      const std::uint8_t* entry = &palette[4u * pixels[static_cast<std::size_t>(r) * imageWidth + c]];
+      colour &= qRgb(entry[2], entry[1], entry[0]);
+    }
+  }
+  return colour;
+}
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// Runs `request` on a thread of its own and reports whether it returned
+// within two seconds while this thread served no events at all.
+bool ReturnsWithoutTheGuiThread(const std::function<void()>& request) {
+  std::atomic<bool> returned{false};
+  std::thread worker([&] {
+    request();
+    returned = true;
+  });
+  for (int waited = 0; waited < 200 && !returned.load(); ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const bool inTime = returned.load();
+  if (!inTime) QCoreApplication::processEvents();  // free a waiting worker before joining it
+  worker.join();
+  return inTime;
 }
 
 }  // namespace
@@ -446,6 +509,90 @@ class ImageViewTest : public QObject {
     QCOMPARE(shown.view->LoadBmpFile(next), width > 0);
     ExpectBar(bar, expectedMax, expectedX);
     QCOMPARE(shown.view->ScrollX(), expectedX);
+  }
+
+  // The row-wise scaling against the rule worked out pixel by pixel, on
+  // random images of every grey level (so that the AND mixes colours), at
+  // every zoom, scrolled and not, wider and narrower than the window.
+  void scalingMatchesThePixelByPixelRule_data() {
+    QTest::addColumn<float>("zoom");
+    for (const float zoom : {0.25f, 0.5f, 1.0f, 2.0f, 4.0f, 6.0f, 8.0f}) {
+      QTest::newRow(qPrintable(QStringLiteral("%1 %").arg(static_cast<int>(zoom * 100)))) << zoom;
+    }
+  }
+  void scalingMatchesThePixelByPixelRule() {
+    QFETCH(float, zoom);
+    std::mt19937 random(static_cast<unsigned>(zoom * 100));
+    struct Case {
+      int width;
+      int height;
+      QSize client;
+    };
+    for (const Case& sizes : {Case{37, 23, QSize(50, 41)}, Case{130, 97, QSize(61, 70)}, Case{301, 5, QSize(99, 30)}}) {
+      ShownView shown;
+      shown.SetClientSize(sizes.client.width(), sizes.client.height());
+      QVERIFY(shown.Load(WriteFilledBmp(dir_, sizes.width, sizes.height, kWhite)));
+      std::vector<std::uint8_t> pixels(static_cast<std::size_t>(sizes.width) * sizes.height);
+      for (std::uint8_t& pixel : pixels) pixel = static_cast<std::uint8_t>(random());
+      shown.document.WriteWorkingImage([&](std::uint8_t* working) { std::copy(pixels.begin(), pixels.end(), working); });
+      shown.document.UseGreyPalette();
+      const Palette palette = *shown.document.DisplayPalette();
+      shown.SetZoom(zoom);
+      for (const int scroll : {0, 3, 1000}) {
+        shown.view->horizontalScrollBar()->setValue(scroll);
+        shown.view->verticalScrollBar()->setValue(scroll);
+        const QPoint at(shown.view->ScrollX(), shown.view->ScrollY());
+        const QImage window = shown.Grab();
+        for (int y = 0; y < sizes.client.height(); ++y) {
+          for (int x = 0; x < sizes.client.width(); ++x) {
+            const qint64 expected = ExpectedWindowPixel(pixels, palette, sizes.width, sizes.height, zoom,
+                                                        sizes.client, at, x, y);
+            const QRgb shownColour = window.pixel(x, y);
+            const QRgb wanted = expected < 0 ? shown.WindowColour().rgb() : static_cast<QRgb>(expected);
+            if (shownColour != wanted) {
+              QFAIL(qPrintable(QStringLiteral("%1 x %2 image, scroll %3,%4: window pixel %5,%6 is %7, not %8")
+                                   .arg(sizes.width).arg(sizes.height).arg(at.x()).arg(at.y()).arg(x).arg(y)
+                                   .arg(shownColour, 0, 16).arg(wanted, 0, 16)));
+            }
+          }
+        }
+      }
+    }
+  }
+
+  // A worker's invalidation is only posted: it returns while the GUI thread
+  // is busy, many of them cause one paint, and one that arrives after the
+  // waiters were released, or after the window is gone, does nothing.
+  void workerInvalidationIsPostedNotWaitedFor() {
+    auto frame = std::make_unique<CMainFrame>();
+    QVERIFY(frame->LoadFrame());
+    frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+    QtUiPort& port = frame->Port();
+    PaintCounter counter(frame->View().viewport());
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+
+    QVERIFY(ReturnsWithoutTheGuiThread([&] {
+      for (int i = 0; i < 1000; ++i) port.InvalidateView();
+    }));
+    QCOMPARE(counter.paints, 0);
+    QTRY_COMPARE(counter.paints, 1);
+    QTest::qWait(50);
+    QCOMPARE(counter.paints, 1);
+
+    // Posted before the release, served after it: dropped with the window.
+    QVERIFY(ReturnsWithoutTheGuiThread([&] { port.InvalidateView(); }));
+    port.ReleaseWaiters();
+    QVERIFY(ReturnsWithoutTheGuiThread([&] { port.InvalidateView(); }));
+    QTest::qWait(50);
+    QCOMPARE(counter.paints, 1);
+
+    auto second = std::make_unique<CMainFrame>();
+    QVERIFY(ReturnsWithoutTheGuiThread([&] { second->Port().InvalidateView(); }));
+    second.reset();
+    frame.reset();
+    QCoreApplication::processEvents();  // nothing is left to reach a destroyed view
   }
 
   void temporaryFileIsPrivateRewrittenAndRemoved() {

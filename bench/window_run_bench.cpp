@@ -1,0 +1,237 @@
+// A Fast forward in the real window, measured against the same run without
+// a window (the headless port ostrelo-batch uses), on the same picture:
+//
+//   window_s / batch_s  the whole run, Fast forward to the end of the run;
+//   max_frame_gap_ms    the longest time between two paints of the view
+//                       while the run goes on (from Fast forward to its end);
+//   max_loop_gap_ms     the longest time between two shots of a 4 ms timer
+//                       on the GUI thread: how long the window was
+//                       unresponsive;
+//   stop_ms             from Stop, given halfway through a run, to the end
+//                       of the worker's run.
+//
+// Each figure comes from one run, so repeat the program for a spread. The
+// picture is an 800 x 600 ellipse for the thinning methods and a 200 x 150
+// one for the medial axis, or OSTRELO_WINDOW_IMAGE for all of them. Runs on
+// Qt's offscreen platform unless another one is asked for.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/bmp_writer.h"
+#include "core/image_document.h"
+#include "core/threshold.h"
+#include "run/headless_ui_port.h"
+#include "run/run_control.h"
+#include "shell/image_view.h"
+#include "shell/main_frame.h"
+
+namespace ostrelo {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
+
+bool IsAxis(int method) { return method >= METHOD_AXIS_CITYBLOCK && method <= METHOD_AXIS_EUCLIDEAN; }
+
+std::filesystem::path Ellipse(int width, int height) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("ostrelo-window-bench-" + std::to_string(width) + "x" + std::to_string(height) + ".bmp");
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height, 255);
+  const double a = width * 0.45, b = height * 0.42;
+  for (int r = 0; r < height; ++r) {
+    for (int c = 0; c < width; ++c) {
+      const double x = (c - width / 2.0) / a, y = (r - height / 2.0) / b;
+      if (x * x + y * y < 1) pixels[static_cast<std::size_t>(r) * width + c] = 0;
+    }
+  }
+  Palette grey{};
+  SetGreyPalette(&grey);
+  SaveBmpFile(pixels.data(), grey.data(), width, height, 8, path);
+  return path;
+}
+
+std::filesystem::path PictureFor(int method) {
+  if (const char* chosen = std::getenv("OSTRELO_WINDOW_IMAGE")) return chosen;
+  return IsAxis(method) ? Ellipse(200, 150) : Ellipse(800, 600);
+}
+
+// The run as ostrelo-batch makes it: Step, then Fast forward at every pause.
+double HeadlessSeconds(int method, const std::filesystem::path& picture) {
+  ImageDocument document;
+  HeadlessUiPort port;
+  RunControl run(document, port);
+  document.LoadBmpFile(picture);
+  run.SetUiState(STATE_LOADED);
+  run.SelectMethod(method);
+  const auto start = Clock::now();
+  run.OnStep();
+  while (run.WaitUntilPausedOrEnded()) run.OnFastForward();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Records when the view paints and how late a 4 ms timer fires; a shorter
+// one would itself cost the GUI thread a noticeable share of a core.
+class WindowWatch : public QObject {
+ public:
+  explicit WindowWatch(QWidget* viewport) {
+    viewport->installEventFilter(this);
+    connect(&tick_, &QTimer::timeout, this, [this] {
+      const auto now = Clock::now();
+      if (lastTick_) maxLoopGap_ = std::max(maxLoopGap_, now - *lastTick_);
+      lastTick_ = now;
+    });
+    tick_.start(4);
+  }
+  void Restart() {
+    paints_.assign(1, Clock::now());
+    maxLoopGap_ = {};
+    lastTick_.reset();
+  }
+  // The longest stretch without a paint, up to `end`.
+  double MaxFrameGapMs(Clock::time_point end) const {
+    Clock::duration longest{};
+    for (std::size_t i = 1; i < paints_.size(); ++i) longest = std::max(longest, paints_[i] - paints_[i - 1]);
+    return Milliseconds(std::max(longest, end - paints_.back()));
+  }
+  double MaxLoopGapMs() const { return Milliseconds(maxLoopGap_); }
+  std::size_t Paints() const { return paints_.size() - 1; }
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint) paints_.push_back(Clock::now());
+    return false;
+  }
+
+ private:
+  QTimer tick_;
+  std::vector<Clock::time_point> paints_{Clock::now()};
+  std::optional<Clock::time_point> lastTick_;
+  Clock::duration maxLoopGap_{};
+};
+
+// Serves the GUI thread until `done` holds; the watch's timer wakes it.
+template <typename Done>
+void ServeUntil(Done done) {
+  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+void CloseEndMessages() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) box->accept();
+  }
+}
+
+struct Window {
+  CMainFrame frame;
+  std::unique_ptr<WindowWatch> watch;
+  explicit Window(const std::filesystem::path& picture) {
+    frame.LoadFrame();
+    frame.resize(1280, 900);
+    frame.show();
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    frame.View().LoadBmpFile(picture);
+    frame.Run().SetUiState(STATE_LOADED);
+    watch = std::make_unique<WindowWatch>(frame.View().viewport());
+  }
+  ~Window() {
+    frame.close();
+    CloseEndMessages();
+  }
+  // Step, then Fast forward.
+  void StartFastForward(int method) {
+    RunControl& run = frame.Run();
+    run.SelectMethod(method);
+    run.OnStep();
+    ServeUntil([&] { return run.Iniciado().IsSet(); });
+    watch->Restart();
+    run.OnFastForward();
+  }
+  // Fast forward again at each pause of the medial axis, as a user would.
+  void KeepFastForwarding() {
+    RunControl& run = frame.Run();
+    // A paused medial axis waits with "AvanzarFinal" clear and "Avanzar" clear.
+    if (run.RunInProgress() && !run.AvanzarFinal().IsSet() && !run.Avanzar().IsSet() && !run.Detener().IsSet()) {
+      run.OnFastForward();
+    }
+  }
+};
+
+void BM_WindowFastForward(benchmark::State& state) {
+  const int method = static_cast<int>(state.range(0));
+  const auto picture = PictureFor(method);
+  const double batch = HeadlessSeconds(method, picture);
+  for (auto _ : state) {
+    Window window(picture);
+    const auto start = Clock::now();
+    window.StartFastForward(method);
+    ServeUntil([&] {
+      window.KeepFastForwarding();
+      return !window.frame.Run().RunInProgress();
+    });
+    const auto end = Clock::now();
+    const double seconds = std::chrono::duration<double>(end - start).count();
+    state.SetIterationTime(seconds);
+    state.counters["batch_s"] = batch;
+    state.counters["window_s"] = seconds;
+    state.counters["ratio"] = seconds / batch;
+    state.counters["max_frame_gap_ms"] = window.watch->MaxFrameGapMs(end);
+    state.counters["max_loop_gap_ms"] = window.watch->MaxLoopGapMs();
+    state.counters["paints"] = static_cast<double>(window.watch->Paints());
+  }
+}
+
+void BM_WindowStop(benchmark::State& state) {
+  const int method = static_cast<int>(state.range(0));
+  const auto picture = PictureFor(method);
+  const double batch = HeadlessSeconds(method, picture);
+  for (auto _ : state) {
+    Window window(picture);
+    window.StartFastForward(method);
+    const auto stopAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(batch / 2));
+    ServeUntil([&] { return Clock::now() >= stopAt || !window.frame.Run().RunInProgress(); });
+    const auto stop = Clock::now();
+    window.frame.Run().OnStop();
+    // The medial axis pauses once more before its skeleton stage after a stop.
+    ServeUntil([&] { return !window.frame.Run().RunInProgress() || !window.frame.Run().AvanzarFinal().IsSet(); });
+    const auto stopped = Clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(stopped - stop).count());
+    state.counters["stop_ms"] = Milliseconds(stopped - stop);
+  }
+}
+
+void Methods(benchmark::internal::Benchmark* benchmark) {
+  for (int method : {METHOD_ZHANG_SUEN, METHOD_STENTIFORD, METHOD_AXIS_CITYBLOCK, METHOD_AXIS_EUCLIDEAN}) {
+    benchmark->Arg(method);
+  }
+  benchmark->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_WindowFastForward)->Apply(Methods);
+BENCHMARK(BM_WindowStop)->Apply(Methods);
+
+}  // namespace
+}  // namespace ostrelo
+
+int main(int argc, char** argv) {
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (std::getenv("OSTRELO_WINDOW_IMAGE") == nullptr) {
+    for (const int method : {ostrelo::METHOD_ZHANG_SUEN, ostrelo::METHOD_AXIS_CITYBLOCK}) {
+      std::filesystem::remove(ostrelo::PictureFor(method));
+    }
+  }
+  return 0;
+}
