@@ -20,6 +20,9 @@ using InvokeMethodImpl = bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::Con
 
 // Runs before Qt delivers any event to an object of the window thread.
 class QueuedCallDelivery : public QObject {
+ public:
+  using QObject::QObject;
+
  protected:
   bool eventFilter(QObject* receiver, QEvent* event) override {
     if (event->type() == QEvent::MetaCall) __tsan_acquire(receiver);
@@ -27,7 +30,7 @@ class QueuedCallDelivery : public QObject {
   }
 };
 
-void WatchQueuedCallDelivery() { qApp->installEventFilter(new QueuedCallDelivery); }
+void WatchQueuedCallDelivery() { qApp->installEventFilter(new QueuedCallDelivery(qApp)); }
 Q_COREAPP_STARTUP_FUNCTION(WatchQueuedCallDelivery)
 
 }  // namespace
