@@ -113,10 +113,9 @@ struct Reference {
   int pauses = 0;
 };
 
-inline Reference RunReference(int method, const std::vector<std::string>& picture,
-                              std::optional<int> stopAtPause = std::nullopt) {
-  StoppedAtPause context(stopAtPause);
-  GridPtr grid = Grid(picture);
+// Runs the worker body of `method` on `grid` on this thread, with `context`
+// standing in for the run control.
+inline void RunMethodBody(int method, GridPtr grid, WorkerContext& context) {
   if (method == METHOD_STENTIFORD) {
     StentifordThread(std::move(grid), context);
   } else if (method == METHOD_ZHANG_SUEN) {
@@ -127,6 +126,12 @@ inline Reference RunReference(int method, const std::vector<std::string>& pictur
     job->metric = static_cast<std::uint8_t>(method - 1);
     MedialAxisThread(std::move(job), context);
   }
+}
+
+inline Reference RunReference(int method, const std::vector<std::string>& picture,
+                              std::optional<int> stopAtPause = std::nullopt) {
+  StoppedAtPause context(stopAtPause);
+  RunMethodBody(method, Grid(picture), context);
   Reference reference;
   for (const GridPtr& published : context.publishedGrids) reference.publishes.push_back(Bytes(*published));
   reference.pauses = context.waits;

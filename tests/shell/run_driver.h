@@ -33,12 +33,10 @@
 #include <utility>
 #include <vector>
 
-#include "algorithms/medial_axis.h"
 #include "algorithms/recording_context.h"
-#include "algorithms/stentiford.h"
-#include "algorithms/zhang_suen.h"
 #include "core/threshold.h"
 #include "run/run_control.h"
+#include "run/run_rig.h"
 #include "shell/main_frame.h"
 #include "shell/skeleton_app.h"
 #include "shell_fixtures.h"
@@ -149,11 +147,6 @@ inline bool Settle(RunControl& run, Watchdog& watchdog) {
   return ok;
 }
 
-inline bool IsAxisMethod(int method) {
-  return method == METHOD_AXIS_CITYBLOCK || method == METHOD_AXIS_CHESSBOARD ||
-         method == METHOD_AXIS_EUCLIDEAN;
-}
-
 // What a run of `method` started on `start` (rows x cols, a working image)
 // shows at its natural end: the last grid it published, and the display
 // palette after its last palette switch.
@@ -166,16 +159,7 @@ inline FreeRunEnd RunFreely(int method, std::int32_t rows, std::int32_t cols, co
   RecordingContext context;
   GridPtr grid = CreateGrid(rows, cols);
   if (!start.empty()) GridFromBuffer(grid.get(), start.data());
-  if (method == METHOD_STENTIFORD) {
-    StentifordThread(std::move(grid), context);
-  } else if (method == METHOD_ZHANG_SUEN) {
-    ZhangSuenThread(std::move(grid), context);
-  } else {
-    auto job = std::make_unique<MedialAxisJob>();
-    job->grid = std::move(grid);
-    job->metric = static_cast<std::uint8_t>(method - METHOD_AXIS_CITYBLOCK);
-    MedialAxisThread(std::move(job), context);
-  }
+  RunMethodBody(method, std::move(grid), context);
   FreeRunEnd end{start, std::nullopt};
   if (!context.publishedGrids.empty()) {
     const PixelGrid& last = *context.publishedGrids.back();
@@ -217,7 +201,7 @@ inline std::vector<std::uint8_t> RandomBlobs(std::mt19937& random, std::int32_t 
 
 // The program as its entry point starts it, with the open dialog replaced by
 // an answer the test sets.
-class Program {
+class ScriptedProgram {
  public:
   bool Start() {
     if (!dir_.isValid()) return false;

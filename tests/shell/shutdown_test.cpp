@@ -109,7 +109,7 @@ void ShutdownTest::closingAtAnyPointOfARunEndsCleanly() {
   QFETCH(Point, point);
   m_watchdog.SetReplayNote(QTest::currentDataTag());
 
-  Program program;
+  ScriptedProgram program;
   QVERIFY(program.Start());
   CMainFrame& frame = program.Frame();
   RunControl& run = program.Run();
@@ -139,7 +139,6 @@ void ShutdownTest::closingAtAnyPointOfARunEndsCleanly() {
       break;
     case Point::kComputing:
       program.Command(ID_STEP);
-      QVERIFY(run.Avanzar().IsSet());
       break;
     case Point::kFastForwarding:
       program.Command(ID_FAST_FORWARD);

@@ -230,31 +230,27 @@ class Round : public QObject {
     ++tally_.commands;
     inCommand_ = true;
     ClearStatusText();
-    const int pick = Between(1, 100);
+    // Weights out of 100: mostly run commands, and a settle now and then.
+    struct Choice {
+      int weight;
+      bool (Round::*give)();
+    };
+    static constexpr std::array kChoices{
+        Choice{30, &Round::Step},          Choice{10, &Round::FastForward},
+        Choice{8, &Round::Stop},           Choice{6, &Round::Restart},
+        Choice{6, &Round::Open},           Choice{6, &Round::ChooseMethod},
+        Choice{5, &Round::Zoom},           Choice{5, &Round::MoveThreshold},
+        Choice{8, &Round::CloseAnEndBox},  Choice{15, &Round::SettleAndCheck},
+        Choice{1, &Round::CloseWindowAndStartAgain},
+    };
+    int pick = Between(1, 100);
     bool ok = true;
-    if (pick <= 30) {
-      ok = Step();
-    } else if (pick <= 40) {
-      ok = FastForward();
-    } else if (pick <= 48) {
-      ok = Stop();
-    } else if (pick <= 54) {
-      ok = Restart();
-    } else if (pick <= 60) {
-      ok = Open();
-    } else if (pick <= 66) {
-      ok = ChooseMethod();
-    } else if (pick <= 71) {
-      ok = Zoom();
-    } else if (pick <= 76) {
-      ok = MoveThreshold();
-    } else if (pick <= 84) {
-      ok = CloseAnEndBox();
-    } else if (pick <= 99) {
-      inCommand_ = false;
-      ok = SettleAndCheck();
-    } else {
-      ok = CloseWindowAndEnd() && Restarted();
+    for (const Choice& choice : kChoices) {
+      pick -= choice.weight;
+      if (pick <= 0) {
+        ok = (this->*choice.give)();
+        break;
+      }
     }
     ClearStatusText();
     inCommand_ = false;
@@ -432,6 +428,7 @@ class Round : public QObject {
   // The worker waits at a pause or has ended and its end box is up: events
   // and controls must then agree with the state table.
   bool SettleAndCheck() {
+    inCommand_ = false;  // the worker may apply its finished state meanwhile
     Log("Settle");
     ++tally_.settles;
     watchdog_.Arm("settling");
@@ -439,13 +436,13 @@ class Round : public QObject {
     watchdog_.Disarm();
     if (!settled) return Fail("the run did not settle");
     const bool inProgress = Run().RunInProgress();
+    if (inProgress && !WorkerComputing()) return Fail("a run is in progress that no Step started");
     const std::size_t ended = inProgress ? runs_.size() - 1 : runs_.size();
     if (!WaitFor([&] { return boxesSeen_ >= ended; })) return Fail("a run ended without its end box");
     if (!failure_.empty()) return false;
     if (boxesSeen_ != ended) return Fail("more runs ended than were started");
     const Observed now = Observe();
     if (inProgress) {
-      if (!WorkerComputing()) return Fail("a run is in progress that no Step started");
       const bool stoppedAxis = runs_.back().stopped && IsAxisMethod(runs_.back().method);
       if (!now.iniciado || now.avanzar || now.avanzarFinal || now.look != Look::kRun ||
           (now.detener && !stoppedAxis)) {
@@ -501,8 +498,10 @@ class Round : public QObject {
     return true;
   }
 
+  bool CloseWindowAndStartAgain() { return CloseWindowAndEnd() && StartAgain(); }
+
   // After closing, the user starts the program again.
-  bool Restarted() {
+  bool StartAgain() {
     runs_.clear();
     boxesSeen_ = 0;
     pictures_.clear();
@@ -556,7 +555,7 @@ class Round : public QObject {
   std::mt19937 random_;
   Watchdog& watchdog_;
   Tally& tally_;
-  Program program_;
+  ScriptedProgram program_;
   std::vector<Path> pictures_;  // the last one is no BMP
   std::vector<RunSeen> runs_;
   std::size_t boxesSeen_ = 0;
