@@ -31,13 +31,20 @@ case "$what" in
     cmake --build build -j"$jobs"
     ctest --test-dir build --output-on-failure -j"$jobs"
     # Once more under the sanitizers: the whole suite with address and
-    # undefined-behaviour checks, the run control's threads with ThreadSanitizer.
+    # undefined-behaviour checks; with ThreadSanitizer the run control's
+    # threads, and the window's: the worker's requests through the Qt port,
+    # random use under stress and closing mid-run. Qt itself is not
+    # instrumented; tools/tsan.supp names the Qt libraries whose own locks
+    # ThreadSanitizer cannot see (docs/reliability.md).
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DOSTRELO_SANITIZE=address,undefined
     cmake --build build-asan -j"$jobs"
     ctest --test-dir build-asan --output-on-failure -j"$jobs"
-    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DOSTRELO_SANITIZE=thread -DOSTRELO_BUILD_SHELL=OFF
-    cmake --build build-tsan -j"$jobs" --target run_tests
+    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DOSTRELO_SANITIZE=thread -DOSTRELO_BUILD_SHELL=ON
+    tsan_shell_tests=(shell_whole_program_test shell_app_test shell_stress_test shell_shutdown_test)
+    cmake --build build-tsan -j"$jobs" --target run_tests "${tsan_shell_tests[@]}"
     build-tsan/bin/run_tests
+    ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
+          -R "^($(IFS='|'; echo "${tsan_shell_tests[*]}"))\$"
     ;;
   *)
     echo "usage: tools/setup.sh run|test" >&2

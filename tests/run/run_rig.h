@@ -128,8 +128,9 @@ struct Reference {
   int pauses = 0;
 };
 
-inline Reference RunBody(int method, const std::vector<std::string>& picture, RecordingContext& context) {
-  GridPtr grid = Grid(picture);
+// Runs the worker body of `method` on `grid` on this thread, with `context`
+// standing in for the run control.
+inline void RunMethodBody(int method, GridPtr grid, WorkerContext& context) {
   if (method == METHOD_STENTIFORD) {
     StentifordThread(std::move(grid), context);
   } else if (method == METHOD_ZHANG_SUEN) {
@@ -140,6 +141,10 @@ inline Reference RunBody(int method, const std::vector<std::string>& picture, Re
     job->metric = static_cast<std::uint8_t>(method - 1);
     MedialAxisThread(std::move(job), context);
   }
+}
+
+inline Reference RunBody(int method, const std::vector<std::string>& picture, RecordingContext& context) {
+  RunMethodBody(method, Grid(picture), context);
   Reference reference;
   for (const GridPtr& published : context.publishedGrids) reference.publishes.push_back(Bytes(*published));
   reference.pauses = context.waits;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "grid_picture.h"
+#include "run_driver.h"
 #include "shell_fixtures.h"
 #include "algorithms/medial_axis.h"
 #include "algorithms/pixel_grid.h"
@@ -37,9 +38,7 @@ using namespace ostrelo::test;
 
 namespace {
 
-using Path = std::filesystem::path;
 using Pic = std::vector<std::string>;
-using Pixels = std::vector<std::uint8_t>;
 
 // The toolbar's slot buttons, as EnabledSlots lists them.
 constexpr int kOpenButton = 0;
@@ -193,30 +192,13 @@ bool CellsShown(CProgressDialog& dialog) {
 }
 
 // The program as started from its entry point, with the open dialog replaced
-// by an answer the test sets.
-class Program {
+// by an answer the test sets, driven by keys and toolbar clicks.
+class Program : public ScriptedProgram {
  public:
-  bool Start() {
-    if (!dir_.isValid() || !ClearSettings()) return false;
-    app_ = std::make_unique<CSkeletonApp>();
-    if (!app_->InitInstance()) return false;
-    app_->SetFileChooser([this](QWidget*, const Path&) -> std::optional<Path> {
-      ++dialogsShown_;
-      return answer_;
-    });
-    return QTest::qWaitForWindowExposed(&Frame()) && Activate();
-  }
+  bool Start() { return ScriptedProgram::Start() && Activate(); }
 
-  CSkeletonApp& App() { return *app_; }
-  CMainFrame& Frame() { return *app_->MainFrame(); }
-  RunControl& Run() { return Frame().Run(); }
-  ImageDocument& Document() { return Frame().Document(); }
-  int DialogsShown() const { return dialogsShown_; }
-
-  Path Write(const QString& name, const Pic& picture) { return WritePicture(dir_, name, picture); }
-  Path WriteNotBmp(const QString& name) { return test::WriteNotBmp(dir_, name); }
-  // What the next open dialog answers.
-  void WillChoose(const Path& path) { answer_ = path; }
+  Path Write(const QString& name, const Pic& picture) { return WritePicture(Dir(), name, picture); }
+  Path WriteNotBmp(const QString& name) { return test::WriteNotBmp(Dir(), name); }
 
   // Keys reach the shortcuts of the active window only; an end box or the
   // progress dialog may have taken the activation.
@@ -237,8 +219,8 @@ class Program {
 
   // The worker has published `publishes` grids in all and waits at its next
   // pause: the publish cleared "Avanzar" and nothing lets it pass the pause.
-  bool PausedAfter(std::int64_t publishes) const {
-    const RunControl& run = app_->MainFrame()->Run();
+  bool PausedAfter(std::int64_t publishes) {
+    const RunControl& run = Run();
     return run.PublishCount() == publishes && !run.Avanzar().IsSet() && !run.AvanzarFinal().IsSet();
   }
 
@@ -248,12 +230,6 @@ class Program {
     if (!Press(QKeySequence(Qt::CTRL | Qt::Key_A)) || !Press(Qt::Key_F3)) return false;
     return QTest::qWaitFor([this] { return Run().Iniciado().IsSet(); });
   }
-
- private:
-  QTemporaryDir dir_;
-  std::unique_ptr<CSkeletonApp> app_;
-  std::optional<Path> answer_;
-  int dialogsShown_ = 0;
 };
 
 QMessageBox* TheEndBox() {
