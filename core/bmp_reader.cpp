@@ -173,8 +173,14 @@ bool ParseBmp(std::span<const std::uint8_t> bytes, ImageStore& store) {
 }
 
 bool LoadBmpFile(const std::filesystem::path& path, ImageStore& store) {
-  const auto bytes = ReadUsedBytes(path);
-  return bytes && ParseBmp(*bytes, store);
+  // The stream's buffer and the path's copies are allocations too: memory
+  // that runs out anywhere here is a refusal, like a file that cannot be read.
+  try {
+    const auto bytes = ReadUsedBytes(path);
+    return bytes && ParseBmp(*bytes, store);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 }  // namespace ostrelo
