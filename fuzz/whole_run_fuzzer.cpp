@@ -194,6 +194,10 @@ void CheckFinishedImage(int method, const std::vector<std::uint8_t>& input,
 }  // namespace
 }  // namespace ostrelo
 
+// As in the parser's target: a smaller quarantine keeps ASan from spending
+// whole seconds recycling the many grid copies of a medial-axis run.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ostrelo;
   ImageStore parsed;
