@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 what=${1:-run}
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-translations-l10n libx11-dev libgl-dev
-          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3-pil)
+          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3-pil clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -38,6 +38,9 @@ case "$what" in
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DOSTRELO_SANITIZE=thread -DOSTRELO_BUILD_SHELL=OFF
     cmake --build build-tsan -j"$jobs" --target run_tests
     build-tsan/bin/run_tests
+    # A minute of fuzzing the BMP parser and a short one of whole runs; any
+    # finding fails.
+    fuzz/run.sh 60 20
     ;;
   *)
     echo "usage: tools/setup.sh run|test" >&2
