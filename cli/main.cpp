@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <system_error>
 
@@ -32,9 +33,14 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+// Counted in place: a copy of a very large image could be the allocation
+// that memory no longer holds.
 std::int64_t CountObjectPixels(const ImageDocument& document) {
-  const auto image = document.WorkingImage();
-  return image ? std::count(image->begin(), image->end(), PIXEL_OBJECT) : 0;
+  std::int64_t count = 0;
+  document.ReadImage([&count](const BmpInfoHeader& header, const std::uint8_t* pixels, const Palette&) {
+    count = std::count(pixels, pixels + std::int64_t{header.biWidth} * header.biHeight, PIXEL_OBJECT);
+  });
+  return count;
 }
 
 // The permission a newly created file gets from the user's umask. Read
@@ -130,5 +136,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ostrelo-batch: %s\n\n%s", error->message.c_str(), kBatchUsage);
     return 2;
   }
-  return RunBatch(std::get<BatchOptions>(parsed));
+  // Every buffer that grows with the image is checked where it is taken; this
+  // is the last line for any other, so running out of memory is a message
+  // and not an abort.
+  try {
+    return RunBatch(std::get<BatchOptions>(parsed));
+  } catch (const std::bad_alloc&) {
+    std::fputs("ostrelo-batch: out of memory\n", stderr);
+    return 1;
+  }
 }

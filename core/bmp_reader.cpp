@@ -1,16 +1,22 @@
-// Reading an uncompressed 8-bit BMP file into the image store.
+// Reading an uncompressed 8-bit BMP into the image store.
 //
-// The order of work: file header and signature, the first 40 bytes of the
-// info header, depth and compression, the colour table behind the info
-// header, then the pixel rows from bfOffBits, bottom row first. Every size is
-// checked against the file's length before anything is allocated, so a short
-// file claiming a huge image fails at once instead of asking for gigabytes.
-// The store is touched only after the whole file has been read.
+// The bytes are parsed from memory, so the same code serves a file and a
+// fuzzer that hands it millions of inputs without touching the disk. The
+// order of work: file header and signature, the first 40 bytes of the info
+// header, depth and compression, the colour table behind the info header,
+// then the pixel rows from bfOffBits, bottom row first. Every size is checked
+// against the input's length before anything is allocated, so a short file
+// claiming a huge image fails at once instead of asking for gigabytes. The
+// store is touched only after the whole input has been read.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <new>
+#include <optional>
+#include <stdexcept>
 #include <system_error>
 
 #include "core/image_store.h"
@@ -20,6 +26,9 @@ namespace {
 
 // Beyond this many pixels a flat index no longer fits a signed 32-bit count.
 constexpr std::int64_t kMaxPixels = std::numeric_limits<std::int32_t>::max();
+
+// The file header and the part of the info header that is read.
+constexpr std::int64_t kHeadBytes = kFileHeaderBytes + kInfoHeaderBytes;
 
 std::uint16_t ReadU16(const std::uint8_t* bytes) {
   return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
@@ -61,91 +70,117 @@ std::size_t ColourTableEntries(std::uint32_t clrUsed) {
   return clrUsed == 0 || clrUsed > kPaletteEntries ? kPaletteEntries : clrUsed;
 }
 
-bool ReadExactly(std::ifstream& file, void* destination, std::int64_t count) {
-  file.read(static_cast<char*>(destination), static_cast<std::streamsize>(count));
-  return file.gcount() == count;
-}
+// Where the parts of a file lie, from its first 54 bytes; every offset and
+// length in 64 bits, so no field value can overflow them.
+struct BmpLayout {
+  BmpInfoHeader header;
+  std::int64_t tableOffset = 0;
+  std::int64_t tableBytes = 0;
+  std::int64_t pixelOffset = 0;
+  std::int64_t pixelBytes = 0;  // 0 for an empty image, whose offset is never used
 
-bool SeekTo(std::ifstream& file, std::int64_t offset) {
-  file.clear();
-  file.seekg(static_cast<std::streamoff>(offset));
-  return static_cast<bool>(file);
-}
+  std::int64_t End() const {
+    return std::max(tableOffset + tableBytes, pixelBytes > 0 ? pixelOffset + pixelBytes : 0);
+  }
+};
 
-std::int64_t LengthOf(std::ifstream& file) {
-  file.seekg(0, std::ios::end);
-  const std::int64_t length = file ? static_cast<std::int64_t>(file.tellg()) : -1;
-  file.seekg(0);
-  return length;
+// Nothing when the headers themselves are refused.
+std::optional<BmpLayout> ReadLayout(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < static_cast<std::size_t>(kHeadBytes)) return std::nullopt;
+  if (ReadU16(bytes.data()) != kBmpSignature) return std::nullopt;
+  BmpLayout layout;
+  layout.header = DecodeInfoHeader(bytes.data() + kFileHeaderBytes);
+  const BmpInfoHeader& header = layout.header;
+  if (!IsSupportedHeader(header)) return std::nullopt;
+  if (header.biWidth < 0 || header.biHeight < 0) return std::nullopt;  // negative height: top-down rows
+  if (std::int64_t{header.biWidth} * header.biHeight > kMaxPixels) return std::nullopt;
+  layout.tableOffset = static_cast<std::int64_t>(kFileHeaderBytes) + header.biSize;
+  layout.tableBytes = 4 * static_cast<std::int64_t>(ColourTableEntries(header.biClrUsed));
+  layout.pixelOffset = ReadU32(bytes.data() + 10);
+  if (header.biWidth > 0) layout.pixelBytes = BmpRowStride(header.biWidth, 8) * header.biHeight;
+  return layout;
 }
 
 // Entries past the file's table stay black, so every index has a colour.
-bool ReadColourTable(std::ifstream& file, std::int64_t fileLength, const BmpInfoHeader& header,
-                     Palette& palette) {
-  const std::int64_t tableOffset = static_cast<std::int64_t>(kFileHeaderBytes) + header.biSize;
-  const std::int64_t tableBytes = 4 * static_cast<std::int64_t>(ColourTableEntries(header.biClrUsed));
-  palette.fill(0);
-  if (tableOffset + tableBytes > fileLength) return false;
-  return SeekTo(file, tableOffset) && ReadExactly(file, palette.data(), tableBytes);
+Palette CopyColourTable(const std::uint8_t* table, std::int64_t tableBytes) {
+  Palette palette{};
+  std::memcpy(palette.data(), table, static_cast<std::size_t>(tableBytes));
+  return palette;
 }
 
-// Stored rows run bottom-up and each carries padding to a multiple of 4; the
-// padding of the last row must be there too.
-bool ReadPixelRows(std::ifstream& file, std::uint32_t offBits, std::int32_t width,
-                   std::int32_t height, std::vector<std::uint8_t>& pixels) {
-  if (!SeekTo(file, offBits)) return false;
-  const std::int64_t paddingBytes = BmpRowStride(width, 8) - width;
-  std::uint8_t padding[4];
-  for (std::int64_t stored = 0; stored < height; ++stored) {
-    const std::int64_t row = height - 1 - stored;
-    if (!ReadExactly(file, pixels.data() + row * width, width)) return false;
-    if (!ReadExactly(file, padding, paddingBytes)) return false;
+// Stored rows run bottom-up and each carries padding to a multiple of 4.
+void CopyPixelRows(const std::uint8_t* stored, std::int32_t width, std::int32_t height,
+                   std::vector<std::uint8_t>& pixels) {
+  const std::int64_t stride = BmpRowStride(width, 8);
+  for (std::int64_t row = height - 1; row >= 0; --row, stored += stride) {
+    std::memcpy(pixels.data() + row * width, stored, static_cast<std::size_t>(width));
+  }
+}
+
+bool TryResize(std::vector<std::uint8_t>& buffer, std::int64_t size) {
+  try {
+    buffer.resize(static_cast<std::size_t>(size));
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
   }
   return true;
+}
+
+bool ReadExactly(std::ifstream& file, std::uint8_t* destination, std::int64_t count) {
+  file.read(reinterpret_cast<char*>(destination), static_cast<std::streamsize>(count));
+  return file.gcount() == count;
+}
+
+// The leading bytes of the file that the parser looks at, and no more: a
+// huge file behind a small image is never read whole, and a short file
+// claiming a huge image fails before anything is allocated.
+std::optional<std::vector<std::uint8_t>> ReadUsedBytes(const std::filesystem::path& path) {
+  // Only regular files: opening a FIFO would block until someone writes to it.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  const std::uintmax_t fileLength = std::filesystem::file_size(path, error);
+  if (error) return std::nullopt;
+  std::ifstream file(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes(kHeadBytes);
+  if (!file || !ReadExactly(file, bytes.data(), kHeadBytes)) return std::nullopt;
+  const auto layout = ReadLayout(bytes);
+  if (!layout || static_cast<std::uintmax_t>(layout->End()) > fileLength) return std::nullopt;
+  if (!TryResize(bytes, std::max<std::int64_t>(layout->End(), kHeadBytes))) return std::nullopt;
+  if (!ReadExactly(file, bytes.data() + kHeadBytes, static_cast<std::int64_t>(bytes.size()) - kHeadBytes)) {
+    return std::nullopt;
+  }
+  return bytes;
 }
 
 }  // namespace
 
-bool LoadBmpFile(const std::filesystem::path& path, ImageStore& store) {
-  // Only regular files: opening a FIFO would block until someone writes to it.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  const std::int64_t fileLength = LengthOf(file);
-
-  std::uint8_t fileHeader[kFileHeaderBytes];
-  if (!ReadExactly(file, fileHeader, sizeof fileHeader)) return false;
-  if (ReadU16(fileHeader) != kBmpSignature) return false;
-  const std::uint32_t offBits = ReadU32(fileHeader + 10);
-
-  std::uint8_t infoHeader[kInfoHeaderBytes];
-  if (!ReadExactly(file, infoHeader, sizeof infoHeader)) return false;
-  const BmpInfoHeader header = DecodeInfoHeader(infoHeader);
-  if (!IsSupportedHeader(header)) return false;
-
-  Palette palette;
-  if (!ReadColourTable(file, fileLength, header, palette)) return false;
-
-  const std::int32_t width = header.biWidth;
-  const std::int32_t height = header.biHeight;
-  if (width < 0 || height < 0) return false;  // a negative height would mean top-down rows
-  const std::int64_t pixelCount = std::int64_t{width} * height;
-  if (pixelCount > kMaxPixels) return false;
-  if (pixelCount > 0 && offBits + BmpRowStride(width, 8) * height > fileLength) return false;
-
+bool ParseBmp(std::span<const std::uint8_t> bytes, ImageStore& store) {
+  const auto layout = ReadLayout(bytes);
+  if (!layout || layout->End() > static_cast<std::int64_t>(bytes.size())) return false;
+  const BmpInfoHeader& header = layout->header;
   std::vector<std::uint8_t> pixels;
-  try {
-    pixels.resize(static_cast<std::size_t>(pixelCount));
-  } catch (const std::bad_alloc&) {
-    return false;
+  if (!TryResize(pixels, std::int64_t{header.biWidth} * header.biHeight)) return false;
+  if (layout->pixelBytes > 0) {
+    CopyPixelRows(bytes.data() + layout->pixelOffset, header.biWidth, header.biHeight, pixels);
   }
-  if (pixelCount > 0 && !ReadPixelRows(file, offBits, width, height, pixels)) return false;
 
   store.header = header;
   store.pixels = std::move(pixels);
-  store.palette = palette;
+  store.palette = CopyColourTable(bytes.data() + layout->tableOffset, layout->tableBytes);
   return true;
+}
+
+bool LoadBmpFile(const std::filesystem::path& path, ImageStore& store) {
+  // The stream's buffer and the path's copies are allocations too: memory
+  // that runs out anywhere here is a refusal, like a file that cannot be read.
+  try {
+    const auto bytes = ReadUsedBytes(path);
+    return bytes && ParseBmp(*bytes, store);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 }  // namespace ostrelo

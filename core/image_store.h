@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/bmp_format.h"
@@ -20,8 +21,11 @@ struct ImageStore {
   std::int32_t Height() const { return header ? header->biHeight : 0; }
 };
 
-// Reads an uncompressed 8-bit BMP into `store`. On any failure returns false
-// and leaves `store` exactly as it was.
+// Reads an uncompressed 8-bit BMP into `store`. On any failure, including
+// memory that cannot be had, returns false and leaves `store` exactly as it was.
 bool LoadBmpFile(const std::filesystem::path& path, ImageStore& store);
+
+// The same from the file's bytes in memory; bytes past the image are ignored.
+bool ParseBmp(std::span<const std::uint8_t> bytes, ImageStore& store);
 
 }  // namespace ostrelo

@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 
 what=${1:-run}
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-translations-l10n qt6-image-formats-plugins
-          libx11-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3-pil)
+          libx11-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3-pil
+          clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -45,6 +46,9 @@ case "$what" in
     build-tsan/bin/run_tests
     ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
           -R "^($(IFS='|'; echo "${tsan_shell_tests[*]}"))\$"
+    # A minute of fuzzing the BMP parser and a short one of whole runs; any
+    # finding fails.
+    fuzz/run.sh 60 20
     ;;
   *)
     echo "usage: tools/setup.sh run|test" >&2

@@ -311,5 +311,41 @@ TEST_F(Batch, ThresholdsEveryBmpsuiteFileOrRefusesIt) {
   EXPECT_GT(files, 0) << "no suite files under " << OSTRELO_BMPSUITE_DIR;
 }
 
+// Memory that runs out at any point of a large run, from the load to the
+// written file, ends in one of the program's messages, never in an abort.
+TEST_F(Batch, RunningOutOfMemoryAnywhereEndsWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer reserves more address space than any cap here allows";
+#else
+  // 2048 x 2048: every copy of the image is 4 MB, so the caps below fall
+  // before, between and after each of them.
+  std::vector<std::string> picture(2048, std::string(2048, '.'));
+  for (std::size_t r = 0; r < picture.size(); ++r) {
+    for (std::size_t c = 0; c < picture[r].size(); ++c) {
+      if (r % 64 < 6 || c % 64 < 6) picture[r][c] = '#';
+    }
+  }
+  fs::rename(WritePictureBmp(picture, work_), input_);
+  const std::set<std::string> clearEndings = {
+      kLoadFailedLine, "ostrelo-batch: cannot start the run: out of memory or threads\n",
+      "ostrelo-batch: out of memory\n"};
+  bool someRunFinished = false;
+  for (std::int64_t kilobytes = 16 * 1024; kilobytes <= 96 * 1024; kilobytes += 2 * 1024) {
+    SCOPED_TRACE("address space capped at " + std::to_string(kilobytes) + " KB");
+    const Outcome outcome = RunBatchWithin(kilobytes, WithFiles({"--method", "zhang-suen", IN, OUT}, input_, output_), streams_);
+    ASSERT_TRUE(outcome.exited) << outcome.err;
+    if (outcome.exitCode == 0) {
+      someRunFinished = true;
+    } else {
+      EXPECT_EQ(outcome.exitCode, 1);
+      const bool clear = clearEndings.count(outcome.err) > 0 ||
+                         outcome.err.rfind("ostrelo-batch: cannot write", 0) == 0;
+      EXPECT_TRUE(clear) << outcome.err;
+    }
+  }
+  EXPECT_TRUE(someRunFinished) << "no cap was loose enough for the run: the test shows nothing";
+#endif
+}
+
 }  // namespace
 }  // namespace ostrelo::test

@@ -31,17 +31,14 @@ inline void WriteText(const std::filesystem::path& path, const std::string& text
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// Runs ostrelo-batch with `args`, its two output streams caught in files
-// under `streams`.
-inline Outcome RunBatch(const std::vector<std::string>& args, const std::filesystem::path& streams) {
+// Runs `command` with its two output streams caught in files under `streams`.
+inline Outcome Spawn(std::vector<std::string> command, const std::filesystem::path& streams) {
   const std::string outPath = (streams / "stdout").string();
   const std::string errPath = (streams / "stderr").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> command{OSTRELO_BATCH_PATH};
-  command.insert(command.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : command) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -58,6 +55,24 @@ inline Outcome RunBatch(const std::vector<std::string>& args, const std::filesys
   outcome.out = ReadAll(outPath);
   outcome.err = ReadAll(errPath);
   return outcome;
+}
+
+// Runs ostrelo-batch with `args`, its two output streams caught in files
+// under `streams`.
+inline Outcome RunBatch(const std::vector<std::string>& args, const std::filesystem::path& streams) {
+  std::vector<std::string> command{OSTRELO_BATCH_PATH};
+  command.insert(command.end(), args.begin(), args.end());
+  return Spawn(command, streams);
+}
+
+// The same with the address space capped at `kilobytes`, so that whichever
+// allocation comes first past the cap fails.
+inline Outcome RunBatchWithin(std::int64_t kilobytes, const std::vector<std::string>& args,
+                              const std::filesystem::path& streams) {
+  std::vector<std::string> command{"/bin/sh", "-c", "ulimit -v " + std::to_string(kilobytes) + " && exec \"$0\" \"$@\"",
+                                   OSTRELO_BATCH_PATH};
+  command.insert(command.end(), args.begin(), args.end());
+  return Spawn(command, streams);
 }
 
 }  // namespace ostrelo::test

@@ -117,6 +117,14 @@ TEST_P(GoodFileTest, LoadsPixelsTopDownAndTheFilesColourTable) {
   EXPECT_EQ(store.palette, test::PaletteOf(file.colours, GetParam().paletteEntries));
 }
 
+TEST_P(GoodFileTest, ParsesFromMemoryAsFromTheFile) {
+  const Bytes bytes = test::Encode(GetParam().make());
+  ImageStore fromFile, fromMemory;
+  ASSERT_TRUE(Load(bytes, fromFile));
+  ASSERT_TRUE(ParseBmp(bytes, fromMemory));
+  ExpectSameStore(fromMemory, fromFile);
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, GoodFileTest, testing::ValuesIn(kGoodFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -220,6 +228,8 @@ TEST_P(BadFileTest, IsRefusedAndTheStoreStaysAsItWas) {
   ImageStore store = SentinelStore();
   EXPECT_FALSE(Load(bytes, store));
   ExpectSameStore(store, SentinelStore());
+  EXPECT_FALSE(ParseBmp(bytes, store));
+  ExpectSameStore(store, SentinelStore());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, testing::ValuesIn(kBadFiles),
@@ -263,6 +273,51 @@ TEST_F(BmpReaderTest, PixelCountBeyond32BitsFailsEvenInALongEnoughFile) {
   test::ResetLargestAllocation();
   EXPECT_FALSE(LoadBmpFile(path, store));
   EXPECT_LT(test::LargestAllocation(), 1u << 20);
+}
+
+TEST_F(BmpReaderTest, BytesBehindTheImageAreNeverRead) {
+  // A small image in front of 64 MB of anything: the file is sparse, and the
+  // loader takes only the bytes the headers call for.
+  const BmpFile file = test::SimpleFile(3, 2);
+  const auto path = scratch_ / "long.bmp";
+  test::WriteBytes(path, test::Encode(file));
+  std::filesystem::resize_file(path, 64u << 20);
+  ImageStore store;
+  test::ResetLargestAllocation();
+  ASSERT_TRUE(LoadBmpFile(path, store));
+  EXPECT_LT(test::LargestAllocation(), 1u << 20);
+  EXPECT_EQ(store.pixels, test::Flatten(file.rows));
+}
+
+// Memory that runs out is a refusal like any other: while reading the file
+// (its stream buffer, its bytes), then for the pixels.
+TEST_F(BmpReaderTest, MemoryThatCannotBeHadIsARefusalWithTheStoreKept) {
+  const Bytes bytes = test::Encode(test::SimpleFile(64, 64));
+  ASSERT_EQ(bytes.size(), 1078u + 64 * 64);
+  test::WriteBytes(scratch_ / "image.bmp", bytes);
+  struct Case {
+    const char* what;
+    std::size_t cap;
+    bool (*load)(const std::filesystem::path& path, const Bytes& bytes, ImageStore& store);
+  };
+  const Case cases[] = {
+      {"reading the file", bytes.size() - 1,
+       [](const std::filesystem::path& path, const Bytes&, ImageStore& store) { return LoadBmpFile(path, store); }},
+      {"the pixels", 64 * 64 - 1,
+       [](const std::filesystem::path&, const Bytes& bytes, ImageStore& store) { return ParseBmp(bytes, store); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImageStore store = SentinelStore();
+    bool loaded = true;
+    {
+      const test::AllocationCap cap(c.cap);
+      loaded = c.load(scratch_ / "image.bmp", bytes, store);
+    }
+    EXPECT_FALSE(loaded);
+    ExpectSameStore(store, SentinelStore());
+    EXPECT_TRUE(c.load(scratch_ / "image.bmp", bytes, store));  // the cap, not the file, refused it
+  }
 }
 
 }  // namespace
