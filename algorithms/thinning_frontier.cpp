@@ -63,7 +63,8 @@ std::unique_ptr<ThinningFrontier> ThinningFrontier::For(PixelGrid& grid, std::sp
 ThinningFrontier::ThinningFrontier(PixelGrid& grid, std::span<const RingTable> passTables)
     : grid_(grid),
       everyPass_(static_cast<std::uint8_t>((1U << passTables.size()) - 1)),
-      waitsFor_(static_cast<std::size_t>(grid.rows) * static_cast<std::size_t>(grid.cols)) {
+      waitsFor_(std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(grid.rows) *
+                                                              static_cast<std::size_t>(grid.cols))) {
   for (std::size_t code = 0; code < passesAllowed_.size(); ++code) {
     for (std::size_t k = 0; k < passTables.size(); ++k) {
       if (passTables[k][code]) passesAllowed_[code] = static_cast<std::uint8_t>(passesAllowed_[code] | (1U << k));

@@ -98,7 +98,8 @@ class ThinningFrontier {
   std::uint8_t everyPass_;
   // Bit k: the pixel waits for pass k. The outermost cells hold every bit, so
   // they are never queued.
-  std::vector<std::uint8_t> waitsFor_;
+  // Seed writes every cell before any is read, so it starts unfilled.
+  std::unique_ptr<std::uint8_t[]> waitsFor_;
   CellList waiting_;  // each pixel once, while its byte is not 0
   CellList marked_;   // since the last sweep
   bool strayMarks_ = false;    // the grid came with marks of its own

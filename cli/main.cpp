@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <new>
 #include <optional>
+#include <utility>
 #include <system_error>
 
 #include "cli/batch_files.h"
@@ -84,9 +86,11 @@ int RunBatch(const BatchOptions& options) {
   document.SetThreshold(static_cast<float>(options.threshold));
   std::optional<FrameWriter> frames;
   if (options.framesDir) frames.emplace(document, *options.framesDir, options.input);
-  HeadlessUiPort port([&frames] {
-    if (frames) frames->WriteNext();
-  });
+  // Only a frames folder needs the image of every publish; without one the
+  // run control may leave the publishes nobody sees out of the working image.
+  std::function<void()> writeFrame;
+  if (frames) writeFrame = [&frames] { frames->WriteNext(); };
+  HeadlessUiPort port(std::move(writeFrame));
   RunControl run(document, port);
 
   ImageStore picture;

@@ -282,8 +282,10 @@ void RunControl::PublishGrid(const PixelGrid& grid) {
   } else {
     ShowGrid(grid);
   }
+  // No pause watcher to wake: the worker is running, so "paused" stays false
+  // whatever "Avanzar" holds, and waking the watcher for nothing at every
+  // publish cost more than the medial axis's own step.
   avanzar_.Reset();
-  NotifyPauseWatchers();
 }
 
 int RunControl::WorkerEnd(GridPtr grid) {
