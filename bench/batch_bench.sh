@@ -7,7 +7,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 batch="${1:-$here/build/bin/ostrelo-batch}"
-input="${2:-$here/../shared/bmpsuite/g/pal8.bmp}"
+input="${2:-$here/tests/data/bmpsuite/g/pal8.bmp}"
 threshold="${3:-100}"
 runs="${4:-5}"
 out="$(mktemp -d)"

@@ -327,16 +327,24 @@ TEST_F(Batch, RunningOutOfMemoryAnywhereEndsWithAMessage) {
   }
   fs::rename(WritePictureBmp(picture, work_), input_);
   const std::set<std::string> clearEndings = {
-      kLoadFailedLine, "ostrelo-batch: cannot start the run: out of memory or threads\n",
-      "ostrelo-batch: out of memory\n"};
+      kLoadFailedLine, "No hay memoria suficiente para abrir la imagen.\n",
+      "ostrelo-batch: cannot start the run: out of memory or threads\n", "ostrelo-batch: out of memory\n"};
+  // The program and its libraries need an address space of their own before
+  // it reads anything; the caps start where it can at least print its help.
+  std::int64_t startable = 16 * 1024;
+  while (startable < 1024 * 1024 && RunBatchWithin(startable, {"--help"}, streams_).exitCode != 0) {
+    startable += 2 * 1024;
+  }
   bool someRunFinished = false;
-  for (std::int64_t kilobytes = 16 * 1024; kilobytes <= 96 * 1024; kilobytes += 2 * 1024) {
+  bool someRunRanOut = false;
+  for (std::int64_t kilobytes = startable; kilobytes <= startable + 80 * 1024; kilobytes += 2 * 1024) {
     SCOPED_TRACE("address space capped at " + std::to_string(kilobytes) + " KB");
     const Outcome outcome = RunBatchWithin(kilobytes, WithFiles({"--method", "zhang-suen", IN, OUT}, input_, output_), streams_);
     ASSERT_TRUE(outcome.exited) << outcome.err;
     if (outcome.exitCode == 0) {
       someRunFinished = true;
     } else {
+      someRunRanOut = true;
       EXPECT_EQ(outcome.exitCode, 1);
       const bool clear = clearEndings.count(outcome.err) > 0 ||
                          outcome.err.rfind("ostrelo-batch: cannot write", 0) == 0;
@@ -344,6 +352,7 @@ TEST_F(Batch, RunningOutOfMemoryAnywhereEndsWithAMessage) {
     }
   }
   EXPECT_TRUE(someRunFinished) << "no cap was loose enough for the run: the test shows nothing";
+  EXPECT_TRUE(someRunRanOut) << "no cap was tight enough to fail the run: the test shows nothing";
 #endif
 }
 
