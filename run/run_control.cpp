@@ -236,8 +236,10 @@ bool RunControl::WaitUntilPausedOrEnded() {
 
 void RunControl::WorkerBegin() {
   owedGrid_ = nullptr;
+  owedTemplate_.reset();
   showEveryPublish_ = port_.NeedsEveryPublish();
   lastShown_ = std::chrono::steady_clock::now();
+  lastTemplateShown_ = lastShown_;
   port_.ShowTemplate(std::nullopt);
   iniciado_.Set();
 }
@@ -248,18 +250,20 @@ void RunControl::WaitForStep() {
     std::lock_guard lock(fastForwardMutex_);
     if (avanzarFinal_.IsSet()) return;
   }
-  ShowOwedGrid();  // a paused run shows exactly its last publish
+  // A paused run shows exactly its last publish and its pass's template.
+  ShowOwedGrid();
+  ShowOwedTemplate();
   SetWorkerPaused(true);
   // Shutdown sets "Avanzar" after raising closing_, so this wait always ends.
   avanzar_.Wait();
   SetWorkerPaused(false);
 }
 
-bool RunControl::MayLeaveUnshown() const {
+bool RunControl::MayLeaveUnshown(std::chrono::steady_clock::time_point lastShown) const {
   // Once "Detener" is set every publish is shown, so a stopped run ends on
   // exactly the image its last publish showed.
   return !showEveryPublish_ && avanzarFinal_.IsSet() && !detener_.IsSet() &&
-         std::chrono::steady_clock::now() - lastShown_ < kFrameInterval;
+         std::chrono::steady_clock::now() - lastShown < kFrameInterval;
 }
 
 void RunControl::ShowGrid(const PixelGrid& grid) {
@@ -277,7 +281,7 @@ void RunControl::ShowOwedGrid() {
 
 void RunControl::PublishGrid(const PixelGrid& grid) {
   ++publishCount_;
-  if (MayLeaveUnshown()) {
+  if (MayLeaveUnshown(lastShown_)) {
     owedGrid_ = &grid;
   } else {
     ShowGrid(grid);
@@ -296,6 +300,7 @@ int RunControl::WorkerEnd(GridPtr grid) {
     if (grid) ShowGrid(*grid);
     owedGrid_ = nullptr;
   }
+  owedTemplate_.reset();  // the progress window goes away with the run
   port_.ShowProgressDialog(false);
   grid.reset();
   iniciado_.Reset();
@@ -314,10 +319,27 @@ bool RunControl::StopRequested() {
   return detener_.IsSet() && owedGrid_ == nullptr;
 }
 
-void RunControl::ShowTemplate(const Template& cells) { port_.ShowTemplate(cells); }
+void RunControl::ShowTemplate(const Template& cells) {
+  if (MayLeaveUnshown(lastTemplateShown_)) {
+    owedTemplate_ = cells;
+  } else {
+    ShowTemplateNow(cells);
+  }
+}
+
+void RunControl::ShowTemplateNow(const Template& cells) {
+  owedTemplate_.reset();
+  lastTemplateShown_ = std::chrono::steady_clock::now();
+  port_.ShowTemplate(cells);
+}
+
+void RunControl::ShowOwedTemplate() {
+  if (owedTemplate_) ShowTemplateNow(*owedTemplate_);
+}
 
 void RunControl::EnterRunningState() {
   ShowOwedGrid();  // the stage under way ends here
+  ShowOwedTemplate();
   SetUiState(STATE_RUNNING);
 }
 

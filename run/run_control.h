@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "algorithms/worker_context.h"
@@ -118,12 +119,17 @@ class RunControl : private WorkerContext {
   void SetWorkerPaused(bool paused);
   void NotifyPauseWatchers();
 
-  // Worker thread: whether this publish may stay out of the working image.
-  bool MayLeaveUnshown() const;
+  // Worker thread: whether a change last shown at `lastShown` may stay out of
+  // the window this time.
+  bool MayLeaveUnshown(std::chrono::steady_clock::time_point lastShown) const;
   // Worker thread: copies `grid` into the working image and asks for a paint.
   void ShowGrid(const PixelGrid& grid);
   // Worker thread: copies the grid whose publish was left unshown, if any.
   void ShowOwedGrid();
+  // Worker thread: shows a pass's template and when it did.
+  void ShowTemplateNow(const Template& cells);
+  // Worker thread: shows the template whose request was left out, if any.
+  void ShowOwedTemplate();
 
   ImageDocument& document_;
   UiPort& port_;
@@ -154,6 +160,10 @@ class RunControl : private WorkerContext {
   // "Detener" is set.
   const PixelGrid* owedGrid_ = nullptr;
   std::chrono::steady_clock::time_point lastShown_;
+  // The same for the progress window's template, which costs a round trip to
+  // the window thread: under fast forward it changes at most once a frame.
+  std::optional<Template> owedTemplate_;
+  std::chrono::steady_clock::time_point lastTemplateShown_;
   bool showEveryPublish_ = false;
 
   // runActive_ spans a whole run, from StartWorker until WorkerEnd has put the
