@@ -14,32 +14,9 @@
 
 #include "core/bmp_writer.h"
 #include "core/image_store.h"
+#include "fuzz/scratch_file.h"
 
 namespace {
-
-// In memory where the system offers it: on a disk, truncating and rewriting
-// the same file costs milliseconds, thirty times the rest of an input.
-std::filesystem::path ScratchFolder() {
-  std::error_code error;
-  if (std::filesystem::is_directory("/dev/shm", error)) return "/dev/shm";
-  return std::filesystem::temp_directory_path();
-}
-
-// A file of its own for each fuzzing process, removed when it ends.
-struct ScratchFile {
-  ScratchFile() {
-    std::string pattern = (ScratchFolder() / "ostrelo-fuzz-XXXXXX").string();
-    const int descriptor = ::mkstemp(pattern.data());
-    if (descriptor < 0) std::abort();
-    ::close(descriptor);
-    path = pattern;
-  }
-  ~ScratchFile() {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-  }
-  std::filesystem::path path;
-};
 
 std::uint32_t U32At(const std::uint8_t* bytes) {
   return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
@@ -88,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!MatchesPlainReading(data, store)) std::abort();
 
   // Only accepted inputs go through a file, so the round trip costs little.
-  static const ScratchFile scratch;
+  static const ostrelo::fuzz::ScratchFile scratch;
   const std::uint8_t noPixel = 0;
   const std::uint8_t* pixels = store.pixels.empty() ? &noPixel : store.pixels.data();
   if (!ostrelo::SaveBmpFile(pixels, store.palette.data(), store.Width(), store.Height(), 8, scratch.path)) {

@@ -39,34 +39,13 @@
 #include "core/pixel_values.h"
 #include "run/headless_ui_port.h"
 #include "run/run_control.h"
+#include "fuzz/scratch_file.h"
 
 namespace ostrelo {
 namespace {
 
 constexpr std::int32_t kLargestSide = 64;
 constexpr auto kPoll = std::chrono::microseconds(50);
-
-std::filesystem::path ScratchFolder() {
-  std::error_code error;
-  if (std::filesystem::is_directory("/dev/shm", error)) return "/dev/shm";
-  return std::filesystem::temp_directory_path();
-}
-
-// The document loads from a file, as the open command does: one per process.
-struct ScratchFile {
-  ScratchFile() {
-    std::string pattern = (ScratchFolder() / "ostrelo-run-fuzz-XXXXXX").string();
-    const int descriptor = ::mkstemp(pattern.data());
-    if (descriptor < 0) std::abort();
-    ::close(descriptor);
-    path = pattern;
-  }
-  ~ScratchFile() {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-  }
-  std::filesystem::path path;
-};
 
 // The line of the broken check is what a finding's report needs first
 // (this compiler's library has no std::source_location yet).
@@ -206,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int32_t cols = parsed.Width();
   if (rows > kLargestSide || cols > kLargestSide) return 0;
 
-  static const ScratchFile scratch;
+  static const ostrelo::fuzz::ScratchFile scratch;
   REQUIRE(WriteAll(scratch.path, data, size));
   Rig rig;
   const int level = data[6];

@@ -13,19 +13,6 @@
 namespace ostrelo::test {
 namespace {
 
-struct MethodCase {
-  const char* name;
-  int method;
-};
-
-constexpr MethodCase kMethods[] = {
-    {"Stentiford", METHOD_STENTIFORD},
-    {"AxisCityBlock", METHOD_AXIS_CITYBLOCK},
-    {"AxisChessboard", METHOD_AXIS_CHESSBOARD},
-    {"AxisEuclidean", METHOD_AXIS_EUCLIDEAN},
-    {"ZhangSuen", METHOD_ZHANG_SUEN},
-};
-
 // A disk with an off-centre hole, large enough that a run lasts a while and
 // a stop can land in its middle: the medial axis publishes hundreds of
 // distance steps at 28 x 28, the thinning methods dozens of passes at 56 x 56.

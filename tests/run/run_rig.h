@@ -122,6 +122,20 @@ class StoppedAfterPublishes : public RecordingContext {
   std::size_t publishes_;
 };
 
+// Every method, named for parameterised tests.
+struct MethodCase {
+  const char* name;
+  int method;
+};
+
+constexpr MethodCase kMethods[] = {
+    {"Stentiford", METHOD_STENTIFORD},
+    {"AxisCityBlock", METHOD_AXIS_CITYBLOCK},
+    {"AxisChessboard", METHOD_AXIS_CHESSBOARD},
+    {"AxisEuclidean", METHOD_AXIS_EUCLIDEAN},
+    {"ZhangSuen", METHOD_ZHANG_SUEN},
+};
+
 // What the method body publishes when nothing pauses it.
 struct Reference {
   std::vector<std::vector<std::uint8_t>> publishes;

@@ -11,19 +11,6 @@
 namespace ostrelo::test {
 namespace {
 
-struct MethodCase {
-  const char* name;
-  int method;
-};
-
-constexpr MethodCase kMethods[] = {
-    {"Stentiford", METHOD_STENTIFORD},
-    {"AxisCityBlock", METHOD_AXIS_CITYBLOCK},
-    {"AxisChessboard", METHOD_AXIS_CHESSBOARD},
-    {"AxisEuclidean", METHOD_AXIS_EUCLIDEAN},
-    {"ZhangSuen", METHOD_ZHANG_SUEN},
-};
-
 class WholeRun : public testing::TestWithParam<MethodCase> {
  protected:
   int Method() const { return GetParam().method; }
