@@ -99,10 +99,7 @@ void ImageDocument::UseBinaryPalette() {
   greyPalette_ = false;
 }
 
-bool ImageDocument::UsesGreyPalette() const {
-  Lock lock(mutex_);
-  return greyPalette_;
-}
+bool ImageDocument::UsesGreyPalette() const { return greyPalette_.load(); }
 
 bool ImageDocument::ReadImage(
     const std::function<void(const BmpInfoHeader& header, const std::uint8_t* pixels,

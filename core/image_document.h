@@ -6,6 +6,7 @@
 // member function takes the mutex, so a paint never sees half a publish.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -58,7 +59,9 @@ class ImageDocument {
   float threshold_ = 1.0f;
   std::optional<std::vector<std::uint8_t>> workingImage_;
   std::optional<Palette> displayPalette_;
-  bool greyPalette_ = false;
+  // Written with the palette under the lock, read without it: a worker asks
+  // before every step and must not wait for a paint that holds the lock.
+  std::atomic<bool> greyPalette_{false};
 };
 
 }  // namespace ostrelo

@@ -5,24 +5,19 @@ namespace ostrelo {
 void ManualResetEvent::Set() {
   {
     std::lock_guard lock(mutex_);
-    set_ = true;
+    set_.store(true);
   }
   signalled_.notify_all();
 }
 
-void ManualResetEvent::Reset() {
-  std::lock_guard lock(mutex_);
-  set_ = false;
-}
+// Nobody waits for a reset, so no wake-up can be missed.
+void ManualResetEvent::Reset() { set_.store(false); }
 
-bool ManualResetEvent::IsSet() const {
-  std::lock_guard lock(mutex_);
-  return set_;
-}
+bool ManualResetEvent::IsSet() const { return set_.load(); }
 
 void ManualResetEvent::Wait() {
   std::unique_lock lock(mutex_);
-  signalled_.wait(lock, [this] { return set_; });
+  signalled_.wait(lock, [this] { return set_.load(); });
 }
 
 }  // namespace ostrelo

@@ -1,6 +1,7 @@
 // An event that stays signalled until it is reset, like the run's four events.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -10,15 +11,18 @@ class ManualResetEvent {
  public:
   void Set();
   void Reset();
-  // The zero-time-out test: never waits.
+  // The zero-time-out test: never waits, and takes no lock, since the
+  // workers ask it for every pixel they visit.
   bool IsSet() const;
   // Blocks until the event is signalled; does not reset it.
   void Wait();
 
  private:
-  mutable std::mutex mutex_;
+  // Set under the mutex so that a waiter between its test and its sleep
+  // cannot miss the wake-up; read without it.
+  std::mutex mutex_;
   std::condition_variable signalled_;
-  bool set_ = false;
+  std::atomic<bool> set_{false};
 };
 
 }  // namespace ostrelo

@@ -246,6 +246,10 @@ void RunControl::WorkerBegin() {
 
 void RunControl::WaitForStep() {
   if (closing_.load()) return;
+  // Once set during a run, only the worker clears it again (at a stage end);
+  // a clear one is asked again under the lock, since Fast forward clears it
+  // for a moment before it sets it.
+  if (avanzarFinal_.IsSet()) return;
   {
     std::lock_guard lock(fastForwardMutex_);
     if (avanzarFinal_.IsSet()) return;
