@@ -42,9 +42,9 @@ namespace {
 constexpr std::int64_t kDistanceCeiling = 254;
 constexpr std::int64_t kDistanceScale = 10;
 
-// The four work grids, all blank when created, the scaled distances around
-// the row being decided, and the local-maximum decisions, made a row behind
-// the distance stage.
+// The work grids, all blank when created, the scaled distances around the
+// row being decided, and the local-maximum decisions, made a row behind the
+// distance stage. The border grid becomes the distance grid once shown.
 struct AxisWork {
   GridPtr counts;     // nearest border pixels per measured pixel
   GridPtr result;     // the stretched distance map, then the skeleton decisions
@@ -59,9 +59,10 @@ struct AxisWork {
   }
 };
 
+// The grids the border stage does not need; the border grid comes with it.
 std::optional<AxisWork> CreateAxisWork(const PixelGrid& input) {
   AxisWork work;
-  for (GridPtr* grid : {&work.counts, &work.result, &work.border, &work.distances}) {
+  for (GridPtr* grid : {&work.counts, &work.result}) {
     *grid = CreateBlankGrid(input.rows, input.cols);
     if (!*grid) return std::nullopt;
   }
@@ -75,6 +76,14 @@ std::optional<AxisWork> CreateAxisWork(const PixelGrid& input) {
     return std::nullopt;
   }
   return work;
+}
+
+// Fresh memory costs a page fault per page at its first touch, which adds up
+// to a visible halt between two frames on a large image; the border grid,
+// blank again once shown, serves as the distance grid instead.
+void BorderGridBecomesDistanceGrid(AxisWork& work, const BorderList& border) {
+  for (const BorderPoint& point : border) (*work.border)[point.row][point.col] = PIXEL_BACKGROUND;
+  work.distances = std::move(work.border);
 }
 
 template <typename Visit>
@@ -186,12 +195,15 @@ void RunStages(PixelGrid& input, std::uint8_t metric, AxisSearch how, WorkerCont
   if (!work) return;
   run.WaitForStep();  // the user still sees the thresholded image
 
+  work->border = CreateBlankGrid(input.rows, input.cols);
+  if (!work->border) return;
   std::optional<BorderList> border = FindBorderPoints(input);
   if (!border) return;
   PaintBorderPoints(*work->border, *border);
   run.PublishGrid(*work->border);  // black on white: the palette is still the binary one
 
-  run.EnterRunningState();  // a fast forward ends with the border stage
+  run.EnterRunningState();  // a fast forward ends with the border stage; the border is on screen
+  BorderGridBecomesDistanceGrid(*work, *border);
   if (how == AxisSearch::PlainWalk) {
     PlainDistanceStage(input, *border, metric, *work, run);
   } else {

@@ -1,7 +1,13 @@
 // A Fast forward in the real window, measured against the same run without
-// a window (the headless port ostrelo-batch uses), on the same picture:
+// a window (the headless port ostrelo-batch uses), on the same picture. Both
+// are timed as a person runs them: Step, which starts the worker, and once
+// it waits at its first pause, Fast forward (again at each pause of the
+// medial axis) until the run has ended:
 //
-//   window_s / batch_s  the whole run, Fast forward to the end of the run;
+//   window_s / batch_s  from Fast forward until the run has ended: the
+//                       headless run's end, or the moment the window shows
+//                       "Algoritmo finalizado." (the end box follows);
+//                       batch_s is the median of three headless runs;
 //   max_frame_gap_ms    the longest time between two paints of the view
 //                       while the run goes on (from Fast forward to its end);
 //   max_loop_gap_ms     the longest time between two shots of a 4 ms timer
@@ -18,6 +24,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -66,18 +73,27 @@ std::filesystem::path PictureFor(int method) {
   return IsAxis(method) ? Ellipse(200, 150) : Ellipse(800, 600);
 }
 
-// The run as ostrelo-batch makes it: Step, then Fast forward at every pause.
+// The run as ostrelo-batch makes it: Step, then Fast forward at every pause;
+// timed from the first Fast forward. Median of three.
 double HeadlessSeconds(int method, const std::filesystem::path& picture) {
-  ImageDocument document;
-  HeadlessUiPort port;
-  RunControl run(document, port);
-  document.LoadBmpFile(picture);
-  run.SetUiState(STATE_LOADED);
-  run.SelectMethod(method);
-  const auto start = Clock::now();
-  run.OnStep();
-  while (run.WaitUntilPausedOrEnded()) run.OnFastForward();
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  std::vector<double> runs;
+  for (int i = 0; i < 3; ++i) {
+    ImageDocument document;
+    HeadlessUiPort port;
+    RunControl run(document, port);
+    document.LoadBmpFile(picture);
+    run.SetUiState(STATE_LOADED);
+    run.SelectMethod(method);
+    run.OnStep();
+    run.WaitUntilPausedOrEnded();
+    const auto start = Clock::now();
+    do {
+      run.OnFastForward();
+    } while (run.WaitUntilPausedOrEnded());
+    runs.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  std::sort(runs.begin(), runs.end());
+  return runs[runs.size() / 2];
 }
 
 // Records when the view paints and how late a 4 ms timer fires; a shorter
@@ -135,6 +151,8 @@ void CloseEndMessages() {
 struct Window {
   CMainFrame frame;
   std::unique_ptr<WindowWatch> watch;
+  // When the window last showed the end of a run.
+  std::optional<Clock::time_point> finishedShown;
   explicit Window(const std::filesystem::path& picture) {
     frame.LoadFrame();
     frame.resize(1280, 900);
@@ -143,19 +161,25 @@ struct Window {
     frame.View().LoadBmpFile(picture);
     frame.Run().SetUiState(STATE_LOADED);
     watch = std::make_unique<WindowWatch>(frame.View().viewport());
+    QObject::connect(frame.statusBar(), &QStatusBar::messageChanged, [this](const QString& text) {
+      if (text == QStringLiteral("Algoritmo finalizado.")) finishedShown = Clock::now();
+    });
   }
   ~Window() {
     frame.close();
     CloseEndMessages();
   }
-  // Step, then Fast forward.
-  void StartFastForward(int method) {
+  // Step, then Fast forward once the worker waits at its first pause;
+  // returns when Fast forward was given.
+  Clock::time_point StartFastForward(int method) {
     RunControl& run = frame.Run();
     run.SelectMethod(method);
     run.OnStep();
-    ServeUntil([&] { return run.Iniciado().IsSet(); });
+    ServeUntil([&] { return run.Iniciado().IsSet() && !run.StepInProgress(); });
     watch->Restart();
+    const auto start = Clock::now();
     run.OnFastForward();
+    return start;
   }
   // Fast forward again at each pause of the medial axis, as a user would.
   void KeepFastForwarding() {
@@ -170,16 +194,19 @@ struct Window {
 void BM_WindowFastForward(benchmark::State& state) {
   const int method = static_cast<int>(state.range(0));
   const auto picture = PictureFor(method);
+  if (!ImageDocument().LoadBmpFile(picture)) {
+    state.SkipWithError("the picture cannot be read");
+    return;
+  }
   const double batch = HeadlessSeconds(method, picture);
   for (auto _ : state) {
     Window window(picture);
-    const auto start = Clock::now();
-    window.StartFastForward(method);
+    const auto start = window.StartFastForward(method);
     ServeUntil([&] {
       window.KeepFastForwarding();
       return !window.frame.Run().RunInProgress();
     });
-    const auto end = Clock::now();
+    const auto end = window.finishedShown.value_or(Clock::now());
     const double seconds = std::chrono::duration<double>(end - start).count();
     state.SetIterationTime(seconds);
     state.counters["batch_s"] = batch;
@@ -194,6 +221,10 @@ void BM_WindowFastForward(benchmark::State& state) {
 void BM_WindowStop(benchmark::State& state) {
   const int method = static_cast<int>(state.range(0));
   const auto picture = PictureFor(method);
+  if (!ImageDocument().LoadBmpFile(picture)) {
+    state.SkipWithError("the picture cannot be read");
+    return;
+  }
   const double batch = HeadlessSeconds(method, picture);
   for (auto _ : state) {
     Window window(picture);

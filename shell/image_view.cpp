@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegion>
@@ -32,6 +33,10 @@
 
 namespace ostrelo {
 namespace {
+
+// The read-back image is kept for the next paint up to this size (an image
+// of 8192 x 8192); a larger one would hold its whole size again between paints.
+constexpr qsizetype kKeptReadBackBytes = qsizetype{64} << 20;
 
 // The commands set 25 % to 800 %; far outside that, or not a number, the
 // extents below would overflow, so such a factor shows no image at all.
@@ -77,11 +82,15 @@ std::vector<SourceSpan> SourceSpans(int scroll, int sourceExtent, int destinatio
 // row with the same image rows as the one above is a copy of it.
 // `andRowColours(y, first, count, covered)` ANDs the colours of image row y,
 // columns first to first + count - 1, into `covered`.
+// `scaled` is reused when it already has the size and format of the result.
 template <typename AndRowColours>
-QImage ScaleByAnd(const std::vector<SourceSpan>& columns, const std::vector<SourceSpan>& rows,
-                  AndRowColours andRowColours) {
-  QImage scaled(static_cast<int>(columns.size()), static_cast<int>(rows.size()), QImage::Format_RGB32);
-  if (scaled.isNull()) return scaled;
+void ScaleByAnd(const std::vector<SourceSpan>& columns, const std::vector<SourceSpan>& rows,
+                AndRowColours andRowColours, QImage& scaled) {
+  const QSize size(static_cast<int>(columns.size()), static_cast<int>(rows.size()));
+  if (scaled.size() != size || scaled.format() != QImage::Format_RGB32) {
+    scaled = QImage(size, QImage::Format_RGB32);
+  }
+  if (scaled.isNull()) return;
   // Spans never go back, so the last one ends furthest right.
   const int first = columns.front().begin;
   const auto count = static_cast<std::size_t>(columns.back().end - first);
@@ -102,30 +111,39 @@ QImage ScaleByAnd(const std::vector<SourceSpan>& columns, const std::vector<Sour
       out[x] = colour;
     }
   }
-  return scaled;
 }
 
 // The file is 8-bit, so its rows are turned into colours through the colour
 // table, and only the columns shown: converting the whole image first would
 // cost more than the scaling when only a corner of a large image is shown.
-QImage ScaleVisiblePart(const QImage& image, const std::vector<SourceSpan>& columns,
-                        const std::vector<SourceSpan>& rows) {
-  if (columns.empty() || rows.empty()) return {};
+void ScaleVisiblePart(const QImage& image, const std::vector<SourceSpan>& columns,
+                      const std::vector<SourceSpan>& rows, QImage& scaled) {
+  if (columns.empty() || rows.empty()) {
+    scaled = QImage();
+    return;
+  }
   if (image.format() == QImage::Format_Indexed8) {
     std::array<QRgb, 256> table;
     table.fill(qRgb(0, 0, 0));  // an index past a short table reads black
     const QList<QRgb> colourTable = image.colorTable();
     std::copy_n(colourTable.begin(), std::min<qsizetype>(colourTable.size(), 256), table.begin());
-    return ScaleByAnd(columns, rows, [&](int y, int first, std::size_t count, QRgb* covered) {
-      const uchar* line = image.constScanLine(y) + first;
-      for (std::size_t i = 0; i < count; ++i) covered[i] &= table[line[i]];
-    });
+    ScaleByAnd(
+        columns, rows,
+        [&](int y, int first, std::size_t count, QRgb* covered) {
+          const uchar* line = image.constScanLine(y) + first;
+          for (std::size_t i = 0; i < count; ++i) covered[i] &= table[line[i]];
+        },
+        scaled);
+    return;
   }
   const QImage colours = image.convertToFormat(QImage::Format_RGB32);
-  return ScaleByAnd(columns, rows, [&](int y, int first, std::size_t count, QRgb* covered) {
-    const QRgb* line = reinterpret_cast<const QRgb*>(colours.constScanLine(y)) + first;
-    for (std::size_t i = 0; i < count; ++i) covered[i] &= line[i];
-  });
+  ScaleByAnd(
+      columns, rows,
+      [&](int y, int first, std::size_t count, QRgb* covered) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(colours.constScanLine(y)) + first;
+        for (std::size_t i = 0; i < count; ++i) covered[i] &= line[i];
+      },
+      scaled);
 }
 
 }  // namespace
@@ -239,30 +257,31 @@ void CImageView::paintEvent(QPaintEvent* /*event*/) {
     return;
   }
 
-  const QImage image = WriteAndReadBack();
   // Without a readable file the area under the image keeps what earlier
   // paints left there; the strips beside it are still the window colour.
   QSize covered(ZoomedExtent(header->biWidth, m_zoom, client.width()),
                 ZoomedExtent(header->biHeight, m_zoom, client.height()));
-  if (!image.isNull()) {
+  if (WriteAndReadBack()) {
+    const QImage& image = m_readBack;
     const int sourceW = SourceExtent(client.width(), m_zoom);
     const int sourceH = SourceExtent(client.height(), m_zoom);
     const auto columns = SourceSpans(m_scrollX, sourceW, DestinationExtent(sourceW, m_zoom),
                                      client.width(), image.width());
     const auto rows = SourceSpans(m_scrollY, sourceH, DestinationExtent(sourceH, m_zoom),
                                   client.height(), image.height());
-    const QImage scaled = ScaleVisiblePart(image, columns, rows);
-    painter.drawImage(QPoint(0, 0), scaled);
-    covered = scaled.size();
+    ScaleVisiblePart(image, columns, rows, m_scaled);
+    painter.drawImage(QPoint(0, 0), m_scaled);
+    covered = m_scaled.size();
   }
   const QRegion outside = QRegion(client).subtracted(QRect(QPoint(0, 0), covered));
   for (const QRect& strip : outside) painter.fillRect(strip, windowColour);
+  if (m_readBack.sizeInBytes() > kKeptReadBackBytes) m_readBack = QImage();
 }
 
-QImage CImageView::WriteAndReadBack() {
+bool CImageView::WriteAndReadBack() {
   if (!m_tempCreated) {
     const std::filesystem::path made = CreateExclusiveTempFile(m_tempPath);
-    if (made.empty()) return {};  // retried on the next paint
+    if (made.empty()) return false;  // retried on the next paint
     m_tempPath = made;
     m_tempCreated = true;
   }
@@ -272,9 +291,12 @@ QImage CImageView::WriteAndReadBack() {
         SaveBmpFile(pixels, palette.data(), header.biWidth, header.biHeight, header.biBitCount,
                     m_tempPath);
       });
-  QImage image;
-  if (!image.load(QFile::decodeName(m_tempPath.c_str()), "BMP")) return {};
-  return image;
+  // Read into the image of the last paint: of the same size and format, the
+  // reader fills it in place.
+  QImageReader reader(QFile::decodeName(m_tempPath.c_str()), "BMP");
+  if (reader.read(&m_readBack)) return true;
+  m_readBack = QImage();
+  return false;
 }
 
 void CImageView::resizeEvent(QResizeEvent* event) {

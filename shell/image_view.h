@@ -10,12 +10,12 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QImage>
 #include <QPoint>
 #include <filesystem>
 
 #include "imageio/picture_reader.h"
 
-class QImage;
 class QWheelEvent;
 class QScrollBar;
 
@@ -87,13 +87,19 @@ class CImageView : public QAbstractScrollArea {
   void ScrollBy(QScrollBar& bar, int amount);
   // Ctrl: zoom steps; otherwise scrolls, `sideways` turning a plain wheel horizontal.
   void OnWheel(QWheelEvent& event, bool sideways);
-  // Writes the temporary file under the document's lock and loads it back;
-  // a null image when there is nothing to show.
-  QImage WriteAndReadBack();
+  // Writes the temporary file under the document's lock and loads it back
+  // into m_readBack; false when there is nothing to show.
+  bool WriteAndReadBack();
 
   ImageDocument& m_document;
   std::filesystem::path m_tempPath;  // the next free name on a clash, then fixed
   bool m_tempCreated = false;
+  // Kept from paint to paint and overwritten in place while the image and
+  // the window keep their sizes: fresh memory for every frame costs a page
+  // fault per page, more than the scaling itself on a large image. A very
+  // large read-back image is let go after each paint.
+  QImage m_readBack;
+  QImage m_scaled;
   float m_zoom = 1.0f;
   int m_scrollX = 0;
   int m_scrollY = 0;
