@@ -166,6 +166,15 @@ class BorderBuckets {
 
   bool Empty() const { return offsets_.empty(); }
 
+  // How many times (r, c) itself is listed.
+  std::int64_t CopiesOf(std::int32_t r, std::int32_t c) const {
+    std::int64_t copies = 0;
+    ForEachInBucket(r >> kShift, c >> kShift, [&](std::int32_t row, std::int32_t col) {
+      if (row == r && col == c) ++copies;
+    });
+    return copies;
+  }
+
   // Calls visit(row, col, key) for every border pixel whose key from `box`
   // is at most maxKey.
   template <typename Metric, typename Visit>
@@ -302,6 +311,11 @@ float NearestBorderSearch::Nearest(const PixelGrid& grid, PixelGrid& counts, std
 }
 
 NearestBorderSearch::Answer NearestBorderSearch::Find(const PixelGrid& grid, std::int32_t r, std::int32_t c) {
+  // A border pixel is its own nearest, and nothing else ties with it: every
+  // other cell lies at least 1 away. The walk ends on distance 0 and one
+  // count per copy of it in the list. Where most object pixels are border
+  // pixels (noise), this spares the search nearly all its work.
+  if (const std::int64_t copies = buckets_->CopiesOf(r, c)) return {0.0f, copies};
   switch (metric_) {
     case METRIC_CITYBLOCK: return FindIn<CityBlock>(grid, r, c);
     case METRIC_CHESSBOARD: return FindIn<Chessboard>(grid, r, c);

@@ -175,6 +175,25 @@ TEST(NearestBorderSearchTest, EmptyBorderGivesTheStartValueAndNoCount) {
   }
 }
 
+// A listed pixel is its own nearest, once per copy in the list, whatever the
+// grid holds there; its neighbours are not listed and must search.
+TEST(NearestBorderSearchTest, AListedPixelIsItsOwnNearestOncePerCopy) {
+  const BorderList border = {{2, 2}, {3, 5}, {3, 5}, {4, 1}};
+  const GridPtr grid = CreateBlankGrid(7, 8);
+  for (const std::uint8_t metric : kMetrics) {
+    std::optional<NearestBorderSearch> search = NearestBorderSearch::Create(7, 8, border, metric);
+    ASSERT_TRUE(search);
+    GridPtr walkCounts = CreateBlankGrid(7, 8);
+    GridPtr searchCounts = CreateBlankGrid(7, 8);
+    for (const auto& [r, c] : {std::pair{2, 2}, {3, 5}, {4, 1}, {3, 4}, {2, 3}}) {
+      EXPECT_EQ(search->Nearest(*grid, *searchCounts, r, c), NearestBorder(*grid, *walkCounts, r, c, border, metric))
+          << kMetricNames[metric] << " at (" << r << ", " << c << ")";
+      EXPECT_EQ((*searchCounts)[r][c], (*walkCounts)[r][c]) << kMetricNames[metric] << " at (" << r << ", " << c << ")";
+    }
+    EXPECT_EQ(search->Find(*grid, 3, 5).count, 2);
+  }
+}
+
 TEST(NearestBorderSearchTest, RefusesGridsWhoseAreaPasses32Bits) {
   EXPECT_FALSE(NearestBorderSearch::Create(65536, 32768, {}, METRIC_EUCLIDEAN));
   EXPECT_FALSE(NearestBorderSearch::Create(-1, 3, {}, METRIC_EUCLIDEAN));
