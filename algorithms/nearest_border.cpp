@@ -71,6 +71,10 @@ constexpr double kFloatRounding = 0x1p-22;
 // a distance <= a, nor keep one at >= b from being replaced (see the top).
 bool GapSeparates(double a, double b) { return b - a >= kTieTolerance + kFloatRounding * b; }
 
+// The second window's reach beyond the nearest distance: room for a chain of
+// some twenty near ties, which at large Euclidean distances are common.
+constexpr double kChainReach = 0.25;
+
 // The largest whole key at or below `key`, kept below the ceiling.
 std::int64_t KeyFloor(double key) {
   return key >= static_cast<double>(kKeyCeiling) ? kKeyCeiling : static_cast<std::int64_t>(std::floor(key));
@@ -372,10 +376,16 @@ NearestBorderSearch::Answer NearestBorderSearch::FindIn(const PixelGrid& grid, s
     nearestKey = std::min(nearestKey, key);
   }
   // A narrow window settles a lone nearest pixel or a short chain; a longer
-  // chain takes the tile's whole reach.
-  const std::int64_t narrow =
-      std::clamp(Metric::KeyWithin(Metric::Distance(nearestKey) + reach_.pixel), nearestKey, tile.completeKey);
-  for (const std::int64_t limit : {narrow, tile.completeKey}) {
+  // chain takes a wider one, and at last the tile's whole reach. Every
+  // window but the last is small, so sorting it costs little.
+  const double nearest = Metric::Distance(nearestKey);
+  const auto within = [&](double beyond) {
+    return std::clamp(Metric::KeyWithin(nearest + beyond), nearestKey, tile.completeKey);
+  };
+  std::int64_t tried = kNoKey;
+  for (const std::int64_t limit : {within(reach_.pixel), within(kChainReach), tile.completeKey}) {
+    if (limit == tried) continue;
+    tried = limit;
     window_.clear();
     for (std::size_t i = 0; i < n; ++i) {
       if (keys_[i] <= limit) window_.push_back({keys_[i], tile.rows[i], tile.cols[i]});
