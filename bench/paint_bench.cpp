@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/qt_benchmark_main.h"
 #include "core/bmp_writer.h"
 #include "core/image_document.h"
 #include "core/threshold.h"
@@ -104,11 +105,7 @@ BENCHMARK(BM_ReadBack)->Unit(benchmark::kMillisecond);
 }  // namespace ostrelo
 
 int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  ostrelo::RunBenchmarksUnderQt(argc, argv);
   std::filesystem::remove(ostrelo::PictureFile());
   return 0;
 }

@@ -32,8 +32,10 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "bench/qt_benchmark_main.h"
 #include "core/bmp_writer.h"
 #include "core/image_document.h"
 #include "core/threshold.h"
@@ -51,9 +53,15 @@ double Milliseconds(Clock::duration duration) { return std::chrono::duration<dou
 
 bool IsAxis(int method) { return method >= METHOD_AXIS_CITYBLOCK && method <= METHOD_AXIS_EUCLIDEAN; }
 
+std::filesystem::path EllipsePath(int width, int height) {
+  return std::filesystem::temp_directory_path() /
+         ("ostrelo-window-bench-" + std::to_string(width) + "x" + std::to_string(height) + ".bmp");
+}
+
+// Written by the first benchmark that asks for it, removed at the end.
 std::filesystem::path Ellipse(int width, int height) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("ostrelo-window-bench-" + std::to_string(width) + "x" + std::to_string(height) + ".bmp");
+  const auto path = EllipsePath(width, height);
+  if (std::filesystem::exists(path)) return path;
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height, 255);
   const double a = width * 0.45, b = height * 0.42;
   for (int r = 0; r < height; ++r) {
@@ -74,14 +82,15 @@ std::filesystem::path PictureFor(int method) {
 }
 
 // The run as ostrelo-batch makes it: Step, then Fast forward at every pause;
-// timed from the first Fast forward. Median of three.
-double HeadlessSeconds(int method, const std::filesystem::path& picture) {
+// timed from the first Fast forward. Median of three; none when the picture
+// cannot be read.
+std::optional<double> HeadlessSeconds(int method, const std::filesystem::path& picture) {
   std::vector<double> runs;
   for (int i = 0; i < 3; ++i) {
     ImageDocument document;
     HeadlessUiPort port;
     RunControl run(document, port);
-    document.LoadBmpFile(picture);
+    if (!document.LoadBmpFile(picture)) return std::nullopt;
     run.SetUiState(STATE_LOADED);
     run.SelectMethod(method);
     run.OnStep();
@@ -194,11 +203,9 @@ struct Window {
 void BM_WindowFastForward(benchmark::State& state) {
   const int method = static_cast<int>(state.range(0));
   const auto picture = PictureFor(method);
-  if (!ImageDocument().LoadBmpFile(picture)) {
-    state.SkipWithError("the picture cannot be read");
-    return;
-  }
-  const double batch = HeadlessSeconds(method, picture);
+  const std::optional<double> headless = HeadlessSeconds(method, picture);
+  if (!headless) return state.SkipWithError("the picture cannot be read");
+  const double batch = *headless;
   for (auto _ : state) {
     Window window(picture);
     const auto start = window.StartFastForward(method);
@@ -221,11 +228,9 @@ void BM_WindowFastForward(benchmark::State& state) {
 void BM_WindowStop(benchmark::State& state) {
   const int method = static_cast<int>(state.range(0));
   const auto picture = PictureFor(method);
-  if (!ImageDocument().LoadBmpFile(picture)) {
-    state.SkipWithError("the picture cannot be read");
-    return;
-  }
-  const double batch = HeadlessSeconds(method, picture);
+  const std::optional<double> headless = HeadlessSeconds(method, picture);
+  if (!headless) return state.SkipWithError("the picture cannot be read");
+  const double batch = *headless;
   for (auto _ : state) {
     Window window(picture);
     window.StartFastForward(method);
@@ -254,15 +259,9 @@ BENCHMARK(BM_WindowStop)->Apply(Methods);
 }  // namespace ostrelo
 
 int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (std::getenv("OSTRELO_WINDOW_IMAGE") == nullptr) {
-    for (const int method : {ostrelo::METHOD_ZHANG_SUEN, ostrelo::METHOD_AXIS_CITYBLOCK}) {
-      std::filesystem::remove(ostrelo::PictureFor(method));
-    }
+  ostrelo::RunBenchmarksUnderQt(argc, argv);
+  for (const auto& [width, height] : {std::pair{800, 600}, {200, 150}}) {
+    std::filesystem::remove(ostrelo::EllipsePath(width, height));
   }
   return 0;
 }
