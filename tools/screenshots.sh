@@ -19,42 +19,18 @@ program=${OSTRELO:-$root/build/bin/ostrelo}
 out=$root/docs/screenshots
 # Room for the main window and, right of it, the progress dialog or the end message.
 screen_w=760 screen_h=420
-
-for tool in Xvfb openbox xdotool xwininfo xprop import convert python3; do
-  command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing" >&2; exit 1; }
-done
-[ -x "$program" ] || { echo "screenshots: no program at $program (build it first)" >&2; exit 1; }
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+tool=screenshots setup_exit=1 key_delay=80
+source "$root/tools/x_session.sh"
+x_session_begin Xvfb openbox xdotool xwininfo xprop import convert python3
 
 # --- the test image -----------------------------------------------------------
-# A disk, a "T" and a bar on white, 120 x 90.  ImageMagick writes so few colours
-# as a 1- or 4-bit BMP, so the raw grey pixels are wrapped into an 8-bit
-# palettized BMP (grey colour table) here.
+# A disk, a "T" and a bar on white, 120 x 90, as an 8-bit palettized BMP.
 make_test_image() {
   convert -size 120x90 xc:white +antialias -fill black \
     -draw "circle 28,30 28,10" -draw "rectangle 8,66 111,79" \
     -draw "rectangle 56,10 111,22" -draw "rectangle 77,10 90,57" \
     -depth 8 gray:"$work/shapes.gray"
-  python3 - 120 90 "$work/shapes.gray" "$1" <<'EOF'
-import struct, sys
-w, h = int(sys.argv[1]), int(sys.argv[2])
-pixels = open(sys.argv[3], 'rb').read()
-stride = (w + 3) // 4 * 4
-rows = b''.join(pixels[r * w:(r + 1) * w] + bytes(stride - w) for r in reversed(range(h)))
-palette = b''.join(bytes((g, g, g, 0)) for g in range(256))
-offset = 14 + 40 + len(palette)
-head = struct.pack('<2sIHHI', b'BM', offset + len(rows), 0, 0, offset)
-info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 8, 0, len(rows), 2835, 2835, 256, 0)
-open(sys.argv[4], 'wb').write(head + info + palette + rows)
-EOF
+  python3 "$root/tools/grey_bmp.py" 120 90 "$work/shapes.gray" "$1"
 }
 
 # The same shapes in dark blue on cream, with soft edges, as a PNG: what an
@@ -65,19 +41,7 @@ make_colour_png() {
     -draw "rectangle 56,10 111,22" -draw "rectangle 77,10 90,57" "$1"
 }
 
-# --- the display --------------------------------------------------------------
-start_display() {
-  Xvfb -displayfd 5 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
-  pids+=($!)
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  [ -s "$work/display" ] || { echo "screenshots: Xvfb did not start" >&2; exit 1; }
-  DISPLAY=":$(head -n1 "$work/display")"
-  export DISPLAY
-  openbox >"$work/openbox.log" 2>&1 &
-  pids+=($!)
-  sleep 1
-}
-
+# --- the windows --------------------------------------------------------------
 # Ids of the visible windows with exactly this title, waiting up to 30 s for one.
 windows_named() {
   local ids
@@ -115,43 +79,14 @@ settle() {
   done
 }
 
-# Sends keys to the main window.
-keys() {
-  xdotool windowactivate --sync "$main" 2>/dev/null || true
-  xdotool key --delay 80 "$@"
-}
-
-# Decoration widths of a window: left right top bottom.
-extents_of() {
-  xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g'
-}
-
-# Outer rectangle of a window, title bar and borders included: x y width height.
-frame_of() {
-  local info left right top bottom
-  info=$(xwininfo -id "$1")
-  read -r left right top bottom < <(extents_of "$1")
-  awk -v l="$left" -v r="$right" -v t="$top" -v b="$bottom" '
-    /Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
-    /^  Width:/ {w = $2} /^  Height:/ {h = $2}
-    END {print x - l, y - t, w + l + r, h + t + b}' <<<"$info"
-}
-
 # shot NAME WINDOW...: the screen cropped to the smallest rectangle holding the
 # windows, the first of them active.
 shot() {
-  local name=$1 x0=100000 y0=100000 x1=0 y1=0 x y w h
+  local name=$1
   shift
   xdotool windowactivate --sync "$1" 2>/dev/null || true
   settle
-  for id in "$@"; do
-    read -r x y w h < <(frame_of "$id")
-    ((x < x0)) && x0=$x; ((y < y0)) && y0=$y
-    ((x + w > x1)) && x1=$((x + w)); ((y + h > y1)) && y1=$((y + h))
-  done
-  ((x0 < 0)) && x0=0; ((y0 < 0)) && y0=0
-  import -window root "$work/screen.png"
-  convert "$work/screen.png" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage -strip "$out/$name.png"
+  capture "$out/$name.png" 0 "$@"
   echo "  $name.png"
 }
 
@@ -244,7 +179,7 @@ finish() {
 mkdir -p "$out"
 rm -f "$out"/*.png
 make_test_image "$work/shapes.bmp"
-start_display
+start_display "$screen_w" "$screen_h"
 # Settings of its own, so that every run starts as a first run and the user's stay untouched.
 export TMPDIR=$work QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config
 

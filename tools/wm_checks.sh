@@ -15,20 +15,9 @@ set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=${OSTRELO:-$root/build/bin/ostrelo}
-
-for tool in Xvfb openbox xdotool xwininfo xprop python3; do
-  command -v "$tool" >/dev/null || { echo "wm_checks: $tool is missing" >&2; exit 2; }
-done
-[ -x "$program" ] || { echo "wm_checks: no program at $program (build it first)" >&2; exit 2; }
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+tool=wm_checks setup_exit=2 key_delay=60
+source "$root/tools/x_session.sh"
+x_session_begin Xvfb openbox xdotool xwininfo xprop python3
 
 failures=0
 check() {  # check NAME CONDITION-RESULT(0 = pass) [DETAIL]
@@ -38,35 +27,19 @@ check() {  # check NAME CONDITION-RESULT(0 = pass) [DETAIL]
 # --- pictures -----------------------------------------------------------------
 # 8-bit grey BMP files: a black frame on white, each of its own size.
 write_bmps() {
-  python3 - "$@" <<'EOF'
-import struct, sys
-for i, path in enumerate(sys.argv[1:]):
+  python3 - "$root/tools" "$@" <<'EOF'
+import sys
+sys.path.insert(0, sys.argv[1])
+from grey_bmp import write_grey_bmp
+for i, path in enumerate(sys.argv[2:]):
     w, h = 96 + 2 * i, 64 + i
     pixels = bytes(0 if 8 <= x < w - 8 and 8 <= y < h - 8 and not (24 <= x < w - 24 and 20 <= y < h - 20)
                    else 255 for y in range(h) for x in range(w))
-    stride = (w + 3) // 4 * 4
-    rows = b''.join(pixels[r * w:(r + 1) * w] + bytes(stride - w) for r in reversed(range(h)))
-    palette = b''.join(bytes((g, g, g, 0)) for g in range(256))
-    offset = 14 + 40 + len(palette)
-    head = struct.pack('<2sIHHI', b'BM', offset + len(rows), 0, 0, offset)
-    info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 8, 0, len(rows), 2835, 2835, 256, 0)
-    open(path, 'wb').write(head + info + palette + rows)
+    write_grey_bmp(path, w, h, pixels)
 EOF
 }
 
-# --- the display and the program ------------------------------------------------
-start_display() {
-  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
-  pids+=($!)
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  [ -s "$work/display" ] || { echo "wm_checks: Xvfb did not start" >&2; exit 2; }
-  DISPLAY=":$(head -n1 "$work/display")"
-  export DISPLAY
-  openbox >"$work/openbox.log" 2>&1 &
-  pids+=($!)
-  sleep 1
-}
-
+# --- the program ------------------------------------------------------------------
 start_program() {
   TMPDIR=$work XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb "$program" >"$work/ostrelo.log" 2>&1 &
   program_pid=$!
@@ -91,11 +64,6 @@ visible_named() {
 # The visible end boxes: "Ostrelo" windows other than the main one.
 end_boxes() {
   xdotool search --onlyvisible --name '^Ostrelo$' 2>/dev/null | grep -vx "$main" || true
-}
-
-keys() {
-  xdotool windowactivate --sync "$main" 2>/dev/null || true
-  xdotool key --delay 60 "$@"
 }
 
 # open_typed PATH: Ctrl+A, the path typed over the preset name, Enter; true
@@ -144,26 +112,15 @@ click_main() {
 # and BELOW more pixels under them.
 shot() {
   [ -n "${SHOTS:-}" ] || return 0
-  local name=$1 x0=100000 y0=100000 x1=0 y1=0 x y w h l r t b
+  local name=$1
   shift
   sleep 0.5
-  for id in "$@"; do
-    read -r l r t b < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-    read -r x y w h < <(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x = $4}
-      /Absolute upper-left Y/ {y = $4} /^  Width:/ {w = $2} /^  Height:/ {h = $2} END {print x, y, w, h}')
-    x=$((x - l)) y=$((y - t)) w=$((w + l + r)) h=$((h + t + b))
-    ((x < x0)) && x0=$x; ((y < y0)) && y0=$y
-    ((x + w > x1)) && x1=$((x + w)); ((y + h > y1)) && y1=$((y + h))
-  done
-  ((x0 < 0)) && x0=0; ((y0 < 0)) && y0=0
-  y1=$((y1 + ${BELOW:-0}))
   mkdir -p "$SHOTS"
-  import -window root "$work/screen.png"
-  convert "$work/screen.png" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage -strip "$SHOTS/$name.png"
+  capture "$SHOTS/$name.png" "${BELOW:-0}" "$@"
 }
 
 # --- the checks -----------------------------------------------------------------
-start_display
+start_display 1280 1024
 pictures=$work/bmpsuite/g
 mkdir -p "$pictures"
 # Names of a folder where a typed path used to be lost: many sharing a start.

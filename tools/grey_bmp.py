@@ -1,0 +1,27 @@
+"""Writes 8-bit palettized BMP files with a grey colour table.
+
+    python3 tools/grey_bmp.py WIDTH HEIGHT RAW OUT
+
+wraps WIDTH x HEIGHT raw grey bytes (top row first, as ImageMagick's gray:
+writes them) into OUT; the tools also import write_grey_bmp. ImageMagick
+itself writes pictures of so few colours as 1- or 4-bit BMP files.
+"""
+import struct
+import sys
+
+
+def write_grey_bmp(path, width, height, pixels):
+    stride = (width + 3) // 4 * 4
+    rows = b''.join(pixels[r * width:(r + 1) * width] + bytes(stride - width) for r in reversed(range(height)))
+    palette = b''.join(bytes((g, g, g, 0)) for g in range(256))
+    offset = 14 + 40 + len(palette)
+    head = struct.pack('<2sIHHI', b'BM', offset + len(rows), 0, 0, offset)
+    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, 8, 0, len(rows), 2835, 2835, 256, 0)
+    with open(path, 'wb') as out:
+        out.write(head + info + palette + rows)
+
+
+if __name__ == '__main__':
+    width, height = int(sys.argv[1]), int(sys.argv[2])
+    with open(sys.argv[3], 'rb') as raw:
+        write_grey_bmp(sys.argv[4], width, height, raw.read())
