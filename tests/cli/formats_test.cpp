@@ -15,6 +15,7 @@
 #include <set>
 
 #include "cli_process.h"
+#include "python_with_pillow.h"
 
 namespace ostrelo::test {
 namespace {
@@ -87,16 +88,6 @@ with open(folder + "/two-1bit.bmp", "r+b") as f:
     f.seek(54)
     f.write(bytes([128, 0, 0, 0, 0, 255, 255, 0]))  # entry 0 dark blue, entry 1 yellow
 )";
-
-// The first Python that has Pillow: the one on the PATH may be another
-// installation than the system's.
-std::string PythonWithPillow() {
-  for (const char* python : {"python3", "/usr/bin/python3"}) {
-    const std::string probe = std::string(python) + " -c 'import PIL' >/dev/null 2>&1";
-    if (std::system(probe.c_str()) == 0) return python;
-  }
-  return {};
-}
 
 struct StoredPicture {
   const char* name;

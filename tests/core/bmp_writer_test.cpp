@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "bmp_test_files.h"
+#include "python_with_pillow.h"
 #include "core/bmp_writer.h"
 #include "core/image_store.h"
 
@@ -18,6 +19,7 @@ namespace ostrelo {
 namespace {
 
 using test::Bytes;
+using test::PythonWithPillow;
 
 // --- MakeInfoHeader -------------------------------------------------------
 
@@ -193,16 +195,6 @@ TEST_F(SaveBmpFileTest, LoadBmpFileReadsBackTheSamePixelsAndPalette) {
     EXPECT_EQ(store.pixels, pixels);
     EXPECT_EQ(store.palette, palette_);
   }
-}
-
-// The first Python that has Pillow: the one on the PATH may be another
-// installation than the system's.
-std::string PythonWithPillow() {
-  for (const char* python : {"python3", "/usr/bin/python3"}) {
-    const std::string probe = std::string(python) + " -c 'import PIL' >/dev/null 2>&1";
-    if (std::system(probe.c_str()) == 0) return python;
-  }
-  return {};
 }
 
 TEST_F(SaveBmpFileTest, PillowReadsTheSameImage) {
