@@ -40,8 +40,6 @@ Path WriteSquare(const QTemporaryDir& dir, const QString& name) {
   return WriteGreyBmp(dir, name, 5, 5, pixels);
 }
 
-const QString kIdleText = QStringLiteral("Seleccione BMP a cargar.");
-const QString kLoadedText = QStringLiteral("Archivo BMP cargado.");
 
 constexpr std::array kZoomItems{ID_ZOOM_25,  ID_ZOOM_50,  ID_ZOOM_100, ID_ZOOM_200,
                                 ID_ZOOM_400, ID_ZOOM_600, ID_ZOOM_800};

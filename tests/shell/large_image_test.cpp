@@ -28,8 +28,6 @@ using namespace ostrelo::test;
 
 namespace {
 
-const QString kLoadedText = QStringLiteral("Archivo BMP cargado.");
-const QString kLoadFailedText = QStringLiteral("No es un fichero BMP de 8 bpp, o está comprimido.");
 constexpr int kWatchdogMs = 600'000;  // a 256 MB run on a loaded machine is slow, but ends
 
 std::int32_t Side() {

@@ -106,6 +106,14 @@ inline std::filesystem::path PathIn(const QTemporaryDir& dir, const QString& nam
   return QFile::encodeName(dir.filePath(name)).toStdString();
 }
 
+// The status line and end message as the program must write them.
+inline const QString kIdleText = QStringLiteral("Seleccione BMP a cargar.");
+inline const QString kLoadedText = QStringLiteral("Archivo BMP cargado.");
+inline const QString kLoadFailedText = QStringLiteral("No es un fichero BMP de 8 bpp, o está comprimido.");
+inline const QString kStartedText = QStringLiteral("<< Algoritmo iniciado. >>");
+inline const QString kFinishedText = QStringLiteral("Algoritmo finalizado.");
+inline const QString kEndMessage = QStringLiteral("Fin del algoritmo");
+
 using SlotsEnabled = std::array<bool, kToolbarSlotCount>;
 
 // Which of the five slot buttons can be pressed, as the toolbar shows them.

@@ -60,11 +60,6 @@ constexpr std::array kZoomItems{
 // The toolbar slot of each run command, for pressing its button instead of the menu item.
 const std::map<int, int> kSlotOf{{ID_OPEN_BMP, 0}, {ID_STEP, 1}, {ID_FAST_FORWARD, 2}, {ID_STOP, 3}, {ID_RESTART, 4}};
 
-const QString kLoadedText = QStringLiteral("Archivo BMP cargado.");
-const QString kLoadFailedText = QStringLiteral("No es un fichero BMP de 8 bpp, o está comprimido.");
-const QString kStartedText = QStringLiteral("<< Algoritmo iniciado. >>");
-const QString kFinishedText = QStringLiteral("Algoritmo finalizado.");
-const QString kEndMessage = QStringLiteral("Fin del algoritmo");
 
 // The controls' look, told apart by the slider and the slots.
 enum class Look { kIdle, kLoaded, kRun, kFinished, kNone };

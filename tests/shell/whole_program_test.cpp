@@ -52,11 +52,6 @@ constexpr SlotsEnabled kLoadedSlots{true, true, false, false, false};
 constexpr SlotsEnabled kRunSlots{false, true, true, true, false};
 constexpr SlotsEnabled kFinishedSlots{true, false, false, false, true};
 
-const QString kIdleText = QStringLiteral("Seleccione BMP a cargar.");
-const QString kLoadedText = QStringLiteral("Archivo BMP cargado.");
-const QString kLoadFailedText = QStringLiteral("No es un fichero BMP de 8 bpp, o está comprimido.");
-const QString kStartedText = QStringLiteral("<< Algoritmo iniciado. >>");
-const QString kFinishedText = QStringLiteral("Algoritmo finalizado.");
 
 const Pic kSquare3{
     ".....",
