@@ -1,19 +1,13 @@
-// Writing ostrelo-batch's files.
-//
-// The result goes to an exclusively created file in OUTPUT's own folder, is
-// flushed to disk and only then renamed over OUTPUT: a rename within one
-// file system replaces the name in one step, so OUTPUT is either the old file
-// or the complete new one, never a half-written mix.
+// Writing ostrelo-batch's files: the result through the window's picture
+// writer, the frames as BMP files, each put in place whole by the one atomic
+// replace, so a file is either the old one or the complete new one.
 #include "cli/batch_files.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <system_error>
 
 #include "core/bmp_writer.h"
-#include "core/temp_file.h"
+#include "imageio/picture_writer.h"
 
 namespace ostrelo {
 
@@ -32,13 +26,6 @@ bool SaveWorkingImage(const ImageDocument& document, const fs::path& path) {
   return saved;
 }
 
-bool FlushToDisk(const fs::path& path) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (descriptor < 0) return false;
-  const bool synced = ::fsync(descriptor) == 0;
-  return ::close(descriptor) == 0 && synced;
-}
-
 }  // namespace
 
 bool SameFile(const fs::path& a, const fs::path& b) {
@@ -50,24 +37,10 @@ bool SameFile(const fs::path& a, const fs::path& b) {
   return !error && canonicalA == canonicalB;
 }
 
-std::optional<std::string> WriteImageReplacing(const ImageDocument& document, const fs::path& output,
-                                               fs::perms fileMode) {
-  const fs::path folder = output.has_parent_path() ? output.parent_path() : fs::path(".");
-  const fs::path temporary = CreateExclusiveTempFile(folder / ("." + output.filename().string() + ".partial"));
-  if (temporary.empty()) return "cannot create a file in '" + folder.string() + "'";
-
-  std::error_code error;
-  if (!SaveWorkingImage(document, temporary) || !FlushToDisk(temporary)) {
-    fs::remove(temporary, error);
-    return "cannot write '" + output.string() + "'";
-  }
-  fs::permissions(temporary, fileMode, error);
-  fs::rename(temporary, output, error);
-  if (error) {
-    const std::string reason = error.message();
-    fs::remove(temporary, error);
-    return "cannot replace '" + output.string() + "': " + reason;
-  }
+std::optional<std::string> WriteImageReplacing(const ImageDocument& document, const fs::path& output) {
+  // The name was checked before the run; a name without an extension is a BMP.
+  const PictureFormat format = PictureFormatOf(output).value_or(PictureFormat::Bmp);
+  if (!SaveShownImage(document, output, format)) return "cannot write '" + output.string() + "'";
   return std::nullopt;
 }
 

@@ -17,13 +17,12 @@ namespace ostrelo {
 // neither exists yet.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
-// Writes the working image with the display palette as an 8-bit BMP to a new
-// file beside `output`, then renames it over `output`, so a failure leaves
-// `output` as it was. `fileMode` is the permission the result gets. Returns an
-// error text, or nothing on success.
+// Writes the working image with the display palette at `output`, as the
+// window's save does: an 8-bit BMP, or a PNG for a name ending in ".png".
+// `output` is either left as it was or replaced whole; an existing file keeps
+// its permissions. Returns an error text, or nothing on success.
 std::optional<std::string> WriteImageReplacing(const ImageDocument& document,
-                                               const std::filesystem::path& output,
-                                               std::filesystem::perms fileMode);
+                                               const std::filesystem::path& output);
 
 // Writes every published image as DIR/frame-000001.bmp, ... . Called on the
 // worker thread; it keeps the first failure and writes nothing after it.

@@ -7,8 +7,6 @@
 // Step starts the worker, which pauses at once; Fast forward is given again
 // whenever the worker pauses, because the medial axis ends fast forward at
 // each of its stage boundaries.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +20,7 @@
 #include "cli/batch_options.h"
 #include "core/image_document.h"
 #include "imageio/picture_reader.h"
+#include "imageio/picture_writer.h"
 #include "run/headless_ui_port.h"
 #include "run/run_control.h"
 
@@ -45,14 +44,6 @@ std::int64_t CountObjectPixels(const ImageDocument& document) {
   return count;
 }
 
-// The permission a newly created file gets from the user's umask. Read
-// before any thread exists, since reading the umask means setting it.
-fs::perms NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return static_cast<fs::perms>(0666 & ~mask);
-}
-
 // Runs the selected method to its end; the wall time of the run, or nothing
 // when no worker could start.
 std::optional<std::chrono::steady_clock::duration> RunToEnd(RunControl& run, int method) {
@@ -74,13 +65,23 @@ void PrintStats(const BatchOptions& options, const ImageDocument& document, std:
       static_cast<long long>(objectAfter), seconds);
 }
 
+// ".bmp" or ".png" in any case; a name without an extension is a BMP.
+bool OutputFormatIsKnown(const fs::path& output) {
+  return !output.has_extension() || PictureFormatOf(output).has_value();
+}
+
 int RunBatch(const BatchOptions& options) {
   if (SameFile(options.input, options.output)) {
     std::fprintf(stderr, "ostrelo-batch: OUTPUT names the input file '%s'; it is never overwritten\n",
                  options.input.c_str());
     return 2;
   }
-  const fs::perms fileMode = NewFileMode();
+  // A name the writer cannot serve is refused before any work is done.
+  if (!OutputFormatIsKnown(options.output)) {
+    std::fprintf(stderr, "ostrelo-batch: cannot write '%s': OUTPUT must end in .bmp or .png\n",
+                 options.output.c_str());
+    return 2;
+  }
 
   ImageDocument document;
   document.SetThreshold(static_cast<float>(options.threshold));
@@ -119,7 +120,7 @@ int RunBatch(const BatchOptions& options) {
   if (frames) {
     if (const auto failure = frames->Failure()) return Fail(*failure);
   }
-  if (const auto failure = WriteImageReplacing(document, options.output, fileMode)) return Fail(*failure);
+  if (const auto failure = WriteImageReplacing(document, options.output)) return Fail(*failure);
   if (options.stats) {
     PrintStats(options, document, run.PublishCount(), objectBefore, CountObjectPixels(document), seconds);
   }
@@ -131,6 +132,7 @@ int RunBatch(const BatchOptions& options) {
 
 int main(int argc, char** argv) {
   using namespace ostrelo;
+  SetPictureReaderLimits();
   const ParsedCommandLine parsed = ParseBatchCommandLine(argc, argv);
   if (std::holds_alternative<HelpRequest>(parsed)) {
     std::fputs(kBatchUsage, stdout);

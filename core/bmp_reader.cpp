@@ -24,9 +24,6 @@
 namespace ostrelo {
 namespace {
 
-// Beyond this many pixels a flat index no longer fits a signed 32-bit count.
-constexpr std::int64_t kMaxPixels = std::numeric_limits<std::int32_t>::max();
-
 // The file header and the part of the info header that is read.
 constexpr std::int64_t kHeadBytes = kFileHeaderBytes + kInfoHeaderBytes;
 
@@ -93,7 +90,7 @@ std::optional<BmpLayout> ReadLayout(std::span<const std::uint8_t> bytes) {
   const BmpInfoHeader& header = layout.header;
   if (!IsSupportedHeader(header)) return std::nullopt;
   if (header.biWidth < 0 || header.biHeight < 0) return std::nullopt;  // negative height: top-down rows
-  if (std::int64_t{header.biWidth} * header.biHeight > kMaxPixels) return std::nullopt;
+  if (std::int64_t{header.biWidth} * header.biHeight > kMaxPicturePixels) return std::nullopt;
   layout.tableOffset = static_cast<std::int64_t>(kFileHeaderBytes) + header.biSize;
   layout.tableBytes = 4 * static_cast<std::int64_t>(ColourTableEntries(header.biClrUsed));
   layout.pixelOffset = ReadU32(bytes.data() + 10);

@@ -1,21 +1,13 @@
 // Writing an image with its colour table as an uncompressed BMP file.
 //
 // MakeInfoHeader rounds the requested bit count up to a depth BMP supports and
-// sizes the colour table for it. SaveBmpFile writes file header, info header
+// sizes the colour table for it. WriteBmp writes file header, info header
 // and colour table from one small buffer, then the rows bottom-up straight
 // from the caller's pixels with their padding beside them, so no copy of the
-// image is made. It writes through a descriptor that never follows a symbolic
-// link, so a link planted at the path cannot redirect the write to another
-// file.
-//
-// An existing file is overwritten in place and then cut to the new length,
-// rather than truncated first: ext4 answers a truncate to zero followed by a
-// rewrite by flushing the file to disk at its close, which made every paint
-// of a large image wait for the disk.
+// image is made. SaveBmpFile puts that in place through ReplaceFile, so a
+// file at the path is either the old one or the whole new one.
 #include "core/bmp_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -25,6 +17,8 @@
 #include <climits>
 #include <cstring>
 #include <limits>
+
+#include "core/atomic_file.h"
 
 namespace ostrelo {
 namespace {
@@ -124,14 +118,6 @@ bool WriteRowsBottomUp(int descriptor, const std::uint8_t* pixels, std::size_t w
   return true;
 }
 
-// Cuts a regular file that is longer than `size`, as one left by an earlier,
-// larger image is.
-bool CutToSize(int descriptor, off_t size) {
-  struct stat info {};
-  if (::fstat(descriptor, &info) != 0) return false;
-  return !S_ISREG(info.st_mode) || info.st_size <= size || ::ftruncate(descriptor, size) == 0;
-}
-
 }  // namespace
 
 std::optional<InfoHeaderRecord> MakeInfoHeader(std::int32_t width, std::int32_t height,
@@ -154,8 +140,8 @@ std::optional<InfoHeaderRecord> MakeInfoHeader(std::int32_t width, std::int32_t 
   return record;
 }
 
-bool SaveBmpFile(const std::uint8_t* pixels, const std::uint8_t* palette, std::int32_t width,
-                 std::int32_t height, std::uint16_t bitCount, const std::filesystem::path& path) {
+bool WriteBmp(int descriptor, const std::uint8_t* pixels, const std::uint8_t* palette, std::int32_t width,
+              std::int32_t height, std::uint16_t bitCount) {
   if (!pixels || !palette) return false;
   const std::optional<InfoHeaderRecord> record = MakeInfoHeader(width, height, bitCount);
   if (!record) return false;
@@ -174,17 +160,21 @@ bool SaveBmpFile(const std::uint8_t* pixels, const std::uint8_t* palette, std::i
   EncodeInfoHeader(header, front.data() + kFileHeaderBytes);
   std::memcpy(front.data() + kFileHeaderBytes + kInfoHeaderBytes, palette, 4 * header.biClrUsed);
 
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (descriptor < 0) return false;
   iovec frontPiece{front.data(), offBits};
-  const bool written =
-      WriteAll(descriptor, &frontPiece, 1) &&
-      WriteRowsBottomUp(descriptor, pixels, static_cast<std::size_t>(width), static_cast<std::size_t>(height),
-                        stride) &&
-      CutToSize(descriptor, static_cast<off_t>(offBits + header.biSizeImage));
-  // A failing close can be the first report of a write that did not land.
-  const bool closed = ::close(descriptor) == 0;
-  return written && closed;
+  return WriteAll(descriptor, &frontPiece, 1) &&
+         WriteRowsBottomUp(descriptor, pixels, static_cast<std::size_t>(width), static_cast<std::size_t>(height),
+                           stride);
+}
+
+bool SaveBmpFile(const std::uint8_t* pixels, const std::uint8_t* palette, std::int32_t width,
+                 std::int32_t height, std::uint16_t bitCount, const std::filesystem::path& path) {
+  // Checked before a file is made, so a refused image leaves nothing behind.
+  if (!pixels || !palette) return false;
+  const std::optional<InfoHeaderRecord> record = MakeInfoHeader(width, height, bitCount);
+  if (!record || record->header.biBitCount != 8) return false;
+  return ReplaceFile(
+      path, [&](int descriptor) { return WriteBmp(descriptor, pixels, palette, width, height, bitCount); },
+      0600);
 }
 
 }  // namespace ostrelo

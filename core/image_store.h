@@ -11,6 +11,12 @@
 
 namespace ostrelo {
 
+// The most pixels a picture may have, whatever its format and whichever
+// reader takes it: 8192 x 8192, a large camera picture. Every reader refuses
+// a larger one before it allocates, and Qt's decoders are given room for
+// exactly this much at start-up.
+inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{8192} * 8192;
+
 struct ImageStore {
   std::optional<BmpInfoHeader> header;  // present exactly when an image is loaded
   std::vector<std::uint8_t> pixels;     // width x height palette indices, top-down, no padding

@@ -35,7 +35,8 @@ const char kOutOfMemoryText[] = "No hay memoria suficiente para abrir la imagen.
 
 constexpr int kBytesPerMiB = 1024 * 1024;
 // Qt's limit on one decoded picture, at the widest pixel a reader produces.
-constexpr int kAllocationLimitMiB = static_cast<int>(kMaxPicturePixels * 8 / kBytesPerMiB);
+constexpr int kBytesPerDecodedPixel = 8;
+constexpr int kAllocationLimitMiB = static_cast<int>(kMaxPicturePixels * kBytesPerDecodedPixel / kBytesPerMiB);
 
 static_assert(kMaxPicturePixels == 8192 * 8192, "the text below names the limit's sides");
 
@@ -96,6 +97,8 @@ std::optional<ImageStore> GreyStore(const QImage& decoded) {
 
 }  // namespace
 
+void SetPictureReaderLimits() { QImageReader::setAllocationLimit(kAllocationLimitMiB); }
+
 std::uint8_t GreyOverWhite(std::uint32_t argb) {
   const std::uint32_t alpha = qAlpha(argb);
   const auto overWhite = [alpha](std::uint32_t channel) {
@@ -118,7 +121,6 @@ PictureLoad LoadPictureFile(const fs::path& path, ImageStore& store) {
   const bool leavesPixelsUnset = startsLikeBmp && !BmpSetsEveryPixel(file);
   if (!file.seek(0)) return Refused(kUnreadableText);
 
-  QImageReader::setAllocationLimit(kAllocationLimitMiB);
   QImageReader reader(&file);
   reader.setDecideFormatFromContent(true);  // a picture's name may lie about its kind
   if (!reader.canRead()) return Refused(startsLikeBmp ? kBmpRefusedText : kNotAPictureText);

@@ -10,18 +10,19 @@
 
 namespace ostrelo {
 
-// The most pixels a picture decoded by Qt may have: 8192 x 8192, a large
-// camera picture. Decoding takes up to 8 bytes a pixel (16-bit RGBA) before
-// the grey image, the working image and a run's grid are made from it, so
-// this keeps a picture within about 1 GiB of memory on its way in.
-inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{8192} * 8192;
+// Gives Qt's image readers room for a picture of kMaxPicturePixels at the
+// widest pixel a reader produces (16-bit RGBA, 8 bytes), before the grey
+// image, the working image and a run's grid are made from it. Called once
+// at start-up by both programs.
+void SetPictureReaderLimits();
 
 struct PictureLoad {
   bool loaded = false;
   std::string message;  // Spanish, for the status line or stderr; empty when loaded
 };
 
-// 8-bit uncompressed BMP files go through LoadBmpFile and keep their own
+// A picture above kMaxPicturePixels is refused with its size, whatever its
+// format. 8-bit uncompressed BMP files go through LoadBmpFile and keep their own
 // palette. Any file it refuses is tried with Qt's image readers (PNG, JPEG,
 // GIF, BMP of every depth, TIFF, WebP, ...): its first picture becomes an
 // 8-bit image whose index is floor((B + 2G + R) / 4) of each pixel's colour,

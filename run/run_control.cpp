@@ -245,7 +245,9 @@ void RunControl::WorkerBegin() {
 }
 
 void RunControl::WaitForStep() {
-  if (closing_.load()) return;
+  // After a Stop the worker only runs on to its end: another pause would
+  // wait for a command that the finished look no longer offers.
+  if (closing_.load() || detener_.IsSet()) return;
   // Once set during a run, only the worker clears it again (at a stage end);
   // a clear one is asked again under the lock, since Fast forward clears it
   // for a moment before it sets it.
@@ -344,6 +346,10 @@ void RunControl::ShowOwedTemplate() {
 void RunControl::EnterRunningState() {
   ShowOwedGrid();  // the stage under way ends here
   ShowOwedTemplate();
+  // A stopped run keeps the finished look and its fast forward: putting the
+  // running look back would offer Step, Fast forward and Stop to a worker
+  // that is on its way out, while Open and Restart stay refused.
+  if (detener_.IsSet()) return;
   SetUiState(STATE_RUNNING);
 }
 

@@ -31,7 +31,7 @@
 #include "run/run_control.h"
 #include "shell/image_view.h"
 #include "shell/main_frame.h"
-#include "shell/picture_writer.h"
+#include "imageio/picture_writer.h"
 
 namespace ostrelo {
 
@@ -221,6 +221,7 @@ bool CSkeletonApp::InitInstance() {
   QCoreApplication::setApplicationName(QStringLiteral("Ostrelo"));
   // The settings key: the last folder, window size, method and zoom live under it.
   QCoreApplication::setOrganizationName(QStringLiteral("Ostrelo"));
+  SetPictureReaderLimits();
   try {
     m_mainFrame = std::make_unique<CMainFrame>();
   } catch (const std::bad_alloc&) {

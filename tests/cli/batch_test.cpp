@@ -12,6 +12,7 @@
 #include "cli_process.h"
 #include "core/image_store.h"
 #include "imageio/picture_reader.h"
+#include "imageio/picture_writer.h"
 #include "run/run_rig.h"
 
 namespace ostrelo::test {
@@ -188,6 +189,36 @@ TEST_F(Batch, ReplacesAnExistingOutputWhole) {
   ImageStore written;
   EXPECT_TRUE(LoadBmpFile(output_, written));
   EXPECT_EQ(Listing(work_), (std::set<std::string>{"in.bmp", "out.bmp"}));
+}
+
+// A .png name gets a real PNG, byte for byte what the window's save writes
+// of the same image; the extension's case does not matter.
+TEST_F(Batch, WritesAPngByTheWindowsWriter) {
+  ASSERT_EQ(Run({"--method", "zhang-suen", input_.string(), output_.string()}).exitCode, 0);
+  ImageStore result;
+  ASSERT_TRUE(LoadBmpFile(output_, result));
+  const fs::path expected = root_ / "expected.png";
+  ASSERT_TRUE(WritePictureFile(result.pixels.data(), result.palette, result.Width(), result.Height(),
+                               PictureFormat::Png, expected));
+  for (const char* name : {"out.png", "OUT.PNG"}) {
+    SCOPED_TRACE(name);
+    const Outcome outcome = Run({"--method", "zhang-suen", input_.string(), (work_ / name).string()});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    const std::string written = ReadAll(work_ / name);
+    EXPECT_EQ(written.rfind("\x89PNG\r\n\x1a\n", 0), 0u);
+    EXPECT_TRUE(written == ReadAll(expected));
+  }
+}
+
+TEST_F(Batch, RefusesAnOutputNameItCannotWriteBeforeTheRun) {
+  for (const char* name : {"out.jpg", "out.txt", "out.GIF", "out.bmp.tmp"}) {
+    SCOPED_TRACE(name);
+    const Outcome outcome = Run({"--stats", input_.string(), (work_ / name).string()});
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_NE(outcome.err.find("OUTPUT must end in .bmp or .png"), std::string::npos) << outcome.err;
+    EXPECT_TRUE(outcome.out.empty());  // no run, so no figures
+  }
+  EXPECT_EQ(Listing(work_), (std::set<std::string>{"in.bmp"}));
 }
 
 TEST_F(Batch, ThresholdDecidesWhatIsObject) {

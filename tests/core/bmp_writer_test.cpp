@@ -1,7 +1,9 @@
 // MakeInfoHeader's depths and sizes, SaveBmpFile's exact layout, the round
 // trip through LoadBmpFile, a second reader's opinion (Pillow), and the
 // targets the writer must refuse.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -248,22 +250,33 @@ TEST_F(SaveBmpFileTest, RefusesAbsentBuffersAndDepthsOtherThanEight) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// A link at the path is replaced by the file, never written through; a
+// folder or a missing folder is a failure that leaves nothing behind.
 TEST_F(SaveBmpFileTest, NeverWritesThroughALinkOrIntoAFolder) {
   const auto target = scratch_ / "target.txt";
   test::WriteBytes(target, {'k', 'e', 'e', 'p'});
   std::filesystem::create_symlink(target, scratch_ / "link.bmp");
   std::filesystem::create_directory(scratch_ / "folder.bmp");
   const Bytes pixels(6, 1);
-  for (const char* name : {"link.bmp", "folder.bmp", "missing/out.bmp"}) {
+  EXPECT_TRUE(SaveBmpFile(pixels.data(), palette_.data(), 3, 2, 8, scratch_ / "link.bmp"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(scratch_ / "link.bmp")));
+  EXPECT_EQ(std::filesystem::file_size(scratch_ / "link.bmp"), 1086u);
+  for (const char* name : {"folder.bmp", "missing/out.bmp"}) {
     EXPECT_FALSE(SaveBmpFile(pixels.data(), palette_.data(), 3, 2, 8, scratch_ / name)) << name;
   }
   EXPECT_EQ(test::ReadBytes(target), (Bytes{'k', 'e', 'e', 'p'}));
+  EXPECT_TRUE(std::filesystem::is_empty(scratch_ / "folder.bmp"));
+  // target.txt, link.bmp and folder.bmp: no partial file is left.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch_.Path()), {}), 3);
 }
 
 TEST_F(SaveBmpFileTest, AShortWriteIsAFailure) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   const Bytes pixels(6, 1);
-  EXPECT_FALSE(SaveBmpFile(pixels.data(), palette_.data(), 3, 2, 8, "/dev/full"));
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  EXPECT_FALSE(WriteBmp(full, pixels.data(), palette_.data(), 3, 2, 8));
+  ::close(full);
 }
 
 TEST_F(SaveBmpFileTest, CreatesOwnerOnlyAndTruncatesALongerFile) {

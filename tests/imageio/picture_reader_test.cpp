@@ -306,6 +306,23 @@ std::string Bmp24Header(std::int32_t width, std::int32_t height) {
   return bytes;
 }
 
+// As both programs do at start-up.
+class ReaderLimits : public testing::Environment {
+ public:
+  void SetUp() override { SetPictureReaderLimits(); }
+};
+const testing::Environment* const kReaderLimits = testing::AddGlobalTestEnvironment(new ReaderLimits);
+
+// An 8-bit BMP header (with its colour table) claiming width x height.
+std::string Bmp8Header(std::int32_t width, std::int32_t height) {
+  std::string bytes = Bmp24Header(width, height);
+  bytes[28] = 8;
+  bytes[10] = static_cast<char>(1078 & 0xFF);
+  bytes[11] = static_cast<char>(1078 >> 8);
+  for (int entry = 0; entry < 256; ++entry) bytes += std::string{char(entry), char(entry), char(entry), '\0'};
+  return bytes;
+}
+
 TEST_F(PictureFiles, APictureAboveThePixelLimitIsRefusedBeforeDecoding) {
   ASSERT_EQ(kMaxPicturePixels, 8192 * 8192);
   ImageStore store = LoadedStore();
@@ -315,6 +332,13 @@ TEST_F(PictureFiles, APictureAboveThePixelLimitIsRefusedBeforeDecoding) {
   EXPECT_EQ(tooLarge.message.rfind("La imagen es demasiado grande: 8192 \xC3\x97 8193 p\xC3\xADxeles", 0), 0u)
       << tooLarge.message;
   EXPECT_NE(tooLarge.message.find("67108864"), std::string::npos);
+  ExpectSameStore(store, LoadedStore());
+
+  // The same rule and message for the 8-bit BMP the BMP reader takes.
+  const PictureLoad eightBit = LoadPictureFile(WriteBytes("huge8.bmp", Bmp8Header(8193, 8192)), store);
+  EXPECT_FALSE(eightBit.loaded);
+  EXPECT_EQ(eightBit.message.rfind("La imagen es demasiado grande: 8193 \xC3\x97 8192 p\xC3\xADxeles", 0), 0u)
+      << eightBit.message;
   ExpectSameStore(store, LoadedStore());
 
   // At the limit the size passes, and the missing data is what refuses it.

@@ -136,27 +136,29 @@ struct StopCase {
   const char* name;
   int method;
   int stopAtPause;  // 0: the last pause of the run
-  int extraPauses;  // pauses that still need a Step after the Stop
   bool marksLeft;   // the image left shows the last marks in red
 };
 
 constexpr StopCase kStops[] = {
     // A thinning run finishes the iteration under way, and its last sweep
     // is never shown.
-    {"StentifordBeforeFirstPass", METHOD_STENTIFORD, 1, 0, true},
-    {"StentifordAfterSecondPass", METHOD_STENTIFORD, 3, 0, true},
-    {"ZhangSuenBeforeFirstPass", METHOD_ZHANG_SUEN, 1, 0, true},
-    {"ZhangSuenBeforeSecondPass", METHOD_ZHANG_SUEN, 2, 0, true},
-    // The medial axis ends the stage under way, then pauses once more before
-    // its skeleton stage, which then decides nothing.
-    {"AxisBeforeBorder", METHOD_AXIS_CITYBLOCK, 1, 1, false},
-    {"AxisInDistanceStage", METHOD_AXIS_EUCLIDEAN, 5, 1, false},
-    {"AxisBeforeSkeleton", METHOD_AXIS_CHESSBOARD, 0, 0, false},
+    {"StentifordBeforeFirstPass", METHOD_STENTIFORD, 1, true},
+    {"StentifordAfterSecondPass", METHOD_STENTIFORD, 3, true},
+    {"ZhangSuenBeforeFirstPass", METHOD_ZHANG_SUEN, 1, true},
+    {"ZhangSuenBeforeSecondPass", METHOD_ZHANG_SUEN, 2, true},
+    // The medial axis ends the stage under way and passes its later stage
+    // boundaries without a pause; its skeleton stage then decides nothing.
+    {"AxisBeforeBorder", METHOD_AXIS_CITYBLOCK, 1, false},
+    {"AxisInDistanceStage", METHOD_AXIS_EUCLIDEAN, 5, false},
+    {"AxisBeforeSkeleton", METHOD_AXIS_CHESSBOARD, 0, false},
 };
 
 class StopDuringRun : public testing::TestWithParam<StopCase> {};
 
-TEST_P(StopDuringRun, EndsWithTheMethodsOwnOutcome) {
+// After a Stop the worker runs straight to its end: it never pauses again
+// and never puts the running look back, which would offer Step, Fast
+// forward and Stop while Open and Restart stay refused.
+TEST_P(StopDuringRun, EndsWithTheMethodsOwnOutcomeWithoutAnotherPause) {
   const StopCase& stop = GetParam();
   const int stopAtPause = stop.stopAtPause ? stop.stopAtPause : RunReference(stop.method, kBlock).pauses;
   const Reference reference = RunReference(stop.method, kBlock, stopAtPause);
@@ -168,22 +170,21 @@ TEST_P(StopDuringRun, EndsWithTheMethodsOwnOutcome) {
     ASSERT_TRUE(rig.run->WaitUntilPausedOrEnded()) << pause;
   }
 
+  const std::size_t looksBeforeStop = rig.Window().looksApplied.size();
   rig.run->OnStop();
   EXPECT_EQ(rig.Window().statusText, "Algoritmo finalizado.");
-  int extraPauses = 0;
-  while (rig.run->WaitUntilPausedOrEnded()) {
-    ++extraPauses;
-    EXPECT_EQ(rig.Window().slotCommands, LookOf(STATE_RUNNING)->slotCommands);
-    EXPECT_TRUE(rig.run->Iniciado().IsSet());
-    rig.run->OnStep();
-  }
+  EXPECT_FALSE(rig.run->WaitUntilPausedOrEnded()) << "the stopped worker paused again";
 
-  EXPECT_EQ(extraPauses, stop.extraPauses);
+  const HeadlessWindow window = rig.Window();
+  ASSERT_GT(window.looksApplied.size(), looksBeforeStop);
+  for (std::size_t look = looksBeforeStop; look < window.looksApplied.size(); ++look) {
+    EXPECT_EQ(window.looksApplied[look].slotCommands, LookOf(STATE_FINISHED)->slotCommands) << look;
+  }
   EXPECT_EQ(rig.run->PublishCount(), static_cast<std::int64_t>(reference.publishes.size()));
   const auto image = rig.WorkingImage();
   EXPECT_EQ(image, reference.publishes.back());
   EXPECT_EQ(std::count(image.begin(), image.end(), PIXEL_MARKED) > 0, stop.marksLeft);
-  EXPECT_EQ(rig.Window().statusText, "Algoritmo finalizado.");
+  EXPECT_EQ(window.statusText, "Algoritmo finalizado.");
   EXPECT_TRUE(rig.run->OpenAllowed());
   rig.run.reset();
   EXPECT_EQ(rig.Window().endMessages.size(), 1u);

@@ -20,7 +20,7 @@
 #include "grid_picture.h"
 #include "run/run_control.h"
 #include "shell/main_frame.h"
-#include "shell/picture_writer.h"
+#include "imageio/picture_writer.h"
 #include "shell/skeleton_app.h"
 
 using namespace ostrelo;

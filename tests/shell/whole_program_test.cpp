@@ -307,7 +307,7 @@ class WholeProgramTest : public QObject {
   void stopMidRunKeepsTheLastMarksAndAFailedLoadShowsTheImageAgain();
   void medialAxisShowsBorderThenGrowingDistancesThenSkeleton_data();
   void medialAxisShowsBorderThenGrowingDistancesThenSkeleton();
-  void medialAxisStoppedMidStagePausesOnceMoreBeforeTheSkeleton();
+  void medialAxisStoppedMidStageRunsStraightToItsEnd();
   void zhangSuenFromTheToolbarToItsEnd();
   void refusedCommandsChangeNothing_data();
   void refusedCommandsChangeNothing();
@@ -484,7 +484,7 @@ void WholeProgramTest::medialAxisShowsBorderThenGrowingDistancesThenSkeleton() {
   QVERIFY(CloseEndBoxes());
 }
 
-void WholeProgramTest::medialAxisStoppedMidStagePausesOnceMoreBeforeTheSkeleton() {
+void WholeProgramTest::medialAxisStoppedMidStageRunsStraightToItsEnd() {
   Program program;
   QVERIFY(program.Start());
   CMainFrame& frame = program.Frame();
@@ -500,25 +500,26 @@ void WholeProgramTest::medialAxisStoppedMidStagePausesOnceMoreBeforeTheSkeleton(
   program.Click(kStopButton);
   QCOMPARE(frame.StatusText(), kFinishedText);
   QCOMPARE(EnabledSlots(frame), kFinishedSlots);
-  // Released, the worker measures the pixel it waited for, ends the stage at
-  // its next test, and the stage boundary gives Step, Fast forward and Stop back.
-  QTRY_VERIFY(program.PausedAfter(3) && EnabledSlots(frame) == kRunSlots);
-  QCOMPARE(program.Document().WorkingImage(), DistanceMapAfter(2));
-  QCOMPARE(frame.StatusText(), kFinishedText);  // the running state writes no text
-  QVERIFY(!TheEndBox());
-  // The run is still in progress: open and Restart refuse themselves.
-  QVERIFY(program.Press(QKeySequence(Qt::CTRL | Qt::Key_A)));
-  QVERIFY(program.Press(Qt::Key_F12));
-  QCOMPARE(program.DialogsShown(), 1);
-  QCOMPARE(frame.StatusText(), kFinishedText);
-  QVERIFY(program.PausedAfter(3));
-
-  // The skeleton stage ends at its first test: the image keeps the last
-  // distance map, shown in black and white.
-  program.Click(kStopButton);
+  // Released, the worker measures the pixel it waited for and ends the
+  // stage at its next test; it passes the stage boundary without pausing,
+  // and its skeleton stage ends at its first test: the image keeps the last
+  // distance map, shown in black and white. The controls never go back to
+  // the running look on the way.
+  bool runLookSeen = false;
+  const bool ended = QTest::qWaitFor([&] {
+    runLookSeen = runLookSeen || EnabledSlots(frame) == kRunSlots;
+    return TheEndBox() != nullptr;
+  });
+  QVERIFY(ended);
+  QVERIFY(!runLookSeen);
   ExpectRunEnded(program, 4, {".......", ".##....", ".......", ".......", ".......", ".......", "......."});
   if (QTest::currentTestFailed()) return;
   QVERIFY(CloseEndBoxes());
+  // Open works again at once.
+  program.WillChoose(program.Write(QStringLiteral("square.bmp"), kSquare3));
+  QVERIFY(program.Press(QKeySequence(Qt::CTRL | Qt::Key_A)));
+  QCOMPARE(program.DialogsShown(), 2);
+  QCOMPARE(frame.StatusText(), kLoadedText);
 }
 
 void WholeProgramTest::zhangSuenFromTheToolbarToItsEnd() {

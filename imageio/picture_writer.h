@@ -1,8 +1,9 @@
 // Writing the image as the view shows it: the working image coloured by the
-// display palette, as an 8-bit BMP or as PNG.
+// display palette, as an 8-bit BMP or as PNG. The window's save and
+// ostrelo-batch both write through here.
 //
-// A save never damages the file it replaces: the picture goes into a new file
-// beside it, which is renamed over the old one only once it is complete.
+// A write never damages the file it replaces: ReplaceFile puts the picture
+// in place only once it is complete.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +23,9 @@ std::optional<PictureFormat> PictureFormatOf(const std::filesystem::path& path);
 
 // Writes width x height `pixels` (top-down, no padding) with `palette` at
 // `target`. A link at `target` is replaced, never followed; an existing file
-// keeps its permissions. True only when the whole picture is in place; on
-// failure `target` is as it was and nothing is left beside it.
+// keeps its permissions, a new one gets what the umask gives. True only when
+// the whole picture is in place; on failure `target` is as it was and
+// nothing is left beside it. A BMP may be empty; a PNG has at least a pixel.
 bool WritePictureFile(const std::uint8_t* pixels, const Palette& palette, std::int32_t width,
                       std::int32_t height, PictureFormat format, const std::filesystem::path& target);
 
