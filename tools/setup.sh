@@ -5,9 +5,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 what=${1:-run}
+# Building and running: the compiler, Qt (widgets, charts, the Linguist tools
+# for the catalogues, its own translations and image plugins), giflib, X11.
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-translations-l10n qt6-image-formats-plugins
-          libx11-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3-pil
-          clang libclang-rt-14-dev)
+          qt6-charts-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgif-dev libx11-dev libgl-dev)
+# Testing adds the test and benchmark libraries, a display without a screen,
+# Pillow for the test pictures, clang for fuzzing, GNU Parallel, and what
+# packs and checks the .deb.
+if [ "$what" = test ]; then
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3-pil clang libclang-rt-14-dev
+             parallel dpkg-dev file lintian appstream desktop-file-utils)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
