@@ -91,6 +91,7 @@ std::optional<ImageStore> GreyStore(const QImage& decoded) {
   }
   grey.header = GreyHeader(image);
   SetGreyPalette(&grey.palette);
+  grey.source = PictureSource::ConvertedPicture;
   return grey;
 }
 
@@ -118,7 +119,9 @@ PictureLoad LoadPictureFile(const fs::path& path, ImageStore& store) {
   const bool leavesPixelsUnset = startsLikeBmp && !BmpSetsEveryPixel(file);
   if (!file.seek(0)) return Refused(kUnreadableText);
 
-  QImageReader::setAllocationLimit(kAllocationLimitMiB);
+  // A setting of the whole process: set once, since many files may be read at once.
+  static const bool limitSet = (QImageReader::setAllocationLimit(kAllocationLimitMiB), true);
+  (void)limitSet;
   QImageReader reader(&file);
   reader.setDecideFormatFromContent(true);  // a picture's name may lie about its kind
   if (!reader.canRead()) return Refused(startsLikeBmp ? kBmpRefusedText : kNotAPictureText);
