@@ -1,6 +1,7 @@
 // Parsing ostrelo-batch's command line. Options may come in any order before,
-// between or after the two file names; "--" ends the options, so a file name
-// may begin with a dash. A repeated option keeps its last value.
+// between or after the file names; "--" ends the options, so a file name
+// may begin with a dash. A repeated option keeps its last value. With
+// --out-dir every file name is an INPUT; without it there are exactly two.
 #include "cli/batch_options.h"
 
 #include <charconv>
@@ -14,6 +15,8 @@ namespace ostrelo {
 
 const char kBatchUsage[] =
     "Usage: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] INPUT OUTPUT.bmp\n"
+    "       ostrelo-batch [--method M] [--threshold T] [--stats] --out-dir DIR [-j N]\n"
+    "                     [--skip-existing] INPUT...\n"
     "\n"
     "Thresholds INPUT to black and white, runs a skeleton method on it to its end and\n"
     "writes the final image to OUTPUT as an 8-bit BMP. INPUT is any picture: an 8-bit\n"
@@ -24,12 +27,22 @@ const char kBatchUsage[] =
     "                 axis-euclidean | zhang-suen; none only thresholds\n"
     "  --threshold T  whole number from -255 to 255 (default 1): pixels whose colour is\n"
     "                 at least T bright become background; a negative T makes pixels\n"
-    "                 darker than -T the background\n"
+    "                 darker than -T the background. otsu: Otsu's threshold of each\n"
+    "                 picture's grey levels, dark pixels the object (--stats shows it)\n"
     "  --frames DIR   also write every image the method shows as DIR/frame-000001.bmp, ...\n"
-    "  --stats        print one JSON line with the run's figures\n"
+    "  --stats        print one JSON line with the run's figures (one per INPUT)\n"
+    "  --out-dir DIR  run every INPUT and write DIR/NAME.bmp, NAME being the INPUT's\n"
+    "                 file name without its last extension: photos/cat.png gives\n"
+    "                 DIR/cat.bmp. Two INPUTs of one NAME are refused. Goes on past a\n"
+    "                 file that fails and ends with a summary on standard error\n"
+    "  -j N, --jobs N run N files at a time (default: the cores this process may use)\n"
+    "  --skip-existing  with --out-dir, leave every INPUT whose DIR/NAME.bmp exists\n"
+    "                 alone, so an interrupted job can be run again\n"
     "  --help         print this text and exit\n"
     "\n"
-    "Exit status: 0 success, 1 unreadable input or unwritable output, 2 bad usage.\n";
+    "A progress bar shows on standard error when it is a terminal.\n"
+    "Exit status: 0 success, 1 unreadable input or unwritable output (with --out-dir:\n"
+    "any file failed), 2 bad usage.\n";
 
 namespace {
 
@@ -47,13 +60,34 @@ constexpr MethodName kMethodNames[] = {
     {"zhang-suen", METHOD_ZHANG_SUEN},
 };
 
-std::optional<int> ParseThreshold(std::string_view text) {
+constexpr int kMaxJobs = 1024;
+
+// A whole number from `low` to `high`, nothing else.
+std::optional<int> ParseWholeNumber(std::string_view text, int low, int high) {
   int value = 0;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
-  if (value < kThresholdMin || value > kThresholdMax) return std::nullopt;
+  if (value < low || value > high) return std::nullopt;
   return value;
+}
+
+// The checks that need the whole command line.
+std::optional<UsageError> CheckFileNames(BatchOptions& options, const std::vector<std::string_view>& files) {
+  for (const std::string_view file : files) {
+    if (file.empty()) return UsageError{"a file name is empty"};
+  }
+  if (options.outDir) {
+    if (files.empty()) return UsageError{"--out-dir needs at least one INPUT"};
+    if (options.framesDir) return UsageError{"--frames takes one INPUT and OUTPUT, not --out-dir"};
+    options.inputs.assign(files.begin(), files.end());
+    return std::nullopt;
+  }
+  if (options.jobs != 0 || options.skipExisting) return UsageError{"-j and --skip-existing go with --out-dir"};
+  if (files.size() != 2) return UsageError{"expected INPUT and OUTPUT.bmp"};
+  options.input = std::filesystem::path(files[0]);
+  options.output = std::filesystem::path(files[1]);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -74,16 +108,30 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
       return HelpRequest{};
     } else if (arg == "--stats") {
       options.stats = true;
-    } else if (arg == "--method" || arg == "--threshold" || arg == "--frames") {
+    } else if (arg == "--skip-existing") {
+      options.skipExisting = true;
+    } else if (arg == "--method" || arg == "--threshold" || arg == "--frames" || arg == "--out-dir" ||
+               arg == "-j" || arg == "--jobs") {
       if (i + 1 >= argc) return UsageError{std::string(arg) + " needs a value"};
       const std::string_view value = argv[++i];
-      if (arg == "--frames") {
-        if (value.empty()) return UsageError{"--frames needs a folder"};
-        options.framesDir = std::filesystem::path(value);
+      if (arg == "--frames" || arg == "--out-dir") {
+        if (value.empty()) return UsageError{std::string(arg) + " needs a folder"};
+        (arg == "--frames" ? options.framesDir : options.outDir) = std::filesystem::path(value);
+      } else if (arg == "-j" || arg == "--jobs") {
+        const std::optional<int> jobs = ParseWholeNumber(value, 1, kMaxJobs);
+        if (!jobs) {
+          return UsageError{std::string(arg) + " takes a whole number from 1 to " + std::to_string(kMaxJobs) +
+                            ", not '" + std::string(value) + "'"};
+        }
+        options.jobs = *jobs;
+      } else if (arg == "--threshold" && value == "otsu") {
+        options.otsuThreshold = true;
       } else if (arg == "--threshold") {
-        const std::optional<int> threshold = ParseThreshold(value);
+        options.otsuThreshold = false;
+        const std::optional<int> threshold = ParseWholeNumber(value, kThresholdMin, kThresholdMax);
         if (!threshold) {
-          return UsageError{"--threshold takes a whole number from -255 to 255, not '" + std::string(value) + "'"};
+          return UsageError{"--threshold takes a whole number from -255 to 255 or otsu, not '" +
+                            std::string(value) + "'"};
         }
         options.threshold = *threshold;
       } else {
@@ -99,10 +147,7 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
       return UsageError{"unknown option '" + std::string(arg) + "'"};
     }
   }
-  if (files.size() != 2) return UsageError{"expected INPUT and OUTPUT.bmp"};
-  if (files[0].empty() || files[1].empty()) return UsageError{"a file name is empty"};
-  options.input = std::filesystem::path(files[0]);
-  options.output = std::filesystem::path(files[1]);
+  if (const auto error = CheckFileNames(options, files)) return *error;
   return options;
 }
 

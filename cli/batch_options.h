@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace ostrelo {
 
@@ -14,10 +15,16 @@ struct BatchOptions {
   int method = 0;  // a method id, or kNoMethod
   std::string methodName = "stentiford";
   int threshold = 1;
+  bool otsuThreshold = false;  // "--threshold otsu": each picture's own
   std::optional<std::filesystem::path> framesDir;
   bool stats = false;
   std::filesystem::path input;
   std::filesystem::path output;
+  // Many files: every INPUT, written into outDir under its own name.
+  std::optional<std::filesystem::path> outDir;
+  std::vector<std::filesystem::path> inputs;
+  int jobs = 0;  // files at a time; 0: one per core
+  bool skipExisting = false;
 };
 
 struct HelpRequest {};

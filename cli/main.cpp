@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "cli/batch_files.h"
+#include "cli/batch_jobs.h"
 #include "cli/batch_options.h"
 #include "core/image_document.h"
 #include "imageio/picture_reader.h"
@@ -29,8 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "ostrelo-batch: %s\n", message.c_str());
+int Fail(const FileRunIo& io, const std::string& message) {
+  std::fprintf(io.err, "ostrelo-batch: %s\n", message.c_str());
   return 1;
 }
 
@@ -55,12 +56,18 @@ std::optional<std::chrono::steady_clock::duration> RunToEnd(RunControl& run, int
   return std::chrono::steady_clock::now() - start;
 }
 
-void PrintStats(const BatchOptions& options, const ImageDocument& document, std::int64_t publishes,
-                std::int64_t objectBefore, std::int64_t objectAfter, double seconds) {
-  std::printf(
-      "{\"method\":\"%s\",\"width\":%d,\"height\":%d,\"threshold\":%d,\"publishes\":%lld,"
+// With an output folder the line also names its files, as the lines of
+// skipped and failed files do.
+void PrintStats(const FileRunIo& io, const BatchOptions& options, const ImageDocument& document,
+                std::int64_t publishes, std::int64_t objectBefore, std::int64_t objectAfter, double seconds) {
+  const std::string files = options.outDir ? "\"input\":" + JsonString(options.input.string()) + ",\"output\":" +
+                                                 JsonString(options.output.string()) + ",\"status\":\"written\","
+                                           : "";
+  std::fprintf(io.out,
+      "{%s\"method\":\"%s\",\"width\":%d,\"height\":%d,\"threshold\":%d,\"publishes\":%lld,"
       "\"object_before\":%lld,\"object_after\":%lld,\"seconds\":%.6f}\n",
-      options.methodName.c_str(), document.Width(), document.Height(), options.threshold,
+      files.c_str(), options.methodName.c_str(), document.Width(), document.Height(),
+      static_cast<int>(document.Threshold()),
       static_cast<long long>(publishes), static_cast<long long>(objectBefore),
       static_cast<long long>(objectAfter), seconds);
 }
@@ -70,15 +77,15 @@ bool OutputFormatIsKnown(const fs::path& output) {
   return !output.has_extension() || PictureFormatOf(output).has_value();
 }
 
-int RunBatch(const BatchOptions& options) {
+int RunBatch(const BatchOptions& options, const FileRunIo& io) {
   if (SameFile(options.input, options.output)) {
-    std::fprintf(stderr, "ostrelo-batch: OUTPUT names the input file '%s'; it is never overwritten\n",
+    std::fprintf(io.err, "ostrelo-batch: OUTPUT names the input file '%s'; it is never overwritten\n",
                  options.input.c_str());
     return 2;
   }
   // A name the writer cannot serve is refused before any work is done.
   if (!OutputFormatIsKnown(options.output)) {
-    std::fprintf(stderr, "ostrelo-batch: cannot write '%s': OUTPUT must end in .bmp or .png\n",
+    std::fprintf(io.err, "ostrelo-batch: cannot write '%s': OUTPUT must end in .bmp or .png\n",
                  options.output.c_str());
     return 2;
   }
@@ -97,32 +104,36 @@ int RunBatch(const BatchOptions& options) {
   ImageStore picture;
   const PictureLoad load = LoadPictureFile(options.input, picture);
   if (!load.loaded) {
-    std::fprintf(stderr, "%s\n", load.message.c_str());
+    std::fprintf(io.err, "%s\n", load.message.c_str());
     return 1;
   }
   document.ReplaceImage(std::move(picture));
+  if (options.otsuThreshold) {
+    // A picture without pixels has no levels to split: the start threshold stays.
+    document.SetThreshold(static_cast<float>(document.OtsuThreshold().value_or(options.threshold)));
+  }
   run.SetUiState(STATE_LOADED);
   const std::int64_t objectBefore = CountObjectPixels(document);
 
   if (options.framesDir) {
     std::error_code error;
     fs::create_directories(*options.framesDir, error);
-    if (error) return Fail("cannot create the frames folder '" + options.framesDir->string() + "'");
+    if (error) return Fail(io, "cannot create the frames folder '" + options.framesDir->string() + "'");
   }
 
   double seconds = 0;
   if (options.method != kNoMethod) {
     const auto runTime = RunToEnd(run, options.method);
-    if (!runTime) return Fail("cannot start the run: out of memory or threads");
+    if (!runTime) return Fail(io, "cannot start the run: out of memory or threads");
     const auto fileTime = frames ? frames->TimeSpent() : std::chrono::steady_clock::duration{};
     seconds = std::chrono::duration<double>(*runTime - fileTime).count();
   }
   if (frames) {
-    if (const auto failure = frames->Failure()) return Fail(*failure);
+    if (const auto failure = frames->Failure()) return Fail(io, *failure);
   }
-  if (const auto failure = WriteImageReplacing(document, options.output)) return Fail(*failure);
+  if (const auto failure = WriteImageReplacing(document, options.output)) return Fail(io, *failure);
   if (options.stats) {
-    PrintStats(options, document, run.PublishCount(), objectBefore, CountObjectPixels(document), seconds);
+    PrintStats(io, options, document, run.PublishCount(), objectBefore, CountObjectPixels(document), seconds);
   }
   return 0;
 }
@@ -145,8 +156,11 @@ int main(int argc, char** argv) {
   // Every buffer that grows with the image is checked where it is taken; this
   // is the last line for any other, so running out of memory is a message
   // and not an abort.
+  const auto& options = std::get<BatchOptions>(parsed);
+  const std::filesystem::perms fileMode = NewFileMode();
   try {
-    return RunBatch(std::get<BatchOptions>(parsed));
+    if (options.outDir) return RunBatchJobs(options, fileMode, RunBatch);
+    return RunBatch(options, FileRunIo{stdout, stderr, fileMode});
   } catch (const std::bad_alloc&) {
     std::fputs("ostrelo-batch: out of memory\n", stderr);
     return 1;

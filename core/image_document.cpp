@@ -53,6 +53,11 @@ std::optional<BmpInfoHeader> ImageDocument::Header() const {
   return store_.header;
 }
 
+PictureSource ImageDocument::Source() const {
+  Lock lock(mutex_);
+  return store_.source;
+}
+
 float ImageDocument::Threshold() const {
   Lock lock(mutex_);
   return threshold_;
@@ -68,6 +73,11 @@ bool ImageDocument::Binarize() {
   if (!ostrelo::Binarize(store_, threshold_, workingImage_, displayPalette_)) return false;
   greyPalette_ = false;
   return true;
+}
+
+std::optional<int> ImageDocument::OtsuThreshold() const {
+  Lock lock(mutex_);
+  return ostrelo::OtsuThreshold(store_, threshold_);
 }
 
 std::optional<std::vector<std::uint8_t>> ImageDocument::WorkingImage() const {

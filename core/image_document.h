@@ -29,11 +29,15 @@ class ImageDocument {
   std::int32_t Width() const;
   std::int32_t Height() const;
   std::optional<BmpInfoHeader> Header() const;
+  PictureSource Source() const;
 
   float Threshold() const;
   void SetThreshold(float threshold);
   // Rebuilds the working image and black-and-white palette from the store.
   bool Binarize();
+  // Otsu's threshold of the loaded picture, in the sense of the current
+  // threshold; nothing without an image or pixels.
+  std::optional<int> OtsuThreshold() const;
 
   // Copies of the shared buffers, taken under the lock.
   std::optional<std::vector<std::uint8_t>> WorkingImage() const;

@@ -17,10 +17,15 @@ namespace ostrelo {
 // exactly this much at start-up.
 inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{8192} * 8192;
 
+// Where the loaded image came from: an 8-bit BMP file read as it is, or a
+// picture of another kind turned into grey levels.
+enum class PictureSource { Bmp8File, ConvertedPicture };
+
 struct ImageStore {
   std::optional<BmpInfoHeader> header;  // present exactly when an image is loaded
   std::vector<std::uint8_t> pixels;     // width x height palette indices, top-down, no padding
   Palette palette{};                    // the file's colour table as read
+  PictureSource source = PictureSource::Bmp8File;
 
   bool HasImage() const { return header.has_value(); }
   std::int32_t Width() const { return header ? header->biWidth : 0; }

@@ -2,6 +2,7 @@
 // the two display palettes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -24,6 +25,23 @@ bool PassesThreshold(const ImageStore& store, float threshold, std::int32_t row,
 // the store. Without an image, returns false and changes nothing.
 bool Binarize(const ImageStore& store, float threshold,
               std::optional<std::vector<std::uint8_t>>& working, std::optional<Palette>& display);
+
+// How many source pixels show each luminance level, 0 to 255.
+using LevelHistogram = std::array<std::int64_t, 256>;
+LevelHistogram LuminanceHistogram(const ImageStore& store);
+
+// Otsu's split of the levels: the brightest level of the dark class, or
+// nothing for a picture without pixels. The rule is in threshold.cpp.
+std::optional<int> OtsuLevel(const LevelHistogram& histogram);
+
+// The slider value that puts exactly the levels up to `darkClassTop` on one
+// side, in the sense `current` thresholds in: darkClassTop + 1, negated when
+// `current` is negative; at most 255 either way.
+int ThresholdAboveLevel(int darkClassTop, float current);
+
+// Otsu's threshold of the loaded picture in the sense of `current`; nothing
+// without an image or without pixels.
+std::optional<int> OtsuThreshold(const ImageStore& store, float current);
 
 // 0 black, 50 red, every other entry white. False for an absent palette.
 bool SetBinaryPalette(Palette* palette);

@@ -92,6 +92,7 @@ std::optional<ImageStore> GreyStore(const QImage& decoded) {
   }
   grey.header = GreyHeader(image);
   SetGreyPalette(&grey.palette);
+  grey.source = PictureSource::ConvertedPicture;
   return grey;
 }
 

@@ -61,9 +61,19 @@ bool IsMethod(int method) { return method >= METHOD_STENTIFORD && method <= METH
 
 }  // namespace
 
-const StateLook* LookOf(int state) {
+const StateLook* LookOf(int state, PictureSource source) {
   for (const StateRow& row : StateTable()) {
-    if (row.state == state) return &row.look;
+    if (row.state != state) continue;
+    // The loaded state's text names BMP files; any other picture is "Imagen".
+    if (state == STATE_LOADED && source == PictureSource::ConvertedPicture) {
+      static const StateLook kPictureLoaded = [&row] {
+        StateLook look = row.look;
+        look.statusText = "Imagen cargada.";
+        return look;
+      }();
+      return &kPictureLoaded;
+    }
+    return &row.look;
   }
   return nullptr;
 }
@@ -73,7 +83,7 @@ RunControl::RunControl(ImageDocument& document, UiPort& port) : document_(docume
 RunControl::~RunControl() { Shutdown(); }
 
 void RunControl::SetUiState(int state) {
-  const StateLook* look = LookOf(state);
+  const StateLook* look = LookOf(state, document_.Source());
   if (look == nullptr) return;
   port_.ApplyLook(*look);
 

@@ -48,8 +48,9 @@ enum UiState : int {
   STATE_FINISHED = 7,
 };
 
-// The look of each state; null for an id that is not a state.
-const StateLook* LookOf(int state);
+// The look of each state; null for an id that is not a state. A picture
+// converted from another kind is loaded with a status text of its own.
+const StateLook* LookOf(int state, PictureSource source = PictureSource::Bmp8File);
 
 class RunControl : private WorkerContext {
  public:

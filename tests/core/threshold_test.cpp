@@ -1,6 +1,8 @@
 // Luminance, PassesThreshold and Binarize at every threshold of the slider,
-// and the two display palettes.
+// Otsu's threshold, and the two display palettes.
 #include <limits>
+#include <map>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +170,136 @@ TEST(BinarizeTest, WithoutAnImageChangesNothing) {
   EXPECT_FALSE(Binarize(ImageStore{}, 1.0f, working, display));
   EXPECT_EQ(working, (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_FALSE(display);
+}
+
+LevelHistogram Histogram(const std::map<int, std::int64_t>& counts) {
+  LevelHistogram histogram{};
+  for (const auto& [level, count] : counts) histogram[static_cast<std::size_t>(level)] = count;
+  return histogram;
+}
+
+struct OtsuCase {
+  const char* name;
+  std::map<int, std::int64_t> counts;  // level: pixels
+  std::optional<int> darkClassTop;
+};
+
+// Score = w1 * w2 * (m1 - m2)^2 for the split after each level.
+const OtsuCase kOtsuCases[] = {
+    {"no pixels", {}, std::nullopt},
+    {"one level", {{100, 5}}, 100},
+    {"one level, white", {{255, 4}}, 255},
+    {"black and white", {{0, 3}, {255, 1}}, 0},
+    // after 10: 1 * 2 * 15^2 = 450; after 20: 2 * 1 * 15^2 = 450; the tie goes low
+    {"tie between two splits", {{10, 1}, {20, 1}, {30, 1}}, 10},
+    // after 0: 2 * 2 * 150^2 = 90000; after 100: 3 * 1 * (100/3 - 200)^2 = 83333.3
+    {"a lone dark level wins", {{0, 2}, {100, 1}, {200, 1}}, 0},
+    // the empty levels 61..199 score as 60 does, and the lowest of them wins
+    {"two humps", {{50, 10}, {60, 10}, {200, 10}, {210, 10}}, 60},
+    {"levels at both ends", {{0, 1}, {1, 1}, {254, 1}, {255, 1}}, 1},
+};
+
+TEST(OtsuTest, SplitsHandCountedHistograms) {
+  for (const OtsuCase& row : kOtsuCases) {
+    EXPECT_EQ(OtsuLevel(Histogram(row.counts)), row.darkClassTop) << row.name;
+  }
+}
+
+// The plain rule as an oracle: each split's variance from the pixel levels
+// themselves, in long double, no running sums.
+std::vector<long double> SplitScores(const std::vector<int>& levels) {
+  std::vector<long double> scores(256, -1);
+  const int darkest = *std::min_element(levels.begin(), levels.end());
+  const int brightest = *std::max_element(levels.begin(), levels.end());
+  for (int top = darkest; top < brightest; ++top) {
+    long double darkCount = 0, darkSum = 0, brightCount = 0, brightSum = 0;
+    for (const int level : levels) {
+      (level <= top ? darkCount : brightCount) += 1;
+      (level <= top ? darkSum : brightSum) += level;
+    }
+    const long double gap = darkSum / darkCount - brightSum / brightCount;
+    scores[static_cast<std::size_t>(top)] = darkCount * brightCount * gap * gap;
+  }
+  return scores;
+}
+
+TEST(OtsuTest, AgreesWithThePlainRuleOnRandomPictures) {
+  std::mt19937 random(18);
+  for (int picture = 0; picture < 200; ++picture) {
+    // Two or three humps of random place and spread, or plain noise.
+    const int humps = std::uniform_int_distribution(1, 3)(random);
+    std::vector<std::normal_distribution<double>> shapes;
+    for (int h = 0; h < humps; ++h) {
+      shapes.emplace_back(std::uniform_real_distribution(0.0, 255.0)(random),
+                          std::uniform_real_distribution(1.0, 60.0)(random));
+    }
+    std::vector<int> levels(static_cast<std::size_t>(std::uniform_int_distribution(2, 400)(random)));
+    LevelHistogram histogram{};
+    for (int& level : levels) {
+      const auto hump = static_cast<std::size_t>(std::uniform_int_distribution(0, humps - 1)(random));
+      level = std::clamp(static_cast<int>(std::lround(shapes[hump](random))), 0, 255);
+      ++histogram[static_cast<std::size_t>(level)];
+    }
+    const std::optional<int> top = OtsuLevel(histogram);
+    ASSERT_TRUE(top);
+    const std::vector<long double> scores = SplitScores(levels);
+    const long double best = *std::max_element(scores.begin(), scores.end());
+    SCOPED_TRACE(picture);
+    if (best < 0) {  // one level only
+      EXPECT_EQ(*top, levels[0]);
+      continue;
+    }
+    EXPECT_GT(histogram[static_cast<std::size_t>(*top)], 0) << "the split is after a level present";
+    EXPECT_NEAR(scores[static_cast<std::size_t>(*top)], best, best * 1e-12);
+    for (int lower = 0; lower < *top; ++lower) {
+      EXPECT_LT(scores[static_cast<std::size_t>(lower)], best * (1 - 1e-12)) << "a lower split scores as well";
+    }
+  }
+}
+
+TEST(OtsuTest, CountsEachPaletteEntrysLuminanceOncePerPixel) {
+  // Indices 1 and 2 are different colours of the same luminance 20; index 3
+  // is bright but no pixel uses it.
+  ImageStore store = MakeStore(4, 2, {0, 0, 0, 1, 2, 2, 4, 4});
+  SetColour(store, 0, {0, 0, 0});
+  SetColour(store, 1, {10, 20, 30});
+  SetColour(store, 2, {20, 20, 20});
+  SetColour(store, 3, {255, 255, 255});
+  SetColour(store, 4, {200, 200, 200});
+  const LevelHistogram histogram = LuminanceHistogram(store);
+  EXPECT_EQ(histogram, Histogram({{0, 3}, {20, 3}, {200, 2}}));
+  EXPECT_EQ(LuminanceHistogram(ImageStore{}), LevelHistogram{});
+}
+
+TEST(OtsuTest, TheThresholdPutsExactlyTheDarkClassOnOneSideInEitherSense) {
+  // Levels 0, 40, 80, ... 240 on a 16 x 16 ramp: each pixel's index is its level.
+  ImageStore store = LuminanceRamp();
+  for (std::uint8_t& index : store.pixels) index = static_cast<std::uint8_t>(index / 40 * 40);
+  const std::optional<int> top = OtsuLevel(LuminanceHistogram(store));
+  ASSERT_TRUE(top);
+  for (const float current : {1.0f, 0.0f, 200.0f, -1.0f, -255.0f}) {
+    const std::optional<int> threshold = OtsuThreshold(store, current);
+    ASSERT_TRUE(threshold);
+    EXPECT_EQ(*threshold, current < 0 ? -(*top + 1) : *top + 1) << current;
+    std::optional<std::vector<std::uint8_t>> working;
+    std::optional<Palette> display;
+    ASSERT_TRUE(Binarize(store, static_cast<float>(*threshold), working, display));
+    for (std::size_t i = 0; i < store.pixels.size(); ++i) {
+      const bool dark = store.pixels[i] <= *top;
+      const bool object = (*working)[i] == PIXEL_OBJECT;
+      EXPECT_EQ(object, current < 0 ? !dark : dark) << "level " << int{store.pixels[i]} << ", current " << current;
+    }
+  }
+  EXPECT_FALSE(OtsuThreshold(ImageStore{}, 1.0f));
+  EXPECT_FALSE(OtsuThreshold(MakeStore(0, 0, {}), 1.0f));
+}
+
+TEST(OtsuTest, AboveTheTopLevelStaysOnTheSlider) {
+  EXPECT_EQ(ThresholdAboveLevel(0, 1.0f), 1);
+  EXPECT_EQ(ThresholdAboveLevel(254, 1.0f), 255);
+  EXPECT_EQ(ThresholdAboveLevel(255, 1.0f), 255);   // all white: white stays background
+  EXPECT_EQ(ThresholdAboveLevel(255, -3.0f), -255);
+  EXPECT_EQ(ThresholdAboveLevel(99, -0.5f), -100);
 }
 
 TEST(PaletteTest, BinaryIsBlackRedAndWhite) {

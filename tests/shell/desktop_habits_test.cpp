@@ -132,7 +132,7 @@ void DesktopHabitsTest::pngOpensThroughTheWindow() {
   app->OnCommand(ID_OPEN_BMP);
 
   CMainFrame& frame = *app->MainFrame();
-  QCOMPARE(frame.StatusText(), kLoadedText);
+  QCOMPARE(frame.StatusText(), kPictureLoadedText);
   QCOMPARE(app->FileName(), png);
   QCOMPARE(frame.Document().Width(), 3);
   QCOMPARE(frame.Document().Height(), 2);
@@ -182,7 +182,8 @@ void DesktopHabitsTest::fileNamedAtStartOpens() {
   QCOMPARE(app->FileName(), expected);
   QVERIFY(expected.string().starts_with(dir_->path().toStdString()));
   if (loaded) {
-    QCOMPARE(frame.StatusText(), kLoadedText);
+    const bool converted = arguments.constFirst().endsWith(QStringLiteral(".png"));
+    QCOMPARE(frame.StatusText(), converted ? kPictureLoadedText : kLoadedText);
   } else {
     // The reader's own words for what is wrong with the name.
     ImageStore unused;
@@ -236,7 +237,7 @@ void DesktopHabitsTest::droppedFileOpensWhereOpenWould() {
   QCOMPARE(SendDrag(frame, urls, Drag::kDrop), opened);
   QCOMPARE(app->FileName(), opened ? dropped : before);
   if (opened) {
-    QCOMPARE(frame.StatusText(), kLoadedText);
+    QCOMPARE(frame.StatusText(), kPictureLoadedText);
     QCOMPARE(*frame.Document().WorkingImage(), kColourPngThresholded);
   }
   for (QMessageBox* box : OpenMessageBoxes()) box->accept();

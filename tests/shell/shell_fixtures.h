@@ -109,6 +109,7 @@ inline std::filesystem::path PathIn(const QTemporaryDir& dir, const QString& nam
 // The status line and end message as the program must write them.
 inline const QString kIdleText = QStringLiteral("Seleccione BMP a cargar.");
 inline const QString kLoadedText = QStringLiteral("Archivo BMP cargado.");
+inline const QString kPictureLoadedText = QStringLiteral("Imagen cargada.");  // converted, not an 8-bit BMP
 inline const QString kLoadFailedText = QStringLiteral("No es un fichero BMP de 8 bpp, o está comprimido.");
 inline const QString kStartedText = QStringLiteral("<< Algoritmo iniciado. >>");
 inline const QString kFinishedText = QStringLiteral("Algoritmo finalizado.");
