@@ -13,7 +13,8 @@
 namespace ostrelo {
 
 const char kBatchUsage[] =
-    "Usage: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] INPUT OUTPUT.bmp\n"
+    "Usage: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] [--explain X,Y[,K]]\n"
+    "                     INPUT OUTPUT.bmp\n"
     "\n"
     "Thresholds INPUT to black and white, runs a skeleton method on it to its end and\n"
     "writes the final image to OUTPUT as an 8-bit BMP. INPUT is any picture: an 8-bit\n"
@@ -27,6 +28,16 @@ const char kBatchUsage[] =
     "                 darker than -T the background\n"
     "  --frames DIR   also write every image the method shows as DIR/frame-000001.bmp, ...\n"
     "  --stats        print one JSON line with the run's figures\n"
+    "  --explain X,Y[,K]\n"
+    "                 print one JSON object on why the pixel at column X, row Y (from 0)\n"
+    "                 of frame K goes or stays; frame 0 is the thresholded image, frame K\n"
+    "                 what publish K shows, the last frame without K. Fields: x, y, frame,\n"
+    "                 value (0 object, 50 marked, 255 background, else grey), neighbours\n"
+    "                 (the eight values from N clockwise, null outside the image), tests\n"
+    "                 (the method's own, each {name, value, holds}) and verdict (Spanish;\n"
+    "                 for thinning, what the next publish does to the pixel); the medial\n"
+    "                 axis adds distance (unscaled), count and nearest (the equidistant\n"
+    "                 nearest border pixels as [x, y]) and local_maximum\n"
     "  --help         print this text and exit\n"
     "\n"
     "Exit status: 0 success, 1 unreadable input or unwritable output, 2 bad usage.\n";
@@ -74,10 +85,13 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
       return HelpRequest{};
     } else if (arg == "--stats") {
       options.stats = true;
-    } else if (arg == "--method" || arg == "--threshold" || arg == "--frames") {
+    } else if (arg == "--method" || arg == "--threshold" || arg == "--frames" || arg == "--explain") {
       if (i + 1 >= argc) return UsageError{std::string(arg) + " needs a value"};
       const std::string_view value = argv[++i];
-      if (arg == "--frames") {
+      if (arg == "--explain") {
+        options.explain = ParseExplainRequest(value);
+        if (!options.explain) return UsageError{"--explain takes X,Y or X,Y,K in whole numbers, not '" + std::string(value) + "'"};
+      } else if (arg == "--frames") {
         if (value.empty()) return UsageError{"--frames needs a folder"};
         options.framesDir = std::filesystem::path(value);
       } else if (arg == "--threshold") {
@@ -99,6 +113,7 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
       return UsageError{"unknown option '" + std::string(arg) + "'"};
     }
   }
+  if (options.explain && options.method == kNoMethod) return UsageError{"--explain needs a method other than none"};
   if (files.size() != 2) return UsageError{"expected INPUT and OUTPUT.bmp"};
   if (files[0].empty() || files[1].empty()) return UsageError{"a file name is empty"};
   options.input = std::filesystem::path(files[0]);

@@ -6,6 +6,8 @@
 #include <string>
 #include <variant>
 
+#include "cli/explain.h"
+
 namespace ostrelo {
 
 inline constexpr int kNoMethod = -1;  // "--method none": threshold only
@@ -16,6 +18,7 @@ struct BatchOptions {
   int threshold = 1;
   std::optional<std::filesystem::path> framesDir;
   bool stats = false;
+  std::optional<ExplainRequest> explain;
   std::filesystem::path input;
   std::filesystem::path output;
 };

@@ -20,6 +20,7 @@
 
 #include "cli/batch_files.h"
 #include "cli/batch_options.h"
+#include "cli/explain.h"
 #include "core/image_document.h"
 #include "imageio/picture_reader.h"
 #include "run/headless_ui_port.h"
@@ -33,6 +34,12 @@ namespace fs = std::filesystem;
 int Fail(const std::string& message) {
   std::fprintf(stderr, "ostrelo-batch: %s\n", message.c_str());
   return 1;
+}
+
+// A request that the input turns out not to allow, such as a pixel outside it.
+int UsageFailure(const std::string& message) {
+  std::fprintf(stderr, "ostrelo-batch: %s\n", message.c_str());
+  return 2;
 }
 
 // Counted in place: a copy of a very large image could be the allocation
@@ -88,8 +95,16 @@ int RunBatch(const BatchOptions& options) {
   if (options.framesDir) frames.emplace(document, *options.framesDir, options.input);
   // Only a frames folder needs the image of every publish; without one the
   // run control may leave the publishes nobody sees out of the working image.
+  std::optional<PixelExplainer> explainer;
+  if (options.explain) explainer.emplace(document, *options.explain);
+  std::function<void()> watchFrame = explainer ? explainer->PublishWatcher() : std::function<void()>{};
   std::function<void()> writeFrame;
-  if (frames) writeFrame = [&frames] { frames->WriteNext(); };
+  if (frames || watchFrame) {
+    writeFrame = [&frames, watchFrame] {
+      if (frames) frames->WriteNext();
+      if (watchFrame) watchFrame();
+    };
+  }
   HeadlessUiPort port(std::move(writeFrame));
   RunControl run(document, port);
 
@@ -102,6 +117,9 @@ int RunBatch(const BatchOptions& options) {
   document.ReplaceImage(std::move(picture));
   run.SetUiState(STATE_LOADED);
   const std::int64_t objectBefore = CountObjectPixels(document);
+  if (explainer) {
+    if (const auto outside = explainer->TakeInput()) return UsageFailure(*outside);
+  }
 
   if (options.framesDir) {
     std::error_code error;
@@ -119,7 +137,13 @@ int RunBatch(const BatchOptions& options) {
   if (frames) {
     if (const auto failure = frames->Failure()) return Fail(*failure);
   }
+  std::optional<PixelExplainer::Result> explanation;
+  if (explainer) {
+    explanation = explainer->Explain(options.method, run.PublishCount());
+    if (explanation->error) return UsageFailure(*explanation->error);
+  }
   if (const auto failure = WriteImageReplacing(document, options.output, fileMode)) return Fail(*failure);
+  if (explanation) std::printf("%s\n", explanation->json->c_str());
   if (options.stats) {
     PrintStats(options, document, run.PublishCount(), objectBefore, CountObjectPixels(document), seconds);
   }
