@@ -132,7 +132,7 @@ void DistanceStage(const PixelGrid& input, AxisWork& work, WorkerContext& run, M
     (*work.distances)[r][c] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(distance, 0, kDistanceCeiling));
     // Kept in the wide rows rather than in the input cell: the input's interior
     // is replaced by the result grid at the end of every run anyway.
-    work.scaled.At(r, c) = kDistanceScale * distance;
+    work.scaled.At(r, c) = ScaledDistance(nearest);
     show(r, c);
     run.UseGreyPalette();
     run.PublishGrid(*work.result);
@@ -152,8 +152,7 @@ void SkeletonStage(const PixelGrid& input, AxisWork& work, WorkerContext& run) {
       input, run,
       [&](std::int32_t r, std::int32_t c) {
         if (input[r][c] == PIXEL_BACKGROUND) return;
-        const bool skeleton = work.LocalMaximum(r, c) || (*work.counts)[r][c] > 1;
-        (*work.result)[r][c] = skeleton ? PIXEL_OBJECT : PIXEL_BACKGROUND;
+        (*work.result)[r][c] = JoinsSkeleton(work.LocalMaximum(r, c), (*work.counts)[r][c]) ? PIXEL_OBJECT : PIXEL_BACKGROUND;
       },
       [](std::int32_t) {});
 }
@@ -280,13 +279,26 @@ void PaintBorderPoints(PixelGrid& grid, const BorderList& border) {
 
 float NearestBorder(const PixelGrid& grid, PixelGrid& counts, std::int32_t r, std::int32_t c,
                     const BorderList& border, std::uint8_t metric) {
-  NearestSoFar walk(grid);
-  for (auto point = border.rbegin(); point != border.rend(); ++point) {
-    walk.Visit(MetricDistance(point->row, point->col, r, c, metric));
-  }
+  const NearestSoFar walk = WalkBorder(grid, r, c, border, metric);
   StoreNearestCount(counts, r, c, walk.Count(), metric);
   return walk.Nearest();
 }
+
+NearestSoFar WalkBorder(const PixelGrid& grid, std::int32_t r, std::int32_t c, const BorderList& border,
+                        std::uint8_t metric, BorderList* nearest) {
+  NearestSoFar walk(grid);
+  for (auto point = border.rbegin(); point != border.rend(); ++point) {
+    const NearestSoFar::Outcome outcome = walk.Visit(MetricDistance(point->row, point->col, r, c, metric));
+    if (!nearest || outcome == NearestSoFar::Outcome::Farther) continue;
+    if (outcome == NearestSoFar::Outcome::Nearer) nearest->clear();
+    nearest->push_back(*point);
+  }
+  return walk;
+}
+
+std::int64_t ScaledDistance(float nearest) { return kDistanceScale * static_cast<std::int64_t>(nearest); }
+
+bool JoinsSkeleton(bool localMaximum, std::uint8_t storedCount) { return localMaximum || storedCount > 1; }
 
 void StretchGrey(PixelGrid& grid) {
   // Plain loops over each row's interior: this runs on the whole map at every

@@ -58,6 +58,12 @@ void PaintBorderPoints(PixelGrid& grid, const BorderList& border);
 float NearestBorder(const PixelGrid& grid, PixelGrid& counts, std::int32_t r, std::int32_t c,
                     const BorderList& border, std::uint8_t metric);
 
+// Ten times the truncated distance: what the local-maximum test compares.
+std::int64_t ScaledDistance(float nearest);
+// A measured pixel joins the skeleton when it is a local maximum or more than
+// one border pixel is nearest (the count as the count grid keeps it).
+bool JoinsSkeleton(bool localMaximum, std::uint8_t storedCount);
+
 // Stretches the interior values other than 0 and 255 by 255 div the largest
 // interior value below 255.
 void StretchGrey(PixelGrid& grid);

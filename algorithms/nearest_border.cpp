@@ -120,19 +120,27 @@ std::int64_t KeyBetween(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::
 
 }  // namespace
 
-void NearestSoFar::Visit(double d) {
+NearestSoFar::Outcome NearestSoFar::Visit(double d) {
   if (std::fabs(d - static_cast<double>(nearest_)) < kTieTolerance) {
     ++count_;
-  } else if (d < nearest_) {
+    return Outcome::Tie;
+  }
+  if (d < nearest_) {
     nearest_ = static_cast<float>(d);
     count_ = 1;
+    return Outcome::Nearer;
   }
+  return Outcome::Farther;
+}
+
+std::uint8_t StoredNearestCount(std::int64_t count, std::uint8_t metric) {
+  if (metric == METRIC_CHESSBOARD) count /= kChessboardCountDivisor;
+  return static_cast<std::uint8_t>(std::min(count, kCountCeiling));
 }
 
 void StoreNearestCount(PixelGrid& counts, std::int32_t r, std::int32_t c, std::int64_t count,
                        std::uint8_t metric) {
-  if (metric == METRIC_CHESSBOARD) count /= kChessboardCountDivisor;
-  counts[r][c] = static_cast<std::uint8_t>(std::min(count, kCountCeiling));
+  counts[r][c] = StoredNearestCount(count, metric);
 }
 
 // Each 8 x 8 bucket keeps its border pixels as one byte each (row and column

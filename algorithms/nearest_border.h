@@ -32,7 +32,8 @@ class NearestSoFar {
   explicit NearestSoFar(const PixelGrid& grid)
       : nearest_(static_cast<float>(static_cast<std::int32_t>(std::int64_t{grid.rows} * grid.cols))) {}
 
-  void Visit(double d);
+  enum class Outcome { Farther, Tie, Nearer };
+  Outcome Visit(double d);
   float Nearest() const { return nearest_; }
   std::int64_t Count() const { return count_; }
 
@@ -46,6 +47,13 @@ class NearestSoFar {
 // a crowd of ties to a lone one.
 void StoreNearestCount(PixelGrid& counts, std::int32_t r, std::int32_t c, std::int64_t count,
                        std::uint8_t metric);
+std::uint8_t StoredNearestCount(std::int64_t count, std::uint8_t metric);
+
+// The plain walk behind NearestBorder: the whole list from its back. When
+// `nearest` is given it ends holding the border pixels the final count
+// counts, in walk order.
+NearestSoFar WalkBorder(const PixelGrid& grid, std::int32_t r, std::int32_t c, const BorderList& border,
+                        std::uint8_t metric, BorderList* nearest = nullptr);
 
 // Border pixels sorted into 8 x 8 buckets, with a pyramid of counts above
 // them so that empty regions are passed over whole.

@@ -64,13 +64,7 @@ std::int32_t InteriorIndex(std::int32_t size, std::int32_t i, bool descending) {
   return descending ? size - 2 - i : 1 + i;
 }
 
-// The three tests only read the grid, so their order changes no outcome; the
-// crossing number goes before the end-point test because it rejects the
-// background, most of any picture, without reading a neighbour.
-bool ShouldMark(const Template& cells, const PixelGrid& grid, std::int32_t r, std::int32_t c) {
-  return MatchTemplate(cells, grid, r, c) && CrossingNumber(grid, r, c) == 1 &&
-         !IsEndPoint(grid, r, c);
-}
+using detail::StentifordShouldMark;
 
 void RunPass(int pass, PixelGrid& grid) {
   const Template& cells = kStentifordTemplates[pass];
@@ -83,12 +77,19 @@ void RunPass(int pass, PixelGrid& grid) {
       const std::int32_t inner = InteriorIndex(innerSize, j, order.innerDescending);
       const std::int32_t r = order.rowsOuter ? outer : inner;
       const std::int32_t c = order.rowsOuter ? inner : outer;
-      if (ShouldMark(cells, grid, r, c)) MarkPixel(grid, r, c);
+      if (StentifordShouldMark(cells, grid, r, c)) MarkPixel(grid, r, c);
     }
   }
 }
 
 }  // namespace
+
+// The three tests only read the grid, so their order changes no outcome; the
+// crossing number goes before the end-point test because it rejects the
+// background, most of any picture, without reading a neighbour.
+bool detail::StentifordShouldMark(const Template& cells, const PixelGrid& grid, std::int32_t r, std::int32_t c) {
+  return MatchTemplate(cells, grid, r, c) && CrossingNumber(grid, r, c) == 1 && !IsEndPoint(grid, r, c);
+}
 
 bool MatchTemplate(const Template& cells, const PixelGrid& grid, std::int32_t r, std::int32_t c) {
   // Every template asks for an object centre; any other centre is left to
@@ -142,7 +143,7 @@ const std::array<RingTable, 4>& PassTables() {
     std::array<RingTable, 4> built{};
     for (std::size_t pass = 0; pass < 4; ++pass) {
       built[pass] = TabulateRing([pass](const PixelGrid& grid, std::int32_t r, std::int32_t c) {
-        return ShouldMark(kStentifordTemplates[pass], grid, r, c);
+        return StentifordShouldMark(kStentifordTemplates[pass], grid, r, c);
       });
     }
     return built;

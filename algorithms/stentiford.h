@@ -22,4 +22,12 @@ int StentifordThread(GridPtr grid, WorkerContext& run);
 // the readable method, which the worker must match publish for publish.
 int PlainStentifordThread(GridPtr grid, WorkerContext& run);
 
+namespace detail {
+
+// A pass with template `cells` marks (r, c): the template matches, the
+// crossing number is 1 and the pixel is not an end point. Interior positions only.
+bool StentifordShouldMark(const Template& cells, const PixelGrid& grid, std::int32_t r, std::int32_t c);
+
+}  // namespace detail
+
 }  // namespace ostrelo

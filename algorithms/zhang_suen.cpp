@@ -3,9 +3,9 @@
 //     NW N NE      A pass deletes an object pixel P (value exactly 0) when
 //     W  P  E        1. 2 <= B <= 6, B = neighbours that are not background,
 //     SW S SE        2. A == 1, A = crossing number (marks count as object),
-//                    3. its pass's direction condition holds:
-//                       pass 1 (north-west): N or W background, or E and S both;
-//                       pass 2 (south-east): E or S background, or N and W both.
+//                    3, 4. its pass's direction conditions hold:
+//                       pass 1 (north-west): N, E or W background, and N, S or W;
+//                       pass 2 (south-east): N, E or S background, and E, S or W.
 //
 // Background means 255 exactly. The north-west pass runs first, so a bar two
 // pixels thick keeps its lower row or its right column. A pixel is marked
@@ -25,30 +25,47 @@
 namespace ostrelo {
 namespace {
 
-enum class Pass { NorthWest, SouthEast };
+using Pass = detail::ZhangSuenPass;
 
 bool IsBackground(std::uint8_t value) { return value == PIXEL_BACKGROUND; }
 
-bool DirectionHolds(Pass pass, const PixelGrid& grid, std::int32_t r, std::int32_t c) {
+}  // namespace
+
+namespace detail {
+
+bool ZhangSuenCountHolds(int nonBackground) { return nonBackground >= 2 && nonBackground <= 6; }
+
+// Each pass's direction test is two conditions, each asking one of three
+// neighbours to be background; together they read as "N or W, or E and S
+// both" for the north-west pass.
+std::array<bool, 2> ZhangSuenDirectionConditions(Pass pass, const PixelGrid& grid, std::int32_t r,
+                                                 std::int32_t c) {
   const bool n = IsBackground(NeighbourAt(grid, r, c, 1));
   const bool e = IsBackground(NeighbourAt(grid, r, c, 3));
   const bool s = IsBackground(NeighbourAt(grid, r, c, 5));
   const bool w = IsBackground(NeighbourAt(grid, r, c, 7));
-  return pass == Pass::NorthWest ? n || w || (e && s) : e || s || (n && w);
+  if (pass == Pass::NorthWest) return {n || e || w, n || s || w};
+  return {n || e || s, e || s || w};
 }
 
-bool ShouldDelete(Pass pass, const PixelGrid& grid, std::int32_t r, std::int32_t c) {
+bool ZhangSuenShouldDelete(Pass pass, const PixelGrid& grid, std::int32_t r, std::int32_t c) {
   if (grid[r][c] != PIXEL_OBJECT) return false;
-  const int nonBackground = CountNonBackground(grid, r, c);
-  return nonBackground >= 2 && nonBackground <= 6  // condition 1
-         && CrossingNumber(grid, r, c) == 1        // condition 2
-         && DirectionHolds(pass, grid, r, c);      // condition 3
+  const std::array<bool, 2> direction = ZhangSuenDirectionConditions(pass, grid, r, c);
+  return ZhangSuenCountHolds(CountNonBackground(grid, r, c))  // condition 1
+         && CrossingNumber(grid, r, c) == 1                   // condition 2
+         && direction[0] && direction[1];                     // conditions 3 and 4
 }
+
+}  // namespace detail
+
+namespace {
+
+using detail::ZhangSuenShouldDelete;
 
 void ScanPass(Pass pass, PixelGrid& grid) {
   for (std::int32_t r = 1; r < grid.rows - 1; ++r) {
     for (std::int32_t c = 1; c < grid.cols - 1; ++c) {
-      if (ShouldDelete(pass, grid, r, c)) MarkPixel(grid, r, c);
+      if (ZhangSuenShouldDelete(pass, grid, r, c)) MarkPixel(grid, r, c);
     }
   }
 }
@@ -77,10 +94,10 @@ int ThinToTheEnd(GridPtr grid, WorkerContext& run, MarkPass markPass, Sweep swee
 const std::array<RingTable, 2>& PassTables() {
   static const std::array<RingTable, 2> tables = {
       TabulateRing([](const PixelGrid& grid, std::int32_t r, std::int32_t c) {
-        return ShouldDelete(Pass::NorthWest, grid, r, c);
+        return ZhangSuenShouldDelete(Pass::NorthWest, grid, r, c);
       }),
       TabulateRing([](const PixelGrid& grid, std::int32_t r, std::int32_t c) {
-        return ShouldDelete(Pass::SouthEast, grid, r, c);
+        return ZhangSuenShouldDelete(Pass::SouthEast, grid, r, c);
       }),
   };
   return tables;

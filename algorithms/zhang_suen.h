@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "algorithms/pixel_grid.h"
 #include "algorithms/worker_context.h"
 
@@ -14,5 +17,21 @@ int ZhangSuenThread(GridPtr grid, WorkerContext& run);
 // The same run with every pass scanning every interior pixel: the readable
 // method, which the worker must match publish for publish.
 int PlainZhangSuenThread(GridPtr grid, WorkerContext& run);
+
+// The method's own tests, for the pixel inspector; the run decides with
+// ZhangSuenShouldDelete, which is made of the others.
+namespace detail {
+
+enum class ZhangSuenPass { NorthWest, SouthEast };
+
+// Condition 1 on the number of neighbours that are not background.
+bool ZhangSuenCountHolds(int nonBackground);
+// Conditions 3 and 4 of `pass`. Interior positions only.
+std::array<bool, 2> ZhangSuenDirectionConditions(ZhangSuenPass pass, const PixelGrid& grid, std::int32_t r,
+                                                 std::int32_t c);
+// The pass marks (r, c): an object pixel meeting conditions 1 to 4.
+bool ZhangSuenShouldDelete(ZhangSuenPass pass, const PixelGrid& grid, std::int32_t r, std::int32_t c);
+
+}  // namespace detail
 
 }  // namespace ostrelo

@@ -14,7 +14,8 @@
 namespace ostrelo {
 
 const char kBatchUsage[] =
-    "Usage: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] INPUT OUTPUT.bmp\n"
+    "Usage: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] [--explain X,Y[,K]]\n"
+    "                     INPUT OUTPUT.bmp\n"
     "       ostrelo-batch [--method M] [--threshold T] [--stats] --out-dir DIR [-j N]\n"
     "                     [--skip-existing] INPUT...\n"
     "\n"
@@ -38,6 +39,16 @@ const char kBatchUsage[] =
     "  -j N, --jobs N run N files at a time (default: the cores this process may use)\n"
     "  --skip-existing  with --out-dir, leave every INPUT whose DIR/NAME.bmp exists\n"
     "                 alone, so an interrupted job can be run again\n"
+    "  --explain X,Y[,K]\n"
+    "                 print one JSON object on why the pixel at column X, row Y (from 0)\n"
+    "                 of frame K goes or stays; frame 0 is the thresholded image, frame K\n"
+    "                 what publish K shows, the last frame without K. Fields: x, y, frame,\n"
+    "                 value (0 object, 50 marked, 255 background, else grey), neighbours\n"
+    "                 (the eight values from N clockwise, null outside the image), tests\n"
+    "                 (the method's own, each {name, value, holds}) and verdict (Spanish;\n"
+    "                 for thinning, what the next publish does to the pixel); the medial\n"
+    "                 axis adds distance (unscaled), count and nearest (the equidistant\n"
+    "                 nearest border pixels as [x, y]) and local_maximum\n"
     "  --help         print this text and exit\n"
     "\n"
     "A progress bar shows on standard error when it is a terminal.\n"
@@ -111,10 +122,13 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
     } else if (arg == "--skip-existing") {
       options.skipExisting = true;
     } else if (arg == "--method" || arg == "--threshold" || arg == "--frames" || arg == "--out-dir" ||
-               arg == "-j" || arg == "--jobs") {
+               arg == "-j" || arg == "--jobs" || arg == "--explain") {
       if (i + 1 >= argc) return UsageError{std::string(arg) + " needs a value"};
       const std::string_view value = argv[++i];
-      if (arg == "--frames" || arg == "--out-dir") {
+      if (arg == "--explain") {
+        options.explain = ParseExplainRequest(value);
+        if (!options.explain) return UsageError{"--explain takes X,Y or X,Y,K in whole numbers, not '" + std::string(value) + "'"};
+      } else if (arg == "--frames" || arg == "--out-dir") {
         if (value.empty()) return UsageError{std::string(arg) + " needs a folder"};
         (arg == "--frames" ? options.framesDir : options.outDir) = std::filesystem::path(value);
       } else if (arg == "-j" || arg == "--jobs") {
@@ -147,6 +161,8 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
       return UsageError{"unknown option '" + std::string(arg) + "'"};
     }
   }
+  if (options.explain && options.method == kNoMethod) return UsageError{"--explain needs a method other than none"};
+  if (options.explain && options.outDir) return UsageError{"--explain takes one INPUT and OUTPUT, not --out-dir"};
   if (const auto error = CheckFileNames(options, files)) return *error;
   return options;
 }

@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "cli/explain.h"
+
 namespace ostrelo {
 
 inline constexpr int kNoMethod = -1;  // "--method none": threshold only
@@ -18,6 +20,7 @@ struct BatchOptions {
   bool otsuThreshold = false;  // "--threshold otsu": each picture's own
   std::optional<std::filesystem::path> framesDir;
   bool stats = false;
+  std::optional<ExplainRequest> explain;
   std::filesystem::path input;
   std::filesystem::path output;
   // Many files: every INPUT, written into outDir under its own name.

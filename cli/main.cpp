@@ -19,6 +19,7 @@
 #include "cli/batch_files.h"
 #include "cli/batch_jobs.h"
 #include "cli/batch_options.h"
+#include "cli/explain.h"
 #include "core/image_document.h"
 #include "imageio/picture_reader.h"
 #include "imageio/picture_writer.h"
@@ -33,6 +34,12 @@ namespace fs = std::filesystem;
 int Fail(const FileRunIo& io, const std::string& message) {
   std::fprintf(io.err, "ostrelo-batch: %s\n", message.c_str());
   return 1;
+}
+
+// A request that the input turns out not to allow, such as a pixel outside it.
+int UsageFailure(const FileRunIo& io, const std::string& message) {
+  std::fprintf(io.err, "ostrelo-batch: %s\n", message.c_str());
+  return 2;
 }
 
 // Counted in place: a copy of a very large image could be the allocation
@@ -96,8 +103,16 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
   if (options.framesDir) frames.emplace(document, *options.framesDir, options.input);
   // Only a frames folder needs the image of every publish; without one the
   // run control may leave the publishes nobody sees out of the working image.
+  std::optional<PixelExplainer> explainer;
+  if (options.explain) explainer.emplace(document, *options.explain);
+  std::function<void()> watchFrame = explainer ? explainer->PublishWatcher() : std::function<void()>{};
   std::function<void()> writeFrame;
-  if (frames) writeFrame = [&frames] { frames->WriteNext(); };
+  if (frames || watchFrame) {
+    writeFrame = [&frames, watchFrame] {
+      if (frames) frames->WriteNext();
+      if (watchFrame) watchFrame();
+    };
+  }
   HeadlessUiPort port(std::move(writeFrame));
   RunControl run(document, port);
 
@@ -114,6 +129,9 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
   }
   run.SetUiState(STATE_LOADED);
   const std::int64_t objectBefore = CountObjectPixels(document);
+  if (explainer) {
+    if (const auto outside = explainer->TakeInput()) return UsageFailure(io, *outside);
+  }
 
   if (options.framesDir) {
     std::error_code error;
@@ -131,7 +149,13 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
   if (frames) {
     if (const auto failure = frames->Failure()) return Fail(io, *failure);
   }
+  std::optional<PixelExplainer::Result> explanation;
+  if (explainer) {
+    explanation = explainer->Explain(options.method, run.PublishCount());
+    if (explanation->error) return UsageFailure(io, *explanation->error);
+  }
   if (const auto failure = WriteImageReplacing(document, options.output)) return Fail(io, *failure);
+  if (explanation) std::fprintf(io.out, "%s\n", explanation->json->c_str());
   if (options.stats) {
     PrintStats(io, options, document, run.PublishCount(), objectBefore, CountObjectPixels(document), seconds);
   }

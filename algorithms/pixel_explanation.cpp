@@ -1,0 +1,228 @@
+// Pixel explanations: the thinning tests on the grid the next publish starts
+// from, and the medial axis's measures on the run's input. See
+// pixel_explanation.h for how frames follow one another.
+#include "algorithms/pixel_explanation.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "algorithms/nearest_border.h"
+#include "algorithms/stentiford.h"
+#include "algorithms/zhang_suen.h"
+
+namespace ostrelo {
+namespace {
+
+constexpr char kEdgeVerdict[] = "Borde de la imagen: nunca cambia.";
+constexpr char kBackgroundVerdict[] = "Es fondo: no cambia.";
+constexpr char kSweptVerdict[] = "Marcado en este paso: se borra antes del siguiente.";
+constexpr char kRunEndsVerdict[] = "No hay paso siguiente: el algoritmo ha terminado.";
+
+bool IsInterior(const PixelGrid& grid, std::int32_t r, std::int32_t c) {
+  return r >= 1 && r < grid.rows - 1 && c >= 1 && c < grid.cols - 1;
+}
+
+bool HasMarks(const PixelGrid& grid) {
+  for (std::int32_t r = 0; r < grid.rows; ++r) {
+    if (std::find(grid[r], grid[r] + grid.cols, PIXEL_MARKED) != grid[r] + grid.cols) return true;
+  }
+  return false;
+}
+
+PixelExplanation Describe(const PixelGrid& frame, std::int32_t r, std::int32_t c) {
+  PixelExplanation explanation;
+  explanation.row = r;
+  explanation.col = c;
+  explanation.value = frame[r][c];
+  for (int i = 0; i < 9; ++i) {
+    const std::int32_t rr = r + i / 3 - 1;
+    const std::int32_t cc = c + i % 3 - 1;
+    if (rr >= 0 && rr < frame.rows && cc >= 0 && cc < frame.cols) {
+      explanation.block[static_cast<std::size_t>(i)] = frame[rr][cc];
+    }
+  }
+  return explanation;
+}
+
+// The grid the publish after the frame starts from.
+GridPtr GridOfNextPass(const PixelGrid& frame, const ThinningPass& next) {
+  GridPtr grid = CreateGrid(frame.rows, frame.cols);
+  if (!grid) return nullptr;
+  CopyGrid(&frame, grid.get());
+  if (next.sweepFirst) SweepMarked(*grid);
+  return grid;
+}
+
+// The verdict of a pixel the pass keeps: the first test that fails.
+std::string KeptBy(const std::vector<PixelTest>& tests, const std::vector<std::string>& verdicts) {
+  for (std::size_t i = 0; i < tests.size(); ++i) {
+    if (!tests[i].holds) return verdicts[i];
+  }
+  return "Se conserva.";
+}
+
+// What every thinning explanation shares; `decide` fills the tests and says
+// whether the pass marks the pixel on `start`, `keptVerdicts` one per test.
+template <class Decide>
+PixelExplanation ExplainThinning(const PixelGrid& frame, std::int64_t frameIndex, int passCount, int passesPerSweep,
+                                 std::int32_t r, std::int32_t c, const char* alreadyMarked, Decide decide) {
+  PixelExplanation explanation = Describe(frame, r, c);
+  const ThinningPass next =
+      NextThinningPass(frameIndex, passCount, passesPerSweep, frameIndex >= 1 && HasMarks(frame));
+  GridPtr start = GridOfNextPass(frame, next);
+  if (!start) {
+    explanation.verdict = "Sin memoria para explicarlo.";
+    return explanation;
+  }
+  const std::uint8_t startValue = (*start)[r][c];
+  bool marks = false;
+  if (!IsInterior(frame, r, c)) {
+    explanation.verdict = kEdgeVerdict;
+  } else {
+    std::vector<std::string> keptVerdicts;
+    marks = decide(*start, next.pass, explanation, keptVerdicts);
+    if (startValue == PIXEL_MARKED) {
+      explanation.verdict = alreadyMarked;
+    } else if (startValue == PIXEL_BACKGROUND) {
+      explanation.verdict = frame[r][c] == PIXEL_MARKED ? kSweptVerdict : kBackgroundVerdict;
+    } else if (marks) {
+      explanation.verdict = "Se marca en el paso siguiente.";
+    } else {
+      explanation.verdict = KeptBy(explanation.tests, keptVerdicts);
+    }
+  }
+  if (next.runEnds) {
+    explanation.verdict = kRunEndsVerdict;
+  } else {
+    explanation.markedNext = startValue == PIXEL_MARKED || marks;
+  }
+  return explanation;
+}
+
+}  // namespace
+
+std::array<std::optional<std::uint8_t>, 8> PixelExplanation::Neighbours() const {
+  constexpr std::size_t kRingInBlock[8] = {1, 2, 5, 8, 7, 6, 3, 0};
+  std::array<std::optional<std::uint8_t>, 8> ring{};
+  for (std::size_t k = 0; k < 8; ++k) ring[k] = block[kRingInBlock[k]];
+  return ring;
+}
+
+ThinningPass NextThinningPass(std::int64_t frameIndex, int passCount, int passesPerSweep, bool frameHasMarks) {
+  ThinningPass next;
+  next.pass = static_cast<int>(frameIndex % passCount);
+  next.sweepFirst = frameIndex >= 1 && frameIndex % passesPerSweep == 0;
+  next.runEnds = next.sweepFirst && !frameHasMarks;
+  return next;
+}
+
+PixelExplanation ExplainZhangSuen(const PixelGrid& frame, std::int64_t frameIndex, std::int32_t r, std::int32_t c) {
+  return ExplainThinning(
+      frame, frameIndex, /*passCount=*/2, /*passesPerSweep=*/1, r, c, kSweptVerdict,
+      [](const PixelGrid& start, int passIndex, PixelExplanation& out, std::vector<std::string>& kept) {
+        using detail::ZhangSuenPass;
+        const ZhangSuenPass pass = passIndex == 0 ? ZhangSuenPass::NorthWest : ZhangSuenPass::SouthEast;
+        const bool northWest = pass == ZhangSuenPass::NorthWest;
+        const std::int32_t r = out.row;
+        const std::int32_t c = out.col;
+        const int nonBackground = CountNonBackground(start, r, c);
+        const int crossings = CrossingNumber(start, r, c);
+        const std::array<bool, 2> direction = detail::ZhangSuenDirectionConditions(pass, start, r, c);
+        const bool object = start[r][c] == PIXEL_OBJECT;
+        out.tests = {
+            {"es un píxel objeto", object, object},
+            {"condición 1: vecinos que no son fondo, de 2 a 6", std::int64_t{nonBackground},
+             detail::ZhangSuenCountHolds(nonBackground)},
+            {"condición 2: número de cruces igual a 1", std::int64_t{crossings}, crossings == 1},
+            {northWest ? "condición 3 (noroeste): N, E u O es fondo" : "condición 3 (sureste): N, E o S es fondo",
+             direction[0], direction[0]},
+            {northWest ? "condición 4 (noroeste): N, S u O es fondo" : "condición 4 (sureste): E, S u O es fondo",
+             direction[1], direction[1]},
+        };
+        kept = {"Se conserva: no es un píxel objeto.", "Se conserva por la condición 1.",
+                "Se conserva por la condición 2.", "Se conserva por la condición 3.",
+                "Se conserva por la condición 4."};
+        return detail::ZhangSuenShouldDelete(pass, start, r, c);
+      });
+}
+
+PixelExplanation ExplainStentiford(const PixelGrid& frame, std::int64_t frameIndex, std::int32_t r,
+                                   std::int32_t c) {
+  static constexpr const char* kTemplateNames[4] = {
+      "coincide con la plantilla de arriba", "coincide con la plantilla de la izquierda",
+      "coincide con la plantilla de abajo", "coincide con la plantilla de la derecha"};
+  return ExplainThinning(
+      frame, frameIndex, /*passCount=*/4, /*passesPerSweep=*/4, r, c, "Ya marcado: se borra al final de la iteración.",
+      [](const PixelGrid& start, int pass, PixelExplanation& out, std::vector<std::string>& kept) {
+        const Template& cells = kStentifordTemplates[pass];
+        out.pattern = cells;
+        const std::int32_t r = out.row;
+        const std::int32_t c = out.col;
+        const bool matches = MatchTemplate(cells, start, r, c);
+        const int crossings = CrossingNumber(start, r, c);
+        const bool notEndPoint = !IsEndPoint(start, r, c);
+        out.tests = {
+            {kTemplateNames[pass], matches, matches},
+            {"número de conectividad igual a 1", std::int64_t{crossings}, crossings == 1},
+            {"no es un punto final", notEndPoint, notEndPoint},
+        };
+        kept = {"Se conserva: no coincide con la plantilla.", "Se conserva: su número de conectividad no es 1.",
+                "Se conserva: es un punto final."};
+        return detail::StentifordShouldMark(cells, start, r, c);
+      });
+}
+
+std::optional<float> MeasuredDistance(const PixelGrid& input, const BorderList& border, std::uint8_t metric,
+                                      std::int32_t r, std::int32_t c) {
+  if (!IsInterior(input, r, c) || input[r][c] != PIXEL_OBJECT) return std::nullopt;
+  return WalkBorder(input, r, c, border, metric).Nearest();
+}
+
+PixelExplanation ExplainMedialAxis(const PixelGrid& frame, const PixelGrid& input, const BorderList& border,
+                                   std::uint8_t metric, std::int32_t r, std::int32_t c) {
+  PixelExplanation explanation = Describe(frame, r, c);
+  if (!IsInterior(input, r, c)) {
+    explanation.verdict = kEdgeVerdict;
+    return explanation;
+  }
+  if (input[r][c] != PIXEL_OBJECT) {
+    explanation.verdict = "No se mide: no es un píxel objeto de la imagen umbralizada.";
+    return explanation;
+  }
+  AxisFacts facts;
+  const NearestSoFar walk = WalkBorder(input, r, c, border, metric, &facts.nearest);
+  facts.distance = walk.Nearest();
+  const std::uint8_t storedCount = StoredNearestCount(walk.Count(), metric);
+
+  // The 3x3 block as the distance stage leaves it for the test.
+  ScaledDistanceRows map;
+  map.cols = input.cols;
+  map.cells.assign(3 * static_cast<std::size_t>(input.cols), 0);
+  for (std::int32_t rr = r - 1; rr <= r + 1; ++rr) LoadScaledRow(map, input, rr);
+  for (std::int32_t rr = r - 1; rr <= r + 1; ++rr) {
+    for (std::int32_t cc = c - 1; cc <= c + 1; ++cc) {
+      if (const std::optional<float> d = MeasuredDistance(input, border, metric, rr, cc)) {
+        map.At(rr, cc) = ScaledDistance(*d);
+      }
+    }
+  }
+  facts.localMaximum = IsLocalMaximum(map, r, c);
+  facts.inSkeleton = JoinsSkeleton(facts.localMaximum, storedCount);
+
+  explanation.tests = {
+      {"máximo local de 10 × distancia truncada", ScaledDistance(facts.distance), facts.localMaximum},
+      {metric == METRIC_CHESSBOARD ? "más de un píxel de borde más cercano (cuenta entre 8)"
+                                   : "más de un píxel de borde más cercano",
+       std::int64_t{storedCount}, storedCount > 1},
+  };
+  if (!facts.inSkeleton) {
+    explanation.verdict = "Fuera del esqueleto.";
+  } else {
+    explanation.verdict = facts.localMaximum ? "En el esqueleto: es un máximo local."
+                                             : "En el esqueleto: varios píxeles de borde a la misma distancia.";
+  }
+  explanation.axis = std::move(facts);
+  return explanation;
+}
+
+}  // namespace ostrelo

@@ -1,0 +1,181 @@
+// --explain: the frame asked for, kept from the run, handed to the pixel
+// explanation of the run's method, and written out as JSON.
+#include "cli/explain.h"
+
+#include <charconv>
+#include <cstdio>
+#include <type_traits>
+#include <utility>
+
+#include "algorithms/pixel_explanation.h"
+#include "run/run_control.h"
+
+namespace ostrelo {
+namespace {
+
+template <class Number>
+std::optional<Number> ParseWhole(std::string_view text) {
+  Number value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end || value < 0) return std::nullopt;
+  return value;
+}
+
+GridPtr GridOf(const std::vector<std::uint8_t>& pixels, std::int32_t rows, std::int32_t cols) {
+  GridPtr grid = CreateGrid(rows, cols);
+  if (grid && !pixels.empty()) GridFromBuffer(grid.get(), pixels.data());
+  return grid;
+}
+
+// A JSON string: quotes, backslashes and control characters escaped, the
+// rest (Spanish letters included) passed as UTF-8.
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char ch : text) {
+    if (ch == '"' || ch == '\\') {
+      quoted += '\\';
+      quoted += ch;
+    } else if (static_cast<unsigned char>(ch) < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(ch));
+      quoted += escape;
+    } else {
+      quoted += ch;
+    }
+  }
+  return quoted + "\"";
+}
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
+}
+
+std::string ValueOf(const std::variant<bool, std::int64_t, double>& value) {
+  return std::visit(
+      [](auto v) -> std::string {
+        if constexpr (std::is_same_v<decltype(v), bool>) {
+          return v ? "true" : "false";
+        } else if constexpr (std::is_same_v<decltype(v), std::int64_t>) {
+          return std::to_string(v);
+        } else {
+          return Number(v);
+        }
+      },
+      value);
+}
+
+std::string Json(const PixelExplanation& explanation, std::int64_t frame, bool medialAxis) {
+  std::string json = "{\"x\":" + std::to_string(explanation.col) + ",\"y\":" + std::to_string(explanation.row) +
+                     ",\"frame\":" + std::to_string(frame) + ",\"value\":" + std::to_string(explanation.value) +
+                     ",\"neighbours\":[";
+  const auto ring = explanation.Neighbours();
+  for (std::size_t k = 0; k < ring.size(); ++k) {
+    json += (k ? "," : "") + (ring[k] ? std::to_string(*ring[k]) : std::string("null"));
+  }
+  json += "],\"tests\":[";
+  for (std::size_t i = 0; i < explanation.tests.size(); ++i) {
+    const PixelTest& test = explanation.tests[i];
+    json += (i ? ",{\"name\":" : "{\"name\":") + Quoted(test.name) + ",\"value\":" + ValueOf(test.value) +
+            ",\"holds\":" + (test.holds ? "true" : "false") + "}";
+  }
+  json += "],\"verdict\":" + Quoted(explanation.verdict);
+  if (medialAxis) {
+    const std::optional<AxisFacts>& axis = explanation.axis;
+    json += ",\"distance\":" + (axis ? Number(axis->distance) : std::string("null"));
+    json += ",\"count\":" + std::to_string(axis ? axis->nearest.size() : 0);
+    json += ",\"nearest\":[";
+    if (axis) {
+      for (std::size_t i = 0; i < axis->nearest.size(); ++i) {
+        json += (i ? ",[" : "[") + std::to_string(axis->nearest[i].col) + "," +
+                std::to_string(axis->nearest[i].row) + "]";
+      }
+    }
+    json += "],\"local_maximum\":" + (axis ? std::string(axis->localMaximum ? "true" : "false") : "null");
+  }
+  return json + "}";
+}
+
+}  // namespace
+
+std::optional<ExplainRequest> ParseExplainRequest(std::string_view text) {
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = text.find(',', start);
+    parts.push_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
+  ExplainRequest request;
+  const auto x = ParseWhole<std::int32_t>(parts[0]);
+  const auto y = ParseWhole<std::int32_t>(parts[1]);
+  if (!x || !y) return std::nullopt;
+  request.x = *x;
+  request.y = *y;
+  if (parts.size() == 3) {
+    request.frame = ParseWhole<std::int64_t>(parts[2]);
+    if (!request.frame) return std::nullopt;
+  }
+  return request;
+}
+
+PixelExplainer::PixelExplainer(const ImageDocument& document, ExplainRequest request)
+    : document_(document), request_(request) {}
+
+std::optional<std::string> PixelExplainer::TakeInput() {
+  if (request_.x >= document_.Width() || request_.y >= document_.Height()) {
+    return "--explain: pixel " + std::to_string(request_.x) + "," + std::to_string(request_.y) +
+           " lies outside the " + std::to_string(document_.Width()) + " x " + std::to_string(document_.Height()) +
+           " image";
+  }
+  input_ = document_.WorkingImage().value_or(std::vector<std::uint8_t>{});
+  return std::nullopt;
+}
+
+std::function<void()> PixelExplainer::PublishWatcher() {
+  if (!request_.frame || *request_.frame == 0) return {};
+  return [this] {
+    if (++seen_ == *request_.frame) frame_ = document_.WorkingImage();
+  };
+}
+
+PixelExplainer::Result PixelExplainer::Explain(int method, std::int64_t publishes) const {
+  const std::int64_t frameIndex = request_.frame.value_or(publishes);
+  if (frameIndex > publishes) {
+    return {std::nullopt, "--explain: frame " + std::to_string(frameIndex) + " is beyond the run's last frame, " +
+                              std::to_string(publishes)};
+  }
+  // The last frame is the image the run ends on; frame 0 the input.
+  std::vector<std::uint8_t> pixels;
+  if (frameIndex == 0) {
+    pixels = input_;
+  } else if (request_.frame) {
+    pixels = frame_.value_or(std::vector<std::uint8_t>{});
+  } else {
+    pixels = document_.WorkingImage().value_or(std::vector<std::uint8_t>{});
+  }
+  const std::int32_t rows = document_.Height();
+  const std::int32_t cols = document_.Width();
+  const GridPtr frame = GridOf(pixels, rows, cols);
+  const GridPtr input = GridOf(input_, rows, cols);
+  if (!frame || !input || pixels.size() != input_.size()) return {std::nullopt, "--explain: out of memory"};
+  const std::int32_t r = request_.y;
+  const std::int32_t c = request_.x;
+  switch (method) {
+    case METHOD_ZHANG_SUEN:
+      return {Json(ExplainZhangSuen(*frame, frameIndex, r, c), frameIndex, false), std::nullopt};
+    case METHOD_STENTIFORD:
+      return {Json(ExplainStentiford(*frame, frameIndex, r, c), frameIndex, false), std::nullopt};
+    default: {
+      const std::optional<BorderList> border = FindBorderPoints(*input);
+      if (!border) return {std::nullopt, "--explain: out of memory"};
+      const auto metric = static_cast<std::uint8_t>(method - METHOD_AXIS_CITYBLOCK);
+      return {Json(ExplainMedialAxis(*frame, *input, *border, metric, r, c), frameIndex, true), std::nullopt};
+    }
+  }
+}
+
+}  // namespace ostrelo

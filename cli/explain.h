@@ -1,0 +1,56 @@
+// ostrelo-batch --explain X,Y[,K]: one pixel of one frame of the run,
+// explained by the method's own tests, as one JSON object.
+//
+// Frame 0 is the thresholded image before the first publish, frame K the
+// image publish K shows; without K, the last frame. Frames are taken from the
+// run as it goes: the image of publish K is copied when it is shown and
+// nothing after it is kept.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/image_document.h"
+
+namespace ostrelo {
+
+struct ExplainRequest {
+  std::int32_t x = 0;  // column
+  std::int32_t y = 0;  // row
+  std::optional<std::int64_t> frame;
+};
+
+// "X,Y" or "X,Y,K", whole numbers from 0; none for anything else.
+std::optional<ExplainRequest> ParseExplainRequest(std::string_view text);
+
+class PixelExplainer {
+ public:
+  PixelExplainer(const ImageDocument& document, ExplainRequest request);
+
+  // After the image is thresholded, before the run: an error text when the
+  // pixel lies outside the image.
+  std::optional<std::string> TakeInput();
+  // For the headless port: called once per publish, on the worker thread.
+  // Empty when only the input or the last frame is asked for.
+  std::function<void()> PublishWatcher();
+  // After the run of `method` (a method id), which made `publishes`
+  // publishes: the JSON object, or an error text when frame K was never shown.
+  struct Result {
+    std::optional<std::string> json;
+    std::optional<std::string> error;
+  };
+  Result Explain(int method, std::int64_t publishes) const;
+
+ private:
+  const ImageDocument& document_;
+  ExplainRequest request_;
+  std::vector<std::uint8_t> input_;
+  std::optional<std::vector<std::uint8_t>> frame_;
+  std::int64_t seen_ = 0;  // publishes so far; worker thread only
+};
+
+}  // namespace ostrelo
