@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <system_error>
 
 #include "core/bmp_writer.h"
@@ -39,6 +41,29 @@ bool FlushToDisk(const fs::path& path) {
   return ::close(descriptor) == 0 && synced;
 }
 
+// Every file ostrelo-batch writes goes in place this one way: `write` fills
+// the new file at the path it is given.
+std::optional<std::string> WriteFileReplacing(const fs::path& output, fs::perms fileMode,
+                                              const std::function<bool(const fs::path&)>& write) {
+  const fs::path folder = output.has_parent_path() ? output.parent_path() : fs::path(".");
+  const fs::path temporary = CreateExclusiveTempFile(folder / ("." + output.filename().string() + ".partial"));
+  if (temporary.empty()) return "cannot create a file in '" + folder.string() + "'";
+
+  std::error_code error;
+  if (!write(temporary) || !FlushToDisk(temporary)) {
+    fs::remove(temporary, error);
+    return "cannot write '" + output.string() + "'";
+  }
+  fs::permissions(temporary, fileMode, error);
+  fs::rename(temporary, output, error);
+  if (error) {
+    const std::string reason = error.message();
+    fs::remove(temporary, error);
+    return "cannot replace '" + output.string() + "': " + reason;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool SameFile(const fs::path& a, const fs::path& b) {
@@ -52,23 +77,17 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 
 std::optional<std::string> WriteImageReplacing(const ImageDocument& document, const fs::path& output,
                                                fs::perms fileMode) {
-  const fs::path folder = output.has_parent_path() ? output.parent_path() : fs::path(".");
-  const fs::path temporary = CreateExclusiveTempFile(folder / ("." + output.filename().string() + ".partial"));
-  if (temporary.empty()) return "cannot create a file in '" + folder.string() + "'";
+  return WriteFileReplacing(output, fileMode, [&document](const fs::path& path) { return SaveWorkingImage(document, path); });
+}
 
-  std::error_code error;
-  if (!SaveWorkingImage(document, temporary) || !FlushToDisk(temporary)) {
-    fs::remove(temporary, error);
-    return "cannot write '" + output.string() + "'";
-  }
-  fs::permissions(temporary, fileMode, error);
-  fs::rename(temporary, output, error);
-  if (error) {
-    const std::string reason = error.message();
-    fs::remove(temporary, error);
-    return "cannot replace '" + output.string() + "': " + reason;
-  }
-  return std::nullopt;
+std::optional<std::string> WriteBytesReplacing(std::span<const std::uint8_t> bytes, const fs::path& output,
+                                               fs::perms fileMode) {
+  return WriteFileReplacing(output, fileMode, [bytes](const fs::path& path) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    return !file.fail();
+  });
 }
 
 FrameWriter::FrameWriter(const ImageDocument& document, fs::path directory, fs::path input)

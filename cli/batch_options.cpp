@@ -4,6 +4,7 @@
 #include "cli/batch_options.h"
 
 #include <charconv>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,15 @@ const char kBatchUsage[] =
     "                 darker than -T the background\n"
     "  --frames DIR   also write every image the method shows as DIR/frame-000001.bmp, ...\n"
     "  --stats        print one JSON line with the run's figures\n"
+    "  --animation FILE.gif\n"
+    "                 also write the run as an animated GIF that loops: each frame is the\n"
+    "                 image --frames writes for that step, the last one shown for 2 s;\n"
+    "                 --stats then lists the step of each frame in animation_frames\n"
+    "  --fps N        frames a second of the animation, 1 to 50 (default 10)\n"
+    "  --max-frames N at most N frames, at least 2 (default 300). A longer run keeps the\n"
+    "                 first and last frames and both sides of every change of stage (the\n"
+    "                 medial axis: border, distances, skeleton), and fills the rest of\n"
+    "                 the N with the middle frame of each of equal slices of the others\n"
     "  --help         print this text and exit\n"
     "\n"
     "Exit status: 0 success, 1 unreadable input or unwritable output, 2 bad usage.\n";
@@ -56,6 +66,30 @@ std::optional<int> ParseThreshold(std::string_view text) {
   return value;
 }
 
+std::optional<std::int64_t> ParseWholeNumber(std::string_view text, std::int64_t min, std::int64_t max) {
+  std::int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end || value < min || value > max) return std::nullopt;
+  return value;
+}
+
+std::optional<UsageError> ParseAnimationOption(std::string_view arg, std::string_view value, BatchOptions& options) {
+  if (arg == "--animation") {
+    if (value.empty()) return UsageError{"--animation needs a file name"};
+    options.animation = std::filesystem::path(value);
+  } else if (arg == "--fps") {
+    const auto fps = ParseWholeNumber(value, kMinFps, kMaxFps);
+    if (!fps) return UsageError{"--fps takes a whole number from 1 to 50, not '" + std::string(value) + "'"};
+    options.fps = static_cast<int>(*fps);
+  } else {
+    const auto frames = ParseWholeNumber(value, 2, INT64_MAX);
+    if (!frames) return UsageError{"--max-frames takes a whole number of at least 2, not '" + std::string(value) + "'"};
+    options.maxFrames = *frames;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
@@ -74,6 +108,9 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
       return HelpRequest{};
     } else if (arg == "--stats") {
       options.stats = true;
+    } else if (arg == "--animation" || arg == "--fps" || arg == "--max-frames") {
+      if (i + 1 >= argc) return UsageError{std::string(arg) + " needs a value"};
+      if (auto error = ParseAnimationOption(arg, argv[++i], options)) return *error;
     } else if (arg == "--method" || arg == "--threshold" || arg == "--frames") {
       if (i + 1 >= argc) return UsageError{std::string(arg) + " needs a value"};
       const std::string_view value = argv[++i];
@@ -103,6 +140,7 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
   if (files[0].empty() || files[1].empty()) return UsageError{"a file name is empty"};
   options.input = std::filesystem::path(files[0]);
   options.output = std::filesystem::path(files[1]);
+  if (options.animation && options.method == kNoMethod) return UsageError{"--animation needs a method other than none"};
   return options;
 }
 

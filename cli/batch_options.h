@@ -1,10 +1,14 @@
 // The command line of ostrelo-batch: what it asks for, and its usage text.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
+
+#include "export/frame_sampling.h"
+#include "export/gif_animation.h"
 
 namespace ostrelo {
 
@@ -16,6 +20,9 @@ struct BatchOptions {
   int threshold = 1;
   std::optional<std::filesystem::path> framesDir;
   bool stats = false;
+  std::optional<std::filesystem::path> animation;  // --animation FILE.gif
+  int fps = kDefaultFps;
+  std::int64_t maxFrames = kDefaultMaxFrames;
   std::filesystem::path input;
   std::filesystem::path output;
 };

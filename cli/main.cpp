@@ -18,6 +18,7 @@
 #include <utility>
 #include <system_error>
 
+#include "cli/animation.h"
 #include "cli/batch_files.h"
 #include "cli/batch_options.h"
 #include "core/image_document.h"
@@ -64,19 +65,26 @@ std::optional<std::chrono::steady_clock::duration> RunToEnd(RunControl& run, int
   return std::chrono::steady_clock::now() - start;
 }
 
+// `extraFields`: more "key":value pairs, each led by a comma.
 void PrintStats(const BatchOptions& options, const ImageDocument& document, std::int64_t publishes,
-                std::int64_t objectBefore, std::int64_t objectAfter, double seconds) {
+                std::int64_t objectBefore, std::int64_t objectAfter, double seconds,
+                const std::string& extraFields) {
   std::printf(
       "{\"method\":\"%s\",\"width\":%d,\"height\":%d,\"threshold\":%d,\"publishes\":%lld,"
-      "\"object_before\":%lld,\"object_after\":%lld,\"seconds\":%.6f}\n",
+      "\"object_before\":%lld,\"object_after\":%lld,\"seconds\":%.6f%s}\n",
       options.methodName.c_str(), document.Width(), document.Height(), options.threshold,
       static_cast<long long>(publishes), static_cast<long long>(objectBefore),
-      static_cast<long long>(objectAfter), seconds);
+      static_cast<long long>(objectAfter), seconds, extraFields.c_str());
 }
 
 int RunBatch(const BatchOptions& options) {
   if (SameFile(options.input, options.output)) {
     std::fprintf(stderr, "ostrelo-batch: OUTPUT names the input file '%s'; it is never overwritten\n",
+                 options.input.c_str());
+    return 2;
+  }
+  if (options.animation && SameFile(options.input, *options.animation)) {
+    std::fprintf(stderr, "ostrelo-batch: --animation names the input file '%s'; it is never overwritten\n",
                  options.input.c_str());
     return 2;
   }
@@ -120,8 +128,15 @@ int RunBatch(const BatchOptions& options) {
     if (const auto failure = frames->Failure()) return Fail(*failure);
   }
   if (const auto failure = WriteImageReplacing(document, options.output, fileMode)) return Fail(*failure);
+  std::string extraFields;
+  if (options.animation) {
+    const AnimationOutcome animation = WriteAnimation(options, fileMode);
+    if (animation.failure) return Fail(*animation.failure);
+    extraFields += "," + AnimationFramesField(animation.framesWritten);
+  }
   if (options.stats) {
-    PrintStats(options, document, run.PublishCount(), objectBefore, CountObjectPixels(document), seconds);
+    PrintStats(options, document, run.PublishCount(), objectBefore, CountObjectPixels(document), seconds,
+               extraFields);
   }
   return 0;
 }
