@@ -3,6 +3,7 @@
 // may begin with a dash. A repeated option keeps its last value.
 #include "cli/batch_options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <string_view>
@@ -37,6 +38,14 @@ const char kBatchUsage[] =
     "                 first and last frames and both sides of every change of stage (the\n"
     "                 medial axis: border, distances, skeleton), and fills the rest of\n"
     "                 the N with the middle frame of each of equal slices of the others\n"
+    "  --overlay FILE.png\n"
+    "                 also write the final image's object pixels in red over the picture,\n"
+    "                 shown pale: each grey level g (its luminance) as 128 + g/2\n"
+    "  --compare SHEET.png\n"
+    "                 also run all five methods on the thresholded image, side by side on\n"
+    "                 threads of their own, and write their results as one sheet with each\n"
+    "                 method's time, steps and object pixels left; with --stats, one JSON\n"
+    "                 line per method first (method, seconds, steps, object_after)\n"
     "  --help         print this text and exit\n"
     "\n"
     "Exit status: 0 success, 1 unreadable input or unwritable output, 2 bad usage.\n";
@@ -57,6 +66,17 @@ constexpr MethodName kMethodNames[] = {
     {"zhang-suen", METHOD_ZHANG_SUEN},
 };
 
+}  // namespace
+
+std::string_view BatchMethodName(int method) {
+  for (const MethodName& entry : kMethodNames) {
+    if (entry.method == method) return entry.name;
+  }
+  return {};
+}
+
+namespace {
+
 std::optional<int> ParseThreshold(std::string_view text) {
   int value = 0;
   const char* end = text.data() + text.size();
@@ -72,6 +92,12 @@ std::optional<std::int64_t> ParseWholeNumber(std::string_view text, std::int64_t
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   if (text.empty() || error != std::errc() || stop != end || value < min || value > max) return std::nullopt;
   return value;
+}
+
+bool IsPngName(const std::filesystem::path& file) {
+  std::string extension = file.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".png" && file.filename() != ".png";
 }
 
 std::optional<UsageError> ParseAnimationOption(std::string_view arg, std::string_view value, BatchOptions& options) {
@@ -108,6 +134,11 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
       return HelpRequest{};
     } else if (arg == "--stats") {
       options.stats = true;
+    } else if (arg == "--overlay" || arg == "--compare") {
+      if (i + 1 >= argc) return UsageError{std::string(arg) + " needs a value"};
+      const std::filesystem::path file(argv[++i]);
+      if (!IsPngName(file)) return UsageError{std::string(arg) + " writes a PNG: its name must end in .png"};
+      (arg == "--overlay" ? options.overlay : options.compare) = file;
     } else if (arg == "--animation" || arg == "--fps" || arg == "--max-frames") {
       if (i + 1 >= argc) return UsageError{std::string(arg) + " needs a value"};
       if (auto error = ParseAnimationOption(arg, argv[++i], options)) return *error;

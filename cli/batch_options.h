@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "export/frame_sampling.h"
@@ -23,6 +24,8 @@ struct BatchOptions {
   std::optional<std::filesystem::path> animation;  // --animation FILE.gif
   int fps = kDefaultFps;
   std::int64_t maxFrames = kDefaultMaxFrames;
+  std::optional<std::filesystem::path> overlay;  // --overlay FILE.png
+  std::optional<std::filesystem::path> compare;  // --compare SHEET.png
   std::filesystem::path input;
   std::filesystem::path output;
 };
@@ -37,5 +40,8 @@ using ParsedCommandLine = std::variant<BatchOptions, HelpRequest, UsageError>;
 ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv);
 
 extern const char kBatchUsage[];
+
+// The name --method takes for a method id (or kNoMethod).
+std::string_view BatchMethodName(int method);
 
 }  // namespace ostrelo

@@ -21,6 +21,7 @@
 #include "cli/animation.h"
 #include "cli/batch_files.h"
 #include "cli/batch_options.h"
+#include "cli/pictures.h"
 #include "core/image_document.h"
 #include "imageio/picture_reader.h"
 #include "run/headless_ui_port.h"
@@ -83,10 +84,12 @@ int RunBatch(const BatchOptions& options) {
                  options.input.c_str());
     return 2;
   }
-  if (options.animation && SameFile(options.input, *options.animation)) {
-    std::fprintf(stderr, "ostrelo-batch: --animation names the input file '%s'; it is never overwritten\n",
-                 options.input.c_str());
-    return 2;
+  for (const auto& extra : {options.animation, options.overlay, options.compare}) {
+    if (extra && SameFile(options.input, *extra)) {
+      std::fprintf(stderr, "ostrelo-batch: '%s' names the input file; it is never overwritten\n",
+                   extra->c_str());
+      return 2;
+    }
   }
   const fs::perms fileMode = NewFileMode();
 
@@ -117,6 +120,12 @@ int RunBatch(const BatchOptions& options) {
     if (error) return Fail("cannot create the frames folder '" + options.framesDir->string() + "'");
   }
 
+  if (options.compare) {
+    if (const auto failure = WriteCompareSheet(document, *options.compare, fileMode, options.stats)) {
+      return Fail(*failure);
+    }
+  }
+
   double seconds = 0;
   if (options.method != kNoMethod) {
     const auto runTime = RunToEnd(run, options.method);
@@ -128,6 +137,9 @@ int RunBatch(const BatchOptions& options) {
     if (const auto failure = frames->Failure()) return Fail(*failure);
   }
   if (const auto failure = WriteImageReplacing(document, options.output, fileMode)) return Fail(*failure);
+  if (options.overlay) {
+    if (const auto failure = WriteOverlay(document, *options.overlay, fileMode)) return Fail(*failure);
+  }
   std::string extraFields;
   if (options.animation) {
     const AnimationOutcome animation = WriteAnimation(options, fileMode);
