@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "core/atomic_file.h"
 #include "core/bmp_writer.h"
 #include "imageio/picture_writer.h"
 
@@ -41,6 +42,14 @@ std::optional<std::string> WriteImageReplacing(const ImageDocument& document, co
   // The name was checked before the run; a name without an extension is a BMP.
   const PictureFormat format = PictureFormatOf(output).value_or(PictureFormat::Bmp);
   if (!SaveShownImage(document, output, format)) return "cannot write '" + output.string() + "'";
+  return std::nullopt;
+}
+
+std::optional<std::string> WriteBytesReplacing(std::span<const std::uint8_t> bytes, const fs::path& output) {
+  const bool written = ReplaceFile(output, [bytes](int descriptor) {
+    return WriteAllBytes(descriptor, bytes.data(), bytes.size());
+  });
+  if (!written) return "cannot write '" + output.string() + "'";
   return std::nullopt;
 }
 

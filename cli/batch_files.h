@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "core/image_document.h"
@@ -22,6 +23,10 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 // `output` is either left as it was or replaced whole; an existing file keeps
 // its permissions. Returns an error text, or nothing on success.
 std::optional<std::string> WriteImageReplacing(const ImageDocument& document,
+                                               const std::filesystem::path& output);
+
+// The same for a file already made in memory (an animation, a PNG).
+std::optional<std::string> WriteBytesReplacing(std::span<const std::uint8_t> bytes,
                                                const std::filesystem::path& output);
 
 // Writes every published image as DIR/frame-000001.bmp, ... . Called on the

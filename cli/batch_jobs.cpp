@@ -92,7 +92,7 @@ FileOutcome RunFile(const BatchOptions& oneFile, const FileRunIo& io, const File
   CapturedStream err(io.err);
   int status = 1;
   try {
-    status = runOne(oneFile, FileRunIo{out.File(), err.File(), io.newFileMode});
+    status = runOne(oneFile, FileRunIo{out.File(), err.File()});
   } catch (const std::bad_alloc&) {
     std::fputs("out of memory\n", err.File());
   }
@@ -229,7 +229,7 @@ std::string JsonString(const std::string& text) {
   return json + "\"";
 }
 
-int RunBatchJobs(const BatchOptions& options, fs::perms newFileMode, const FileRunner& runOne) {
+int RunBatchJobs(const BatchOptions& options, const FileRunner& runOne) {
   if (const auto shared = SharedOutput(options.inputs, *options.outDir)) {
     std::fprintf(stderr, "%s%s\n\n%s", kProgramPrefix, shared->c_str(), kBatchUsage);
     return 2;
@@ -250,7 +250,7 @@ int RunBatchJobs(const BatchOptions& options, fs::perms newFileMode, const FileR
     BatchOptions oneFile = oneFileBase;
     oneFile.input = options.inputs[index];
     oneFile.output = OutputNameFor(oneFile.input, *options.outDir);
-    report.Add(oneFile, RunFile(oneFile, FileRunIo{stdout, stderr, newFileMode}, runOne));
+    report.Add(oneFile, RunFile(oneFile, FileRunIo{stdout, stderr}, runOne));
   });
   return report.Finish();
 }

@@ -12,12 +12,10 @@
 
 namespace ostrelo {
 
-// Where one file's run writes its messages and figures, and the permission
-// its output file gets.
+// Where one file's run writes its messages and figures.
 struct FileRunIo {
   std::FILE* out = stdout;
   std::FILE* err = stderr;
-  std::filesystem::perms newFileMode = std::filesystem::perms::none;
 };
 
 // Runs one INPUT into one OUTPUT, as a single call of the program would;
@@ -35,6 +33,6 @@ std::string JsonString(const std::string& text);
 // `runOne`, `options.jobs` at a time, and reports on the program's standard
 // streams. Exit status: 0 when every file was written or skipped, 1 when any
 // failed, 2 when two inputs would write the same output.
-int RunBatchJobs(const BatchOptions& options, std::filesystem::perms newFileMode, const FileRunner& runOne);
+int RunBatchJobs(const BatchOptions& options, const FileRunner& runOne);
 
 }  // namespace ostrelo

@@ -4,7 +4,9 @@
 // --out-dir every file name is an INPUT; without it there are exactly two.
 #include "cli/batch_options.h"
 
+#include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +51,23 @@ const char kBatchUsage[] =
     "                 for thinning, what the next publish does to the pixel); the medial\n"
     "                 axis adds distance (unscaled), count and nearest (the equidistant\n"
     "                 nearest border pixels as [x, y]) and local_maximum\n"
+    "  --animation FILE.gif\n"
+    "                 also write the run as an animated GIF that loops: each frame is the\n"
+    "                 image --frames writes for that step, the last one shown for 2 s;\n"
+    "                 --stats then lists the step of each frame in animation_frames\n"
+    "  --fps N        frames a second of the animation, 1 to 50 (default 10)\n"
+    "  --max-frames N at most N frames, at least 2 (default 300). A longer run keeps the\n"
+    "                 first and last frames and both sides of every change of stage (the\n"
+    "                 medial axis: border, distances, skeleton), and fills the rest of\n"
+    "                 the N with the middle frame of each of equal slices of the others\n"
+    "  --overlay FILE.png\n"
+    "                 also write the final image's object pixels in red over the picture,\n"
+    "                 shown pale: each grey level g (its luminance) as 128 + g/2\n"
+    "  --compare SHEET.png\n"
+    "                 also run all five methods on the thresholded image, side by side on\n"
+    "                 threads of their own, and write their results as one sheet with each\n"
+    "                 method's time, steps and object pixels left; with --stats, one JSON\n"
+    "                 line per method first (method, seconds, steps, object_after)\n"
     "  --help         print this text and exit\n"
     "\n"
     "A progress bar shows on standard error when it is a terminal.\n"
@@ -73,13 +92,23 @@ constexpr MethodName kMethodNames[] = {
 
 constexpr int kMaxJobs = 1024;
 
-// A whole number from `low` to `high`, nothing else.
-std::optional<int> ParseWholeNumber(std::string_view text, int low, int high) {
-  int value = 0;
+}  // namespace
+
+std::string_view BatchMethodName(int method) {
+  for (const MethodName& entry : kMethodNames) {
+    if (entry.method == method) return entry.name;
+  }
+  return {};
+}
+
+namespace {
+
+// A whole number from `min` to `max`, nothing else.
+std::optional<std::int64_t> ParseWholeNumber(std::string_view text, std::int64_t min, std::int64_t max) {
+  std::int64_t value = 0;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
-  if (value < low || value > high) return std::nullopt;
+  if (text.empty() || error != std::errc() || stop != end || value < min || value > max) return std::nullopt;
   return value;
 }
 
@@ -101,6 +130,28 @@ std::optional<UsageError> CheckFileNames(BatchOptions& options, const std::vecto
   return std::nullopt;
 }
 
+bool IsPngName(const std::filesystem::path& file) {
+  std::string extension = file.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".png" && file.filename() != ".png";
+}
+
+std::optional<UsageError> ParseAnimationOption(std::string_view arg, std::string_view value, BatchOptions& options) {
+  if (arg == "--animation") {
+    if (value.empty()) return UsageError{"--animation needs a file name"};
+    options.animation = std::filesystem::path(value);
+  } else if (arg == "--fps") {
+    const auto fps = ParseWholeNumber(value, kMinFps, kMaxFps);
+    if (!fps) return UsageError{"--fps takes a whole number from 1 to 50, not '" + std::string(value) + "'"};
+    options.fps = static_cast<int>(*fps);
+  } else {
+    const auto frames = ParseWholeNumber(value, 2, INT64_MAX);
+    if (!frames) return UsageError{"--max-frames takes a whole number of at least 2, not '" + std::string(value) + "'"};
+    options.maxFrames = *frames;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
@@ -119,6 +170,14 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
       return HelpRequest{};
     } else if (arg == "--stats") {
       options.stats = true;
+    } else if (arg == "--overlay" || arg == "--compare") {
+      if (i + 1 >= argc) return UsageError{std::string(arg) + " needs a value"};
+      const std::filesystem::path file(argv[++i]);
+      if (!IsPngName(file)) return UsageError{std::string(arg) + " writes a PNG: its name must end in .png"};
+      (arg == "--overlay" ? options.overlay : options.compare) = file;
+    } else if (arg == "--animation" || arg == "--fps" || arg == "--max-frames") {
+      if (i + 1 >= argc) return UsageError{std::string(arg) + " needs a value"};
+      if (auto error = ParseAnimationOption(arg, argv[++i], options)) return *error;
     } else if (arg == "--skip-existing") {
       options.skipExisting = true;
     } else if (arg == "--method" || arg == "--threshold" || arg == "--frames" || arg == "--out-dir" ||
@@ -132,22 +191,22 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
         if (value.empty()) return UsageError{std::string(arg) + " needs a folder"};
         (arg == "--frames" ? options.framesDir : options.outDir) = std::filesystem::path(value);
       } else if (arg == "-j" || arg == "--jobs") {
-        const std::optional<int> jobs = ParseWholeNumber(value, 1, kMaxJobs);
+        const std::optional<std::int64_t> jobs = ParseWholeNumber(value, 1, kMaxJobs);
         if (!jobs) {
           return UsageError{std::string(arg) + " takes a whole number from 1 to " + std::to_string(kMaxJobs) +
                             ", not '" + std::string(value) + "'"};
         }
-        options.jobs = *jobs;
+        options.jobs = static_cast<int>(*jobs);
       } else if (arg == "--threshold" && value == "otsu") {
         options.otsuThreshold = true;
       } else if (arg == "--threshold") {
         options.otsuThreshold = false;
-        const std::optional<int> threshold = ParseWholeNumber(value, kThresholdMin, kThresholdMax);
+        const std::optional<std::int64_t> threshold = ParseWholeNumber(value, kThresholdMin, kThresholdMax);
         if (!threshold) {
           return UsageError{"--threshold takes a whole number from -255 to 255 or otsu, not '" +
                             std::string(value) + "'"};
         }
-        options.threshold = *threshold;
+        options.threshold = static_cast<int>(*threshold);
       } else {
         const MethodName* found = nullptr;
         for (const MethodName& entry : kMethodNames) {
@@ -162,8 +221,11 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
     }
   }
   if (options.explain && options.method == kNoMethod) return UsageError{"--explain needs a method other than none"};
-  if (options.explain && options.outDir) return UsageError{"--explain takes one INPUT and OUTPUT, not --out-dir"};
+  if ((options.explain || options.animation || options.overlay || options.compare) && options.outDir) {
+    return UsageError{"--explain, --animation, --overlay and --compare take one INPUT and OUTPUT, not --out-dir"};
+  }
   if (const auto error = CheckFileNames(options, files)) return *error;
+  if (options.animation && options.method == kNoMethod) return UsageError{"--animation needs a method other than none"};
   return options;
 }
 

@@ -1,13 +1,18 @@
 // The command line of ostrelo-batch: what it asks for, and its usage text.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "cli/explain.h"
+
+#include "export/frame_sampling.h"
+#include "export/gif_animation.h"
 
 namespace ostrelo {
 
@@ -21,6 +26,11 @@ struct BatchOptions {
   std::optional<std::filesystem::path> framesDir;
   bool stats = false;
   std::optional<ExplainRequest> explain;
+  std::optional<std::filesystem::path> animation;  // --animation FILE.gif
+  int fps = kDefaultFps;
+  std::int64_t maxFrames = kDefaultMaxFrames;
+  std::optional<std::filesystem::path> overlay;  // --overlay FILE.png
+  std::optional<std::filesystem::path> compare;  // --compare SHEET.png
   std::filesystem::path input;
   std::filesystem::path output;
   // Many files: every INPUT, written into outDir under its own name.
@@ -40,5 +50,8 @@ using ParsedCommandLine = std::variant<BatchOptions, HelpRequest, UsageError>;
 ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv);
 
 extern const char kBatchUsage[];
+
+// The name --method takes for a method id (or kNoMethod).
+std::string_view BatchMethodName(int method);
 
 }  // namespace ostrelo

@@ -16,10 +16,12 @@
 #include <utility>
 #include <system_error>
 
+#include "cli/animation.h"
 #include "cli/batch_files.h"
 #include "cli/batch_jobs.h"
 #include "cli/batch_options.h"
 #include "cli/explain.h"
+#include "cli/pictures.h"
 #include "core/image_document.h"
 #include "imageio/picture_reader.h"
 #include "imageio/picture_writer.h"
@@ -63,20 +65,21 @@ std::optional<std::chrono::steady_clock::duration> RunToEnd(RunControl& run, int
   return std::chrono::steady_clock::now() - start;
 }
 
-// With an output folder the line also names its files, as the lines of
+// `extraFields`: more "key":value pairs, each led by a comma. With an output folder the line also names its files, as the lines of
 // skipped and failed files do.
 void PrintStats(const FileRunIo& io, const BatchOptions& options, const ImageDocument& document,
-                std::int64_t publishes, std::int64_t objectBefore, std::int64_t objectAfter, double seconds) {
+                std::int64_t publishes, std::int64_t objectBefore, std::int64_t objectAfter, double seconds,
+                const std::string& extraFields) {
   const std::string files = options.outDir ? "\"input\":" + JsonString(options.input.string()) + ",\"output\":" +
                                                  JsonString(options.output.string()) + ",\"status\":\"written\","
                                            : "";
   std::fprintf(io.out,
       "{%s\"method\":\"%s\",\"width\":%d,\"height\":%d,\"threshold\":%d,\"publishes\":%lld,"
-      "\"object_before\":%lld,\"object_after\":%lld,\"seconds\":%.6f}\n",
+      "\"object_before\":%lld,\"object_after\":%lld,\"seconds\":%.6f%s}\n",
       files.c_str(), options.methodName.c_str(), document.Width(), document.Height(),
       static_cast<int>(document.Threshold()),
       static_cast<long long>(publishes), static_cast<long long>(objectBefore),
-      static_cast<long long>(objectAfter), seconds);
+      static_cast<long long>(objectAfter), seconds, extraFields.c_str());
 }
 
 // ".bmp" or ".png" in any case; a name without an extension is a BMP.
@@ -95,6 +98,13 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
     std::fprintf(io.err, "ostrelo-batch: cannot write '%s': OUTPUT must end in .bmp or .png\n",
                  options.output.c_str());
     return 2;
+  }
+  for (const auto& extra : {options.animation, options.overlay, options.compare}) {
+    if (extra && SameFile(options.input, *extra)) {
+      std::fprintf(io.err, "ostrelo-batch: '%s' names the input file; it is never overwritten\n",
+                   extra->c_str());
+      return 2;
+    }
   }
 
   ImageDocument document;
@@ -139,6 +149,12 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
     if (error) return Fail(io, "cannot create the frames folder '" + options.framesDir->string() + "'");
   }
 
+  if (options.compare) {
+    if (const auto failure = WriteCompareSheet(document, *options.compare, options.stats)) {
+      return Fail(io, *failure);
+    }
+  }
+
   double seconds = 0;
   if (options.method != kNoMethod) {
     const auto runTime = RunToEnd(run, options.method);
@@ -156,8 +172,18 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
   }
   if (const auto failure = WriteImageReplacing(document, options.output)) return Fail(io, *failure);
   if (explanation) std::fprintf(io.out, "%s\n", explanation->json->c_str());
+  if (options.overlay) {
+    if (const auto failure = WriteOverlay(document, *options.overlay)) return Fail(io, *failure);
+  }
+  std::string extraFields;
+  if (options.animation) {
+    const AnimationOutcome animation = WriteAnimation(options);
+    if (animation.failure) return Fail(io, *animation.failure);
+    extraFields += "," + AnimationFramesField(animation.framesWritten);
+  }
   if (options.stats) {
-    PrintStats(io, options, document, run.PublishCount(), objectBefore, CountObjectPixels(document), seconds);
+    PrintStats(io, options, document, run.PublishCount(), objectBefore, CountObjectPixels(document), seconds,
+               extraFields);
   }
   return 0;
 }
@@ -181,10 +207,9 @@ int main(int argc, char** argv) {
   // is the last line for any other, so running out of memory is a message
   // and not an abort.
   const auto& options = std::get<BatchOptions>(parsed);
-  const std::filesystem::perms fileMode = NewFileMode();
   try {
-    if (options.outDir) return RunBatchJobs(options, fileMode, RunBatch);
-    return RunBatch(options, FileRunIo{stdout, stderr, fileMode});
+    if (options.outDir) return RunBatchJobs(options, RunBatch);
+    return RunBatch(options, FileRunIo{stdout, stderr});
   } catch (const std::bad_alloc&) {
     std::fputs("ostrelo-batch: out of memory\n", stderr);
     return 1;

@@ -120,4 +120,12 @@ bool ImageDocument::ReadImage(
   return true;
 }
 
+bool ImageDocument::ReadWithSource(
+    const std::function<void(const ImageStore& source, const std::vector<std::uint8_t>& working)>& reader) const {
+  Lock lock(mutex_);
+  if (!MatchesStore(workingImage_, store_)) return false;
+  reader(store_, *workingImage_);
+  return true;
+}
+
 }  // namespace ostrelo

@@ -56,6 +56,9 @@ class ImageDocument {
   // temporary file from inside it.
   bool ReadImage(const std::function<void(const BmpInfoHeader& header, const std::uint8_t* pixels,
                                           const Palette& palette)>& reader) const;
+  // The same with the loaded picture beside the working image (both of one size).
+  bool ReadWithSource(const std::function<void(const ImageStore& source,
+                                               const std::vector<std::uint8_t>& working)>& reader) const;
 
  private:
   mutable std::mutex mutex_;

@@ -1,0 +1,111 @@
+// The comparison runs the worker bodies themselves, with a context that
+// never pauses and shows nothing: the same bodies a run control drives, so
+// each result is the one a run of that method ends with.
+#include "run/method_comparison.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include "algorithms/medial_axis.h"
+#include "algorithms/stentiford.h"
+#include "algorithms/zhang_suen.h"
+#include "core/pixel_values.h"
+#include "run/run_control.h"
+
+namespace ostrelo {
+namespace {
+
+class FreeRunningContext : public WorkerContext {
+ public:
+  FreeRunningContext(MethodResult& result, const std::atomic<bool>* cancel) : result_(result), cancel_(cancel) {}
+
+  void WorkerBegin() override {}
+  void WaitForStep() override {}
+  void PublishGrid(const PixelGrid&) override { ++result_.steps; }
+  int WorkerEnd(GridPtr grid) override {
+    if (grid) {
+      result_.pixels.resize(static_cast<std::size_t>(grid->rows) * static_cast<std::size_t>(grid->cols));
+      if (!result_.pixels.empty()) GridToBuffer(grid.get(), result_.pixels.data());
+    }
+    return 1;
+  }
+  bool StopRequested() override { return cancel_ != nullptr && cancel_->load(std::memory_order_relaxed); }
+  void ShowTemplate(const Template&) override {}
+  void EnterRunningState() override {}
+  void UseGreyPalette() override {}
+  void UseBinaryPalette() override {}
+
+ private:
+  MethodResult& result_;
+  const std::atomic<bool>* cancel_;
+};
+
+void RunMethod(int method, GridPtr grid, MethodResult& result, const std::atomic<bool>* cancel) {
+  FreeRunningContext context(result, cancel);
+  const auto start = std::chrono::steady_clock::now();
+  if (method == METHOD_STENTIFORD) {
+    StentifordThread(std::move(grid), context);
+  } else if (method == METHOD_ZHANG_SUEN) {
+    ZhangSuenThread(std::move(grid), context);
+  } else {
+    std::unique_ptr<MedialAxisJob> job(new (std::nothrow) MedialAxisJob);
+    if (!job) return;
+    job->grid = std::move(grid);
+    job->metric = static_cast<std::uint8_t>(method - METHOD_AXIS_CITYBLOCK);
+    MedialAxisThread(std::move(job), context);
+  }
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.objectLeft = std::count(result.pixels.begin(), result.pixels.end(), PIXEL_OBJECT);
+}
+
+}  // namespace
+
+std::optional<std::array<MethodResult, kMethodCount>> CompareMethods(const std::vector<std::uint8_t>& image,
+                                                                    std::int32_t width, std::int32_t height,
+                                                                    const std::atomic<bool>* cancel) {
+  if (width < 0 || height < 0 ||
+      image.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    return std::nullopt;
+  }
+  std::array<MethodResult, kMethodCount> results;
+  std::array<GridPtr, kMethodCount> grids;
+  for (int method = 0; method < kMethodCount; ++method) {
+    results[static_cast<std::size_t>(method)].method = method;
+    GridPtr& grid = grids[static_cast<std::size_t>(method)];
+    grid = CreateGrid(height, width);
+    if (!grid || (!image.empty() && !GridFromBuffer(grid.get(), image.data()))) return std::nullopt;
+  }
+  std::vector<std::thread> threads;
+  bool started = true;
+  for (int method = 0; method < kMethodCount && started; ++method) {
+    const auto at = static_cast<std::size_t>(method);
+    try {
+      threads.emplace_back(RunMethod, method, std::move(grids[at]), std::ref(results[at]), cancel);
+    } catch (const std::system_error&) {
+      started = false;
+    }
+  }
+  for (std::thread& thread : threads) thread.join();
+  if (!started || (cancel != nullptr && cancel->load())) return std::nullopt;
+  for (const MethodResult& result : results) {
+    if (result.pixels.size() != image.size()) return std::nullopt;  // a run that could not get its memory
+  }
+  return results;
+}
+
+const char* MethodMenuName(int method) {
+  switch (method) {
+    case METHOD_STENTIFORD: return "Stentiford";
+    case METHOD_AXIS_CITYBLOCK: return "Eje Central 4-vecindad";
+    case METHOD_AXIS_CHESSBOARD: return "Eje Central 8-vecindad";
+    case METHOD_AXIS_EUCLIDEAN: return "Eje Central Euclídeo";
+    case METHOD_ZHANG_SUEN: return "Zhang Suen";
+  }
+  return "";
+}
+
+}  // namespace ostrelo
