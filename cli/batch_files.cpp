@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "cli/batch_language.h"
 #include "core/bmp_writer.h"
 #include "core/temp_file.h"
 
@@ -54,19 +55,19 @@ std::optional<std::string> WriteImageReplacing(const ImageDocument& document, co
                                                fs::perms fileMode) {
   const fs::path folder = output.has_parent_path() ? output.parent_path() : fs::path(".");
   const fs::path temporary = CreateExclusiveTempFile(folder / ("." + output.filename().string() + ".partial"));
-  if (temporary.empty()) return "cannot create a file in '" + folder.string() + "'";
+  if (temporary.empty()) return Say(BatchText::tr("no se puede crear un fichero en «%1»"), folder.string());
 
   std::error_code error;
   if (!SaveWorkingImage(document, temporary) || !FlushToDisk(temporary)) {
     fs::remove(temporary, error);
-    return "cannot write '" + output.string() + "'";
+    return Say(BatchText::tr("no se puede escribir «%1»"), output.string());
   }
   fs::permissions(temporary, fileMode, error);
   fs::rename(temporary, output, error);
   if (error) {
     const std::string reason = error.message();
     fs::remove(temporary, error);
-    return "cannot replace '" + output.string() + "': " + reason;
+    return Say(BatchText::tr("no se puede reemplazar «%1»: %2"), output.string(), reason);
   }
   return std::nullopt;
 }
@@ -82,9 +83,9 @@ void FrameWriter::WriteNext() {
   std::snprintf(name, sizeof name, "frame-%06lld.bmp", static_cast<long long>(++written_));
   const fs::path path = directory_ / name;
   if (SameFile(path, input_)) {
-    failure_ = "refusing to overwrite the input with frame '" + path.string() + "'";
+    failure_ = Say(BatchText::tr("no se sobrescribe la entrada con la imagen «%1»"), path.string());
   } else if (!SaveWorkingImage(document_, path)) {
-    failure_ = "cannot write frame '" + path.string() + "'";
+    failure_ = Say(BatchText::tr("no se puede escribir la imagen «%1»"), path.string());
   }
   timeSpent_ += std::chrono::steady_clock::now() - start;
 }

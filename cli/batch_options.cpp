@@ -7,29 +7,37 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/batch_language.h"
 #include "core/threshold.h"
 #include "run/run_control.h"
 
 namespace ostrelo {
 
-const char kBatchUsage[] =
-    "Usage: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] INPUT OUTPUT.bmp\n"
+// Spanish, as every source text; the catalogue holds the English.
+const char kBatchUsage[] = QT_TRANSLATE_NOOP(
+    "BatchText",
+    "Uso: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] [--lang L] ENTRADA SALIDA.bmp\n"
     "\n"
-    "Thresholds INPUT to black and white, runs a skeleton method on it to its end and\n"
-    "writes the final image to OUTPUT as an 8-bit BMP. INPUT is any picture: an 8-bit\n"
-    "BMP keeps its own colours; PNG, JPEG, GIF, TIFF, WebP, other BMP files and the\n"
-    "rest of what Qt reads become grey, (B + 2G + R) / 4, transparent parts on white.\n"
+    "Pasa ENTRADA a blanco y negro con el umbral, le aplica un método de esqueleto hasta\n"
+    "el final y escribe la imagen final en SALIDA como BMP de 8 bits. ENTRADA puede ser\n"
+    "cualquier imagen: un BMP de 8 bits conserva sus colores; PNG, JPEG, GIF, TIFF, WebP,\n"
+    "otros BMP y el resto de lo que Qt lee pasan a gris, (B + 2G + R) / 4, con las partes\n"
+    "transparentes sobre blanco.\n"
     "\n"
-    "  --method M     none | stentiford (default) | axis-cityblock | axis-chessboard |\n"
-    "                 axis-euclidean | zhang-suen; none only thresholds\n"
-    "  --threshold T  whole number from -255 to 255 (default 1): pixels whose colour is\n"
-    "                 at least T bright become background; a negative T makes pixels\n"
-    "                 darker than -T the background\n"
-    "  --frames DIR   also write every image the method shows as DIR/frame-000001.bmp, ...\n"
-    "  --stats        print one JSON line with the run's figures\n"
-    "  --help         print this text and exit\n"
+    "  --method M     none | stentiford (por omisión) | axis-cityblock | axis-chessboard |\n"
+    "                 axis-euclidean | zhang-suen; none solo aplica el umbral\n"
+    "  --threshold T  número entero de -255 a 255 (por omisión 1): los píxeles cuyo color\n"
+    "                 tiene al menos T de brillo pasan a fondo; con T negativo, los\n"
+    "                 píxeles más oscuros que -T son el fondo\n"
+    "  --frames DIR   escribe además cada imagen que muestra el método como\n"
+    "                 DIR/frame-000001.bmp, ...\n"
+    "  --stats        escribe una línea JSON con las cifras de la ejecución\n"
+    "  --lang L       es (español) o en (inglés); por omisión, el idioma elegido en la\n"
+    "                 ventana de Ostrelo\n"
+    "  --help         escribe este texto y termina\n"
     "\n"
-    "Exit status: 0 success, 1 unreadable input or unwritable output, 2 bad usage.\n";
+    "Estado de salida: 0 éxito, 1 entrada ilegible o salida que no se puede escribir,\n"
+    "2 mal uso.\n");
 
 namespace {
 
@@ -74,16 +82,22 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
       return HelpRequest{};
     } else if (arg == "--stats") {
       options.stats = true;
-    } else if (arg == "--method" || arg == "--threshold" || arg == "--frames") {
-      if (i + 1 >= argc) return UsageError{std::string(arg) + " needs a value"};
+    } else if (arg == "--method" || arg == "--threshold" || arg == "--frames" || arg == "--lang") {
+      if (i + 1 >= argc) return UsageError{Say(BatchText::tr("%1 necesita un valor"), std::string(arg))};
       const std::string_view value = argv[++i];
-      if (arg == "--frames") {
-        if (value.empty()) return UsageError{"--frames needs a folder"};
+      if (arg == "--lang") {
+        // Already spoken (see batch_language.h); only checked here.
+        if (!LanguageFromCode(value)) {
+          return UsageError{Say(BatchText::tr("--lang toma es o en, no «%1»"), std::string(value))};
+        }
+      } else if (arg == "--frames") {
+        if (value.empty()) return UsageError{Say(BatchText::tr("--frames necesita una carpeta"))};
         options.framesDir = std::filesystem::path(value);
       } else if (arg == "--threshold") {
         const std::optional<int> threshold = ParseThreshold(value);
         if (!threshold) {
-          return UsageError{"--threshold takes a whole number from -255 to 255, not '" + std::string(value) + "'"};
+          return UsageError{Say(BatchText::tr("--threshold toma un número entero de -255 a 255, no «%1»"),
+                                std::string(value))};
         }
         options.threshold = *threshold;
       } else {
@@ -91,16 +105,16 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
         for (const MethodName& entry : kMethodNames) {
           if (entry.name == value) found = &entry;
         }
-        if (!found) return UsageError{"unknown method '" + std::string(value) + "'"};
+        if (!found) return UsageError{Say(BatchText::tr("método desconocido «%1»"), std::string(value))};
         options.method = found->method;
         options.methodName = std::string(found->name);
       }
     } else {
-      return UsageError{"unknown option '" + std::string(arg) + "'"};
+      return UsageError{Say(BatchText::tr("opción desconocida «%1»"), std::string(arg))};
     }
   }
-  if (files.size() != 2) return UsageError{"expected INPUT and OUTPUT.bmp"};
-  if (files[0].empty() || files[1].empty()) return UsageError{"a file name is empty"};
+  if (files.size() != 2) return UsageError{Say(BatchText::tr("se esperaban ENTRADA y SALIDA.bmp"))};
+  if (files[0].empty() || files[1].empty()) return UsageError{Say(BatchText::tr("un nombre de fichero está vacío"))};
   options.input = std::filesystem::path(files[0]);
   options.output = std::filesystem::path(files[1]);
   return options;

@@ -18,7 +18,10 @@
 #include <utility>
 #include <system_error>
 
+#include <QCoreApplication>
+
 #include "cli/batch_files.h"
+#include "cli/batch_language.h"
 #include "cli/batch_options.h"
 #include "core/image_document.h"
 #include "imageio/picture_reader.h"
@@ -76,8 +79,8 @@ void PrintStats(const BatchOptions& options, const ImageDocument& document, std:
 
 int RunBatch(const BatchOptions& options) {
   if (SameFile(options.input, options.output)) {
-    std::fprintf(stderr, "ostrelo-batch: OUTPUT names the input file '%s'; it is never overwritten\n",
-                 options.input.c_str());
+    Fail(Say(BatchText::tr("SALIDA nombra el fichero de entrada «%1», que nunca se sobrescribe"),
+             options.input.string()));
     return 2;
   }
   const fs::perms fileMode = NewFileMode();
@@ -106,13 +109,13 @@ int RunBatch(const BatchOptions& options) {
   if (options.framesDir) {
     std::error_code error;
     fs::create_directories(*options.framesDir, error);
-    if (error) return Fail("cannot create the frames folder '" + options.framesDir->string() + "'");
+    if (error) return Fail(Say(BatchText::tr("no se puede crear la carpeta de imágenes «%1»"), options.framesDir->string()));
   }
 
   double seconds = 0;
   if (options.method != kNoMethod) {
     const auto runTime = RunToEnd(run, options.method);
-    if (!runTime) return Fail("cannot start the run: out of memory or threads");
+    if (!runTime) return Fail(Say(BatchText::tr("no se puede empezar: faltan memoria o hilos")));
     const auto fileTime = frames ? frames->TimeSpent() : std::chrono::steady_clock::duration{};
     seconds = std::chrono::duration<double>(*runTime - fileTime).count();
   }
@@ -131,22 +134,26 @@ int RunBatch(const BatchOptions& options) {
 
 int main(int argc, char** argv) {
   using namespace ostrelo;
+  // Only for the catalogues; no event loop runs.
+  const QCoreApplication application(argc, argv);
+  SpeakRunLanguage(argc, argv);
   const ParsedCommandLine parsed = ParseBatchCommandLine(argc, argv);
   if (std::holds_alternative<HelpRequest>(parsed)) {
-    std::fputs(kBatchUsage, stdout);
+    std::fputs(Say(BatchText::tr(kBatchUsage)).c_str(), stdout);
     return 0;
   }
   if (const auto* error = std::get_if<UsageError>(&parsed)) {
-    std::fprintf(stderr, "ostrelo-batch: %s\n\n%s", error->message.c_str(), kBatchUsage);
+    std::fprintf(stderr, "ostrelo-batch: %s\n\n%s", error->message.c_str(), Say(BatchText::tr(kBatchUsage)).c_str());
     return 2;
   }
   // Every buffer that grows with the image is checked where it is taken; this
   // is the last line for any other, so running out of memory is a message
-  // and not an abort.
+  // and not an abort. Made beforehand: the handler must not allocate.
+  const std::string outOfMemory = "ostrelo-batch: " + Say(BatchText::tr("no hay memoria suficiente")) + "\n";
   try {
     return RunBatch(std::get<BatchOptions>(parsed));
   } catch (const std::bad_alloc&) {
-    std::fputs("ostrelo-batch: out of memory\n", stderr);
+    std::fputs(outOfMemory.c_str(), stderr);
     return 1;
   }
 }

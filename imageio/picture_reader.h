@@ -18,7 +18,7 @@ inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{8192} * 8192;
 
 struct PictureLoad {
   bool loaded = false;
-  std::string message;  // Spanish, for the status line or stderr; empty when loaded
+  std::string message;  // in the installed catalogue's language (Spanish without one); empty when loaded
 };
 
 // 8-bit uncompressed BMP files go through LoadBmpFile and keep their own
