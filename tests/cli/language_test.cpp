@@ -13,6 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct LanguageCase {
+  const char* name;
   const char* remembered;  // the window's setting; null for none
   std::vector<std::string> language;
   const char* usage;
@@ -20,13 +21,13 @@ struct LanguageCase {
 };
 
 const LanguageCase kCases[] = {
-    {nullptr, {}, "Uso: ostrelo-batch", "El fichero no existe.\n"},
-    {nullptr, {"--lang", "en"}, "Usage: ostrelo-batch", "The file does not exist.\n"},
-    {nullptr, {"--lang", "es"}, "Uso: ostrelo-batch", "El fichero no existe.\n"},
-    {"en", {}, "Usage: ostrelo-batch", "The file does not exist.\n"},
-    {"es", {"--lang", "en"}, "Usage: ostrelo-batch", "The file does not exist.\n"},
-    {"en", {"--lang", "es"}, "Uso: ostrelo-batch", "El fichero no existe.\n"},
-    {"fr", {}, "Uso: ostrelo-batch", "El fichero no existe.\n"},  // an unknown setting: the default
+    {"NothingChosen", nullptr, {}, "Uso: ostrelo-batch", "El fichero no existe.\n"},
+    {"AskedEnglish", nullptr, {"--lang", "en"}, "Usage: ostrelo-batch", "The file does not exist.\n"},
+    {"AskedSpanish", nullptr, {"--lang", "es"}, "Uso: ostrelo-batch", "El fichero no existe.\n"},
+    {"RememberedEnglish", "en", {}, "Usage: ostrelo-batch", "The file does not exist.\n"},
+    {"AskedOverRememberedSpanish", "es", {"--lang", "en"}, "Usage: ostrelo-batch", "The file does not exist.\n"},
+    {"AskedOverRememberedEnglish", "en", {"--lang", "es"}, "Uso: ostrelo-batch", "El fichero no existe.\n"},
+    {"RememberedUnknown", "fr", {}, "Uso: ostrelo-batch", "El fichero no existe.\n"},  // the default
 };
 
 class BatchLanguage : public testing::TestWithParam<LanguageCase> {
@@ -68,7 +69,8 @@ TEST_P(BatchLanguage, HelpUsageErrorsAndFileErrorsSpeakTheRunsLanguage) {
   EXPECT_EQ(missing.err, c.missingFile);
 }
 
-INSTANTIATE_TEST_SUITE_P(Choices, BatchLanguage, testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Choices, BatchLanguage, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.name); });
 
 TEST(BatchLanguageOption, AnUnknownLanguageIsBadUsage) {
   const fs::path streams = fs::temp_directory_path() / ("ostrelo-language-bad-" + std::to_string(::getpid()));
