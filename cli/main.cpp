@@ -109,7 +109,9 @@ int RunBatch(const BatchOptions& options) {
   if (options.framesDir) {
     std::error_code error;
     fs::create_directories(*options.framesDir, error);
-    if (error) return Fail(Say(BatchText::tr("no se puede crear la carpeta de imágenes «%1»"), options.framesDir->string()));
+    if (error) {
+      return Fail(Say(BatchText::tr("no se puede crear la carpeta de imágenes «%1»"), options.framesDir->string()));
+    }
   }
 
   double seconds = 0;
@@ -143,7 +145,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (const auto* error = std::get_if<UsageError>(&parsed)) {
-    std::fprintf(stderr, "ostrelo-batch: %s\n\n%s", error->message.c_str(), Say(BatchText::tr(kBatchUsage)).c_str());
+    std::fprintf(stderr, "ostrelo-batch: %s\n\n%s", error->message.c_str(),
+                 Say(BatchText::tr(kBatchUsage)).c_str());
     return 2;
   }
   // Every buffer that grows with the image is checked where it is taken; this

@@ -11,7 +11,6 @@
 // is ending but has not yet applied STATE_FINISHED, must not start a second
 // worker whose events the first one would then overwrite.
 #include "run/run_control.h"
-#include "run/translatable.h"
 
 #include <array>
 #include <memory>
@@ -22,6 +21,7 @@
 #include "algorithms/medial_axis.h"
 #include "algorithms/stentiford.h"
 #include "algorithms/zhang_suen.h"
+#include "run/translatable.h"
 
 namespace ostrelo {
 
