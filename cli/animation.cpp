@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "cli/batch_files.h"
+#include "cli/batch_language.h"
 #include "export/frame_sampling.h"
 #include "export/gif_animation.h"
 #include "imageio/picture_reader.h"
@@ -66,7 +67,7 @@ AnimationOutcome WriteAnimation(const BatchOptions& options) {
     return outcome;
   };
   const std::optional<RunOutline> outline = OutlineRun(options);
-  if (!outline) return fail("cannot run the method for the animation");
+  if (!outline) return fail(Say(BatchText::tr("no se puede aplicar el método para la animación")));
   const std::vector<std::int64_t> kept = SampleFrames(outline->frames, outline->stageStarts, options.maxFrames);
 
   std::unique_ptr<GifAnimation> animation;
@@ -86,11 +87,11 @@ AnimationOutcome WriteAnimation(const BatchOptions& options) {
       added = added && animation && animation->AddFrame(pixels, palette);
     });
   });
-  if (!ran || frame != outline->frames) return fail("the run for the animation went differently");
-  if (!error.empty()) return fail("cannot write an animation: " + error);
+  if (!ran || frame != outline->frames) return fail(Say(BatchText::tr("la ejecución para la animación fue distinta")));
+  if (!error.empty()) return fail(Say(BatchText::tr("no se puede escribir una animación: %1"), error));
   std::optional<std::vector<std::uint8_t>> bytes;
   if (added && animation) bytes = animation->Finish();
-  if (!bytes) return fail("cannot encode the animation");
+  if (!bytes) return fail(Say(BatchText::tr("no se puede codificar la animación")));
   if (auto failure = WriteBytesReplacing(*bytes, options.animation.value())) return fail(*failure);
   outcome.framesWritten = kept;
   return outcome;

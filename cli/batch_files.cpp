@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "cli/batch_language.h"
 #include "core/atomic_file.h"
 #include "core/bmp_writer.h"
 #include "imageio/picture_writer.h"
@@ -41,7 +42,7 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 std::optional<std::string> WriteImageReplacing(const ImageDocument& document, const fs::path& output) {
   // The name was checked before the run; a name without an extension is a BMP.
   const PictureFormat format = PictureFormatOf(output).value_or(PictureFormat::Bmp);
-  if (!SaveShownImage(document, output, format)) return "cannot write '" + output.string() + "'";
+  if (!SaveShownImage(document, output, format)) return Say(BatchText::tr("no se puede escribir «%1»"), output.string());
   return std::nullopt;
 }
 
@@ -49,7 +50,7 @@ std::optional<std::string> WriteBytesReplacing(std::span<const std::uint8_t> byt
   const bool written = ReplaceFile(output, [bytes](int descriptor) {
     return WriteAllBytes(descriptor, bytes.data(), bytes.size());
   });
-  if (!written) return "cannot write '" + output.string() + "'";
+  if (!written) return Say(BatchText::tr("no se puede escribir «%1»"), output.string());
   return std::nullopt;
 }
 
@@ -64,9 +65,9 @@ void FrameWriter::WriteNext() {
   std::snprintf(name, sizeof name, "frame-%06lld.bmp", static_cast<long long>(++written_));
   const fs::path path = directory_ / name;
   if (SameFile(path, input_)) {
-    failure_ = "refusing to overwrite the input with frame '" + path.string() + "'";
+    failure_ = Say(BatchText::tr("no se sobrescribe la entrada con la imagen «%1»"), path.string());
   } else if (!SaveWorkingImage(document_, path)) {
-    failure_ = "cannot write frame '" + path.string() + "'";
+    failure_ = Say(BatchText::tr("no se puede escribir la imagen «%1»"), path.string());
   }
   timeSpent_ += std::chrono::steady_clock::now() - start;
 }

@@ -10,69 +10,82 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/batch_language.h"
 #include "core/threshold.h"
 #include "run/run_control.h"
 
 namespace ostrelo {
 
-const char kBatchUsage[] =
-    "Usage: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] [--explain X,Y[,K]]\n"
-    "                     INPUT OUTPUT.bmp\n"
-    "       ostrelo-batch [--method M] [--threshold T] [--stats] --out-dir DIR [-j N]\n"
-    "                     [--skip-existing] INPUT...\n"
+// Spanish, as every source text; the catalogue holds the English.
+const char kBatchUsage[] = QT_TRANSLATE_NOOP(
+    "BatchText",
+    "Uso: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] [--lang L]\n"
+    "                   [--explain X,Y[,K]] [--animation FICHERO.gif [--fps N] [--max-frames N]]\n"
+    "                   [--overlay FICHERO.png] [--compare HOJA.png] ENTRADA SALIDA.bmp\n"
+    "     ostrelo-batch [--method M] [--threshold T] [--stats] [--lang L] --out-dir DIR [-j N]\n"
+    "                   [--skip-existing] ENTRADA...\n"
     "\n"
-    "Thresholds INPUT to black and white, runs a skeleton method on it to its end and\n"
-    "writes the final image to OUTPUT as an 8-bit BMP. INPUT is any picture: an 8-bit\n"
-    "BMP keeps its own colours; PNG, JPEG, GIF, TIFF, WebP, other BMP files and the\n"
-    "rest of what Qt reads become grey, (B + 2G + R) / 4, transparent parts on white.\n"
+    "Pasa ENTRADA a blanco y negro con el umbral, le aplica un método de esqueleto hasta\n"
+    "el final y escribe la imagen final en SALIDA como BMP de 8 bits. ENTRADA puede ser\n"
+    "cualquier imagen: un BMP de 8 bits conserva sus colores; PNG, JPEG, GIF, TIFF, WebP,\n"
+    "otros BMP y el resto de lo que Qt lee pasan a gris, (B + 2G + R) / 4, con las partes\n"
+    "transparentes sobre blanco.\n"
     "\n"
-    "  --method M     none | stentiford (default) | axis-cityblock | axis-chessboard |\n"
-    "                 axis-euclidean | zhang-suen; none only thresholds\n"
-    "  --threshold T  whole number from -255 to 255 (default 1): pixels whose colour is\n"
-    "                 at least T bright become background; a negative T makes pixels\n"
-    "                 darker than -T the background. otsu: Otsu's threshold of each\n"
-    "                 picture's grey levels, dark pixels the object (--stats shows it)\n"
-    "  --frames DIR   also write every image the method shows as DIR/frame-000001.bmp, ...\n"
-    "  --stats        print one JSON line with the run's figures (one per INPUT)\n"
-    "  --out-dir DIR  run every INPUT and write DIR/NAME.bmp, NAME being the INPUT's\n"
-    "                 file name without its last extension: photos/cat.png gives\n"
-    "                 DIR/cat.bmp. Two INPUTs of one NAME are refused. Goes on past a\n"
-    "                 file that fails and ends with a summary on standard error\n"
-    "  -j N, --jobs N run N files at a time (default: the cores this process may use)\n"
-    "  --skip-existing  with --out-dir, leave every INPUT whose DIR/NAME.bmp exists\n"
-    "                 alone, so an interrupted job can be run again\n"
+    "  --method M     none | stentiford (por omisión) | axis-cityblock | axis-chessboard |\n"
+    "                 axis-euclidean | zhang-suen; none solo aplica el umbral\n"
+    "  --threshold T  número entero de -255 a 255 (por omisión 1): los píxeles cuyo color\n"
+    "                 tiene al menos T de brillo pasan a fondo; con T negativo, los\n"
+    "                 píxeles más oscuros que -T son el fondo. otsu: el umbral de Otsu de\n"
+    "                 los niveles de gris de cada imagen, los píxeles oscuros son el objeto\n"
+    "                 (--stats lo muestra)\n"
+    "  --frames DIR   escribe además cada imagen que muestra el método como\n"
+    "                 DIR/frame-000001.bmp, ...\n"
+    "  --stats        escribe una línea JSON con las cifras de la ejecución (una por ENTRADA)\n"
+    "  --lang L       es (español) o en (inglés); por omisión, el idioma elegido en la\n"
+    "                 ventana de Ostrelo\n"
+    "  --out-dir DIR  procesa cada ENTRADA y escribe DIR/NOMBRE.bmp, donde NOMBRE es el\n"
+    "                 nombre del fichero de ENTRADA sin su última extensión: fotos/gato.png\n"
+    "                 da DIR/gato.bmp. Se rechazan dos ENTRADAS con el mismo NOMBRE. Sigue\n"
+    "                 tras un fichero que falla y termina con un resumen en la salida de\n"
+    "                 errores\n"
+    "  -j N, --jobs N procesa N ficheros a la vez (por omisión: los núcleos que puede usar)\n"
+    "  --skip-existing  con --out-dir, deja en paz cada ENTRADA cuyo DIR/NOMBRE.bmp ya\n"
+    "                 existe, para repetir un trabajo interrumpido\n"
     "  --explain X,Y[,K]\n"
-    "                 print one JSON object on why the pixel at column X, row Y (from 0)\n"
-    "                 of frame K goes or stays; frame 0 is the thresholded image, frame K\n"
-    "                 what publish K shows, the last frame without K. Fields: x, y, frame,\n"
-    "                 value (0 object, 50 marked, 255 background, else grey), neighbours\n"
-    "                 (the eight values from N clockwise, null outside the image), tests\n"
-    "                 (the method's own, each {name, value, holds}) and verdict (Spanish;\n"
-    "                 for thinning, what the next publish does to the pixel); the medial\n"
-    "                 axis adds distance (unscaled), count and nearest (the equidistant\n"
-    "                 nearest border pixels as [x, y]) and local_maximum\n"
-    "  --animation FILE.gif\n"
-    "                 also write the run as an animated GIF that loops: each frame is the\n"
-    "                 image --frames writes for that step, the last one shown for 2 s;\n"
-    "                 --stats then lists the step of each frame in animation_frames\n"
-    "  --fps N        frames a second of the animation, 1 to 50 (default 10)\n"
-    "  --max-frames N at most N frames, at least 2 (default 300). A longer run keeps the\n"
-    "                 first and last frames and both sides of every change of stage (the\n"
-    "                 medial axis: border, distances, skeleton), and fills the rest of\n"
-    "                 the N with the middle frame of each of equal slices of the others\n"
-    "  --overlay FILE.png\n"
-    "                 also write the final image's object pixels in red over the picture,\n"
-    "                 shown pale: each grey level g (its luminance) as 128 + g/2\n"
-    "  --compare SHEET.png\n"
-    "                 also run all five methods on the thresholded image, side by side on\n"
-    "                 threads of their own, and write their results as one sheet with each\n"
-    "                 method's time, steps and object pixels left; with --stats, one JSON\n"
-    "                 line per method first (method, seconds, steps, object_after)\n"
-    "  --help         print this text and exit\n"
+    "                 escribe un objeto JSON que explica por qué el píxel de la columna X,\n"
+    "                 fila Y (desde 0) de la imagen K se va o se queda; la imagen 0 es la\n"
+    "                 umbralizada, la K la que muestra el paso K, la última si falta K.\n"
+    "                 Campos: x, y, frame, value (0 objeto, 50 marcado, 255 fondo, si no\n"
+    "                 gris), neighbours (los ocho valores desde N en sentido horario, null\n"
+    "                 fuera de la imagen), tests (los del propio método, cada uno {name,\n"
+    "                 value, holds}) y verdict (en español; en el adelgazamiento, lo que el\n"
+    "                 paso siguiente hace con el píxel); el eje central añade distance (sin\n"
+    "                 escalar), count y nearest (los píxeles de borde más cercanos a igual\n"
+    "                 distancia, como [x, y]) y local_maximum\n"
+    "  --animation FICHERO.gif\n"
+    "                 escribe además la ejecución como GIF animado en bucle: cada imagen es\n"
+    "                 la que --frames escribe para ese paso, la última durante 2 s; --stats\n"
+    "                 da entonces el paso de cada imagen en animation_frames\n"
+    "  --fps N        imágenes por segundo de la animación, de 1 a 50 (por omisión 10)\n"
+    "  --max-frames N como mucho N imágenes, al menos 2 (por omisión 300). Una ejecución\n"
+    "                 más larga conserva la primera y la última imagen y los dos lados de\n"
+    "                 cada cambio de etapa (el eje central: borde, distancias, esqueleto), y\n"
+    "                 completa las N con la imagen central de cada uno de unos tramos\n"
+    "                 iguales de las demás\n"
+    "  --overlay FICHERO.png\n"
+    "                 escribe además los píxeles de objeto de la imagen final en rojo sobre\n"
+    "                 la imagen original aclarada: cada nivel de gris g (su luminancia) como\n"
+    "                 128 + g/2\n"
+    "  --compare HOJA.png\n"
+    "                 aplica además los cinco métodos a la imagen umbralizada, a la vez en\n"
+    "                 hilos propios, y escribe sus resultados en una hoja con el tiempo, los\n"
+    "                 pasos y los píxeles de objeto que deja cada método; con --stats, antes\n"
+    "                 una línea JSON por método (method, seconds, steps, object_after)\n"
+    "  --help         escribe este texto y termina\n"
     "\n"
-    "A progress bar shows on standard error when it is a terminal.\n"
-    "Exit status: 0 success, 1 unreadable input or unwritable output (with --out-dir:\n"
-    "any file failed), 2 bad usage.\n";
+    "En un terminal, la salida de errores muestra una barra de progreso.\n"
+    "Estado de salida: 0 éxito, 1 entrada ilegible o salida que no se puede escribir (con\n"
+    "--out-dir: algún fichero falló), 2 mal uso.\n");
 
 namespace {
 
@@ -115,16 +128,18 @@ std::optional<std::int64_t> ParseWholeNumber(std::string_view text, std::int64_t
 // The checks that need the whole command line.
 std::optional<UsageError> CheckFileNames(BatchOptions& options, const std::vector<std::string_view>& files) {
   for (const std::string_view file : files) {
-    if (file.empty()) return UsageError{"a file name is empty"};
+    if (file.empty()) return UsageError{Say(BatchText::tr("un nombre de fichero está vacío"))};
   }
   if (options.outDir) {
-    if (files.empty()) return UsageError{"--out-dir needs at least one INPUT"};
-    if (options.framesDir) return UsageError{"--frames takes one INPUT and OUTPUT, not --out-dir"};
+    if (files.empty()) return UsageError{Say(BatchText::tr("--out-dir necesita al menos una ENTRADA"))};
+    if (options.framesDir) return UsageError{Say(BatchText::tr("--frames toma una ENTRADA y una SALIDA, no --out-dir"))};
     options.inputs.assign(files.begin(), files.end());
     return std::nullopt;
   }
-  if (options.jobs != 0 || options.skipExisting) return UsageError{"-j and --skip-existing go with --out-dir"};
-  if (files.size() != 2) return UsageError{"expected INPUT and OUTPUT.bmp"};
+  if (options.jobs != 0 || options.skipExisting) {
+    return UsageError{Say(BatchText::tr("-j y --skip-existing van con --out-dir"))};
+  }
+  if (files.size() != 2) return UsageError{Say(BatchText::tr("se esperaban ENTRADA y SALIDA.bmp"))};
   options.input = std::filesystem::path(files[0]);
   options.output = std::filesystem::path(files[1]);
   return std::nullopt;
@@ -138,18 +153,76 @@ bool IsPngName(const std::filesystem::path& file) {
 
 std::optional<UsageError> ParseAnimationOption(std::string_view arg, std::string_view value, BatchOptions& options) {
   if (arg == "--animation") {
-    if (value.empty()) return UsageError{"--animation needs a file name"};
+    if (value.empty()) return UsageError{Say(BatchText::tr("--animation necesita un nombre de fichero"))};
     options.animation = std::filesystem::path(value);
   } else if (arg == "--fps") {
     const auto fps = ParseWholeNumber(value, kMinFps, kMaxFps);
-    if (!fps) return UsageError{"--fps takes a whole number from 1 to 50, not '" + std::string(value) + "'"};
+    if (!fps) {
+      return UsageError{Say(BatchText::tr("--fps toma un número entero de 1 a 50, no «%1»"), std::string(value))};
+    }
     options.fps = static_cast<int>(*fps);
   } else {
     const auto frames = ParseWholeNumber(value, 2, INT64_MAX);
-    if (!frames) return UsageError{"--max-frames takes a whole number of at least 2, not '" + std::string(value) + "'"};
+    if (!frames) {
+      return UsageError{Say(BatchText::tr("--max-frames toma un número entero de al menos 2, no «%1»"),
+                            std::string(value))};
+    }
     options.maxFrames = *frames;
   }
   return std::nullopt;
+}
+
+// The options that take a value, but for the animation's.
+std::optional<UsageError> ParseValueOption(std::string_view arg, std::string_view value, BatchOptions& options) {
+  if (arg == "--lang") {
+    // Already spoken (see batch_language.h); only checked here.
+    if (!LanguageFromCode(value)) {
+      return UsageError{Say(BatchText::tr("--lang toma es o en, no «%1»"), std::string(value))};
+    }
+  } else if (arg == "--explain") {
+    options.explain = ParseExplainRequest(value);
+    if (!options.explain) {
+      return UsageError{Say(BatchText::tr("--explain toma X,Y o X,Y,K en números enteros, no «%1»"),
+                            std::string(value))};
+    }
+  } else if (arg == "--frames" || arg == "--out-dir") {
+    if (value.empty()) return UsageError{Say(BatchText::tr("%1 necesita una carpeta"), std::string(arg))};
+    (arg == "--frames" ? options.framesDir : options.outDir) = std::filesystem::path(value);
+  } else if (arg == "-j" || arg == "--jobs") {
+    const std::optional<std::int64_t> jobs = ParseWholeNumber(value, 1, kMaxJobs);
+    if (!jobs) {
+      return UsageError{Say(BatchText::tr("%1 toma un número entero de 1 a %2, no «%3»"), std::string(arg),
+                            std::to_string(kMaxJobs), std::string(value))};
+    }
+    options.jobs = static_cast<int>(*jobs);
+  } else if (arg == "--threshold" && value == "otsu") {
+    options.otsuThreshold = true;
+  } else if (arg == "--threshold") {
+    options.otsuThreshold = false;
+    const std::optional<std::int64_t> threshold = ParseWholeNumber(value, kThresholdMin, kThresholdMax);
+    if (!threshold) {
+      return UsageError{Say(BatchText::tr("--threshold toma un número entero de -255 a 255 u otsu, no «%1»"),
+                            std::string(value))};
+    }
+    options.threshold = static_cast<int>(*threshold);
+  } else {
+    const MethodName* found = nullptr;
+    for (const MethodName& entry : kMethodNames) {
+      if (entry.name == value) found = &entry;
+    }
+    if (!found) return UsageError{Say(BatchText::tr("método desconocido «%1»"), std::string(value))};
+    options.method = found->method;
+    options.methodName = std::string(found->name);
+  }
+  return std::nullopt;
+}
+
+bool TakesValue(std::string_view arg) {
+  for (const std::string_view option : {"--method", "--threshold", "--frames", "--out-dir", "-j", "--jobs",
+                                        "--explain", "--lang"}) {
+    if (arg == option) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -164,68 +237,44 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
       files.push_back(arg);
       continue;
     }
+    const bool needsValue = TakesValue(arg) || arg == "--overlay" || arg == "--compare" || arg == "--animation" ||
+                            arg == "--fps" || arg == "--max-frames";
+    if (needsValue && i + 1 >= argc) {
+      return UsageError{Say(BatchText::tr("%1 necesita un valor"), std::string(arg))};
+    }
     if (arg == "--") {
       optionsEnded = true;
     } else if (arg == "--help" || arg == "-h") {
       return HelpRequest{};
     } else if (arg == "--stats") {
       options.stats = true;
-    } else if (arg == "--overlay" || arg == "--compare") {
-      if (i + 1 >= argc) return UsageError{std::string(arg) + " needs a value"};
-      const std::filesystem::path file(argv[++i]);
-      if (!IsPngName(file)) return UsageError{std::string(arg) + " writes a PNG: its name must end in .png"};
-      (arg == "--overlay" ? options.overlay : options.compare) = file;
-    } else if (arg == "--animation" || arg == "--fps" || arg == "--max-frames") {
-      if (i + 1 >= argc) return UsageError{std::string(arg) + " needs a value"};
-      if (auto error = ParseAnimationOption(arg, argv[++i], options)) return *error;
     } else if (arg == "--skip-existing") {
       options.skipExisting = true;
-    } else if (arg == "--method" || arg == "--threshold" || arg == "--frames" || arg == "--out-dir" ||
-               arg == "-j" || arg == "--jobs" || arg == "--explain") {
-      if (i + 1 >= argc) return UsageError{std::string(arg) + " needs a value"};
-      const std::string_view value = argv[++i];
-      if (arg == "--explain") {
-        options.explain = ParseExplainRequest(value);
-        if (!options.explain) return UsageError{"--explain takes X,Y or X,Y,K in whole numbers, not '" + std::string(value) + "'"};
-      } else if (arg == "--frames" || arg == "--out-dir") {
-        if (value.empty()) return UsageError{std::string(arg) + " needs a folder"};
-        (arg == "--frames" ? options.framesDir : options.outDir) = std::filesystem::path(value);
-      } else if (arg == "-j" || arg == "--jobs") {
-        const std::optional<std::int64_t> jobs = ParseWholeNumber(value, 1, kMaxJobs);
-        if (!jobs) {
-          return UsageError{std::string(arg) + " takes a whole number from 1 to " + std::to_string(kMaxJobs) +
-                            ", not '" + std::string(value) + "'"};
-        }
-        options.jobs = static_cast<int>(*jobs);
-      } else if (arg == "--threshold" && value == "otsu") {
-        options.otsuThreshold = true;
-      } else if (arg == "--threshold") {
-        options.otsuThreshold = false;
-        const std::optional<std::int64_t> threshold = ParseWholeNumber(value, kThresholdMin, kThresholdMax);
-        if (!threshold) {
-          return UsageError{"--threshold takes a whole number from -255 to 255 or otsu, not '" +
-                            std::string(value) + "'"};
-        }
-        options.threshold = static_cast<int>(*threshold);
-      } else {
-        const MethodName* found = nullptr;
-        for (const MethodName& entry : kMethodNames) {
-          if (entry.name == value) found = &entry;
-        }
-        if (!found) return UsageError{"unknown method '" + std::string(value) + "'"};
-        options.method = found->method;
-        options.methodName = std::string(found->name);
+    } else if (arg == "--overlay" || arg == "--compare") {
+      const std::filesystem::path file(argv[++i]);
+      if (!IsPngName(file)) {
+        return UsageError{Say(BatchText::tr("%1 escribe un PNG: su nombre debe acabar en .png"), std::string(arg))};
       }
+      (arg == "--overlay" ? options.overlay : options.compare) = file;
+    } else if (arg == "--animation" || arg == "--fps" || arg == "--max-frames") {
+      if (auto error = ParseAnimationOption(arg, argv[++i], options)) return *error;
+    } else if (TakesValue(arg)) {
+      if (auto error = ParseValueOption(arg, argv[++i], options)) return *error;
     } else {
-      return UsageError{"unknown option '" + std::string(arg) + "'"};
+      return UsageError{Say(BatchText::tr("opción desconocida «%1»"), std::string(arg))};
     }
   }
-  if (options.explain && options.method == kNoMethod) return UsageError{"--explain needs a method other than none"};
+  if (options.explain && options.method == kNoMethod) {
+    return UsageError{Say(BatchText::tr("--explain necesita un método distinto de none"))};
+  }
+  if (options.animation && options.method == kNoMethod) {
+    return UsageError{Say(BatchText::tr("--animation necesita un método distinto de none"))};
+  }
   if ((options.explain || options.animation || options.overlay || options.compare) && options.outDir) {
-    return UsageError{"--explain, --animation, --overlay and --compare take one INPUT and OUTPUT, not --out-dir"};
+    return UsageError{
+        Say(BatchText::tr("--explain, --animation, --overlay y --compare toman una ENTRADA y una SALIDA, no --out-dir"))};
   }
   if (const auto error = CheckFileNames(options, files)) return *error;
-  if (options.animation && options.method == kNoMethod) return UsageError{"--animation needs a method other than none"};
   return options;
 }
 

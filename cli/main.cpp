@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <new>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <system_error>
@@ -19,6 +20,7 @@
 #include "cli/animation.h"
 #include "cli/batch_files.h"
 #include "cli/batch_jobs.h"
+#include "cli/batch_language.h"
 #include "cli/batch_options.h"
 #include "cli/explain.h"
 #include "cli/pictures.h"
@@ -65,7 +67,8 @@ std::optional<std::chrono::steady_clock::duration> RunToEnd(RunControl& run, int
   return std::chrono::steady_clock::now() - start;
 }
 
-// `extraFields`: more "key":value pairs, each led by a comma. With an output folder the line also names its files, as the lines of
+// `extraFields`: more "key":value pairs, each led by a comma. With an output
+// folder the line also names its files, as the lines of
 // skipped and failed files do.
 void PrintStats(const FileRunIo& io, const BatchOptions& options, const ImageDocument& document,
                 std::int64_t publishes, std::int64_t objectBefore, std::int64_t objectAfter, double seconds,
@@ -89,20 +92,19 @@ bool OutputFormatIsKnown(const fs::path& output) {
 
 int RunBatch(const BatchOptions& options, const FileRunIo& io) {
   if (SameFile(options.input, options.output)) {
-    std::fprintf(io.err, "ostrelo-batch: OUTPUT names the input file '%s'; it is never overwritten\n",
-                 options.input.c_str());
+    Fail(io, Say(BatchText::tr("SALIDA nombra el fichero de entrada «%1», que nunca se sobrescribe"),
+                 options.input.string()));
     return 2;
   }
   // A name the writer cannot serve is refused before any work is done.
   if (!OutputFormatIsKnown(options.output)) {
-    std::fprintf(io.err, "ostrelo-batch: cannot write '%s': OUTPUT must end in .bmp or .png\n",
-                 options.output.c_str());
+    Fail(io, Say(BatchText::tr("no se puede escribir «%1»: SALIDA debe acabar en .bmp o .png"),
+                 options.output.string()));
     return 2;
   }
   for (const auto& extra : {options.animation, options.overlay, options.compare}) {
     if (extra && SameFile(options.input, *extra)) {
-      std::fprintf(io.err, "ostrelo-batch: '%s' names the input file; it is never overwritten\n",
-                   extra->c_str());
+      Fail(io, Say(BatchText::tr("«%1» nombra el fichero de entrada, que nunca se sobrescribe"), extra->string()));
       return 2;
     }
   }
@@ -146,7 +148,10 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
   if (options.framesDir) {
     std::error_code error;
     fs::create_directories(*options.framesDir, error);
-    if (error) return Fail(io, "cannot create the frames folder '" + options.framesDir->string() + "'");
+    if (error) {
+      return Fail(io, Say(BatchText::tr("no se puede crear la carpeta de imágenes «%1»"),
+                          options.framesDir->string()));
+    }
   }
 
   if (options.compare) {
@@ -158,7 +163,7 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
   double seconds = 0;
   if (options.method != kNoMethod) {
     const auto runTime = RunToEnd(run, options.method);
-    if (!runTime) return Fail(io, "cannot start the run: out of memory or threads");
+    if (!runTime) return Fail(io, Say(BatchText::tr("no se puede empezar: faltan memoria o hilos")));
     const auto fileTime = frames ? frames->TimeSpent() : std::chrono::steady_clock::duration{};
     seconds = std::chrono::duration<double>(*runTime - fileTime).count();
   }
@@ -194,24 +199,29 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
 int main(int argc, char** argv) {
   using namespace ostrelo;
   SetPictureReaderLimits();
+  // Only for the catalogues and, for a sheet, the fonts; no event loop runs.
+  const std::unique_ptr<QCoreApplication> application = MakeBatchApplication(argc, argv);
+  SpeakRunLanguage(argc, argv);
   const ParsedCommandLine parsed = ParseBatchCommandLine(argc, argv);
   if (std::holds_alternative<HelpRequest>(parsed)) {
-    std::fputs(kBatchUsage, stdout);
+    std::fputs(Say(BatchText::tr(kBatchUsage)).c_str(), stdout);
     return 0;
   }
   if (const auto* error = std::get_if<UsageError>(&parsed)) {
-    std::fprintf(stderr, "ostrelo-batch: %s\n\n%s", error->message.c_str(), kBatchUsage);
+    std::fprintf(stderr, "ostrelo-batch: %s\n\n%s", error->message.c_str(),
+                 Say(BatchText::tr(kBatchUsage)).c_str());
     return 2;
   }
   // Every buffer that grows with the image is checked where it is taken; this
   // is the last line for any other, so running out of memory is a message
-  // and not an abort.
+  // and not an abort. Made beforehand: the handler must not allocate.
+  const std::string outOfMemory = "ostrelo-batch: " + Say(BatchText::tr("no hay memoria suficiente")) + "\n";
   const auto& options = std::get<BatchOptions>(parsed);
   try {
     if (options.outDir) return RunBatchJobs(options, RunBatch);
     return RunBatch(options, FileRunIo{stdout, stderr});
   } catch (const std::bad_alloc&) {
-    std::fputs("ostrelo-batch: out of memory\n", stderr);
+    std::fputs(outOfMemory.c_str(), stderr);
     return 1;
   }
 }

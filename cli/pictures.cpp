@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "cli/batch_files.h"
+#include "cli/batch_language.h"
 #include "cli/batch_options.h"
 #include "export/skeleton_overlay.h"
 #include "imageio/compare_sheet.h"
@@ -22,7 +24,26 @@ void QuietAboutTheSession(QtMsgType type, const QMessageLogContext& context, con
   qt_message_output(type, context, message);
 }
 
+// "--compare" before any "--": the only option that draws text.
+bool SheetAsked(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") return false;
+    if (arg == "--compare") return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::unique_ptr<QCoreApplication> MakeBatchApplication(int& argc, char** argv) {
+  if (!SheetAsked(argc, argv)) return std::make_unique<QCoreApplication>(argc, argv);
+  // The sheet's texts need fonts, and fonts need a GUI application; one
+  // without a display.
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  qInstallMessageHandler(QuietAboutTheSession);
+  return std::make_unique<QGuiApplication>(argc, argv);
+}
 
 std::optional<std::string> WriteOverlay(const ImageDocument& document, const std::filesystem::path& file) {
   std::optional<std::vector<std::uint8_t>> png;
@@ -31,27 +52,16 @@ std::optional<std::string> WriteOverlay(const ImageDocument& document, const std
       png = PictureFileBytes(RgbImage(*rgb, source.Width(), source.Height()), "PNG");
     }
   });
-  if (!png) return "cannot draw the overlay '" + file.string() + "'";
+  if (!png) return Say(BatchText::tr("no se puede dibujar la superposición «%1»"), file.string());
   return WriteBytesReplacing(*png, file);
 }
 
 std::optional<std::string> WriteCompareSheet(const ImageDocument& document, const std::filesystem::path& file, bool stats) {
   const std::optional<std::vector<std::uint8_t>> image = document.WorkingImage();
-  if (!image) return "no image to compare the methods on";
+  if (!image) return Say(BatchText::tr("no hay imagen en la que comparar los métodos"));
   const auto results = CompareMethods(*image, document.Width(), document.Height());
-  if (!results) return "cannot run the methods side by side: out of memory or threads";
+  if (!results) return Say(BatchText::tr("no se pueden aplicar los métodos a la vez: faltan memoria o hilos"));
 
-  // The sheet's texts need fonts, and fonts need a GUI application; one
-  // without a display.
-  std::unique_ptr<QGuiApplication> application;
-  if (QGuiApplication::instance() == nullptr) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    qInstallMessageHandler(QuietAboutTheSession);
-    static int argc = 1;
-    static char name[] = "ostrelo-batch";
-    static char* argv[] = {name, nullptr};
-    application = std::make_unique<QGuiApplication>(argc, argv);
-  }
   std::vector<SheetTile> tiles;
   for (const MethodResult& result : *results) {
     tiles.push_back({QString::fromUtf8(MethodMenuName(result.method)), result.seconds, result.steps,
@@ -63,7 +73,7 @@ std::optional<std::string> WriteCompareSheet(const ImageDocument& document, cons
     }
   }
   const auto png = PictureFileBytes(DrawCompareSheet(tiles, document.Width(), document.Height()), "PNG");
-  if (!png) return "cannot draw the sheet '" + file.string() + "'";
+  if (!png) return Say(BatchText::tr("no se puede dibujar la hoja «%1»"), file.string());
   return WriteBytesReplacing(*png, file);
 }
 

@@ -2,13 +2,19 @@
 // and the sheet of every method side by side.
 #pragma once
 
+#include <QCoreApplication>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/image_document.h"
 
 namespace ostrelo {
+
+// The application the run needs: a plain one for the catalogues, or one that
+// draws text, off screen, when a sheet is asked for.
+std::unique_ptr<QCoreApplication> MakeBatchApplication(int& argc, char** argv);
 
 // The document's current image over its picture (see SkeletonOverlay), as a PNG.
 std::optional<std::string> WriteOverlay(const ImageDocument& document, const std::filesystem::path& file);

@@ -8,6 +8,7 @@
 // the size beforehand. The store is replaced only by a complete grey image.
 #include "imageio/picture_reader.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -24,14 +25,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kBmpRefusedText[] = "No es un fichero BMP de 8 bpp, o está comprimido.";
-const char kNotAPictureText[] = "No es una imagen en un formato que Ostrelo sepa leer.";
-const char kMissingText[] = "El fichero no existe.";
-const char kNotARegularFileText[] = "No es un fichero normal (es una carpeta, una tubería o un dispositivo).";
-const char kUnreadableText[] = "No se puede leer el fichero.";
-const char kEmptyText[] = "El fichero está vacío.";
-const char kDamagedText[] = "La imagen está dañada o incompleta.";
-const char kOutOfMemoryText[] = "No hay memoria suficiente para abrir la imagen.";
+const char kBmpRefusedText[] = QT_TRANSLATE_NOOP("PictureReader", "No es un fichero BMP de 8 bpp, o está comprimido.");
+const char kNotAPictureText[] = QT_TRANSLATE_NOOP("PictureReader", "No es una imagen en un formato que Ostrelo sepa leer.");
+const char kMissingText[] = QT_TRANSLATE_NOOP("PictureReader", "El fichero no existe.");
+const char kNotARegularFileText[] = QT_TRANSLATE_NOOP("PictureReader", "No es un fichero normal (es una carpeta, una tubería o un dispositivo).");
+const char kUnreadableText[] = QT_TRANSLATE_NOOP("PictureReader", "No se puede leer el fichero.");
+const char kEmptyText[] = QT_TRANSLATE_NOOP("PictureReader", "El fichero está vacío.");
+const char kDamagedText[] = QT_TRANSLATE_NOOP("PictureReader", "La imagen está dañada o incompleta.");
+const char kOutOfMemoryText[] = QT_TRANSLATE_NOOP("PictureReader", "No hay memoria suficiente para abrir la imagen.");
 
 constexpr int kBytesPerMiB = 1024 * 1024;
 // Qt's limit on one decoded picture, at the widest pixel a reader produces.
@@ -40,23 +41,34 @@ constexpr int kAllocationLimitMiB = static_cast<int>(kMaxPicturePixels * kBytesP
 
 static_assert(kMaxPicturePixels == 8192 * 8192, "the text below names the limit's sides");
 
+// In the language of the catalogue installed, if any: the window's, or the one
+// ostrelo-batch speaks.
+std::string Translated(const char* text) {
+  return QCoreApplication::translate("PictureReader", text).toStdString();
+}
+
 std::string TooLargeText(std::int64_t width, std::int64_t height) {
-  return "La imagen es demasiado grande: " + std::to_string(width) + " × " + std::to_string(height) +
-         " píxeles; Ostrelo abre imágenes de hasta " + std::to_string(kMaxPicturePixels) +
-         " píxeles (8192 × 8192).";
+  return QCoreApplication::translate("PictureReader",
+                                     "La imagen es demasiado grande: %1 × %2 píxeles; Ostrelo abre "
+                                     "imágenes de hasta %3 píxeles (8192 × 8192).")
+      .arg(width)
+      .arg(height)
+      .arg(kMaxPicturePixels)
+      .toStdString();
 }
 
 bool IsTooLarge(std::int64_t width, std::int64_t height) { return width * height > kMaxPicturePixels; }
 
 PictureLoad Refused(std::string message) { return {false, std::move(message)}; }
+PictureLoad Refused(const char* text) { return Refused(Translated(text)); }
 
 // The file kind's own message, or nothing for a regular file.
 std::optional<std::string> FileKindProblem(const fs::path& path) {
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
-  if (status.type() == fs::file_type::not_found) return kMissingText;
-  if (error) return kUnreadableText;
-  if (status.type() != fs::file_type::regular) return kNotARegularFileText;
+  if (status.type() == fs::file_type::not_found) return Translated(kMissingText);
+  if (error) return Translated(kUnreadableText);
+  if (status.type() != fs::file_type::regular) return Translated(kNotARegularFileText);
   return std::nullopt;
 }
 

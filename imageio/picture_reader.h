@@ -18,7 +18,7 @@ void SetPictureReaderLimits();
 
 struct PictureLoad {
   bool loaded = false;
-  std::string message;  // Spanish, for the status line or stderr; empty when loaded
+  std::string message;  // in the installed catalogue's language (Spanish without one); empty when loaded
 };
 
 // A picture above kMaxPicturePixels is refused with its size, whatever its

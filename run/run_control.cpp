@@ -21,12 +21,13 @@
 #include "algorithms/medial_axis.h"
 #include "algorithms/stentiford.h"
 #include "algorithms/zhang_suen.h"
+#include "run/translatable.h"
 
 namespace ostrelo {
 
 namespace {
 
-const char kEndMessage[] = "Fin del algoritmo";
+const char kEndMessage[] = OSTRELO_TRANSLATABLE("RunControl", "Fin del algoritmo");
 // About one display frame: a fast-forwarding worker copies no grid sooner
 // after the last one, and the window repaints no more often than this anyway.
 constexpr std::chrono::milliseconds kFrameInterval{16};
@@ -39,20 +40,20 @@ struct StateRow {
 const std::array<StateRow, 6>& StateTable() {
   static const std::array<StateRow, 6> table{{
       {STATE_IDLE,
-       {false, "Seleccione BMP a cargar.", {ID_OPEN_BMP, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND}}},
+       {false, OSTRELO_TRANSLATABLE("RunControl", "Seleccione BMP a cargar."), {ID_OPEN_BMP, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND}}},
       {STATE_LOADED,
-       {true, "Archivo BMP cargado.", {ID_OPEN_BMP, ID_STEP, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND}}},
+       {true, OSTRELO_TRANSLATABLE("RunControl", "Archivo BMP cargado."), {ID_OPEN_BMP, ID_STEP, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND}}},
       {STATE_LOAD_FAILED,
        {true,
-        "No es un fichero BMP de 8 bpp, o está comprimido.",
+        OSTRELO_TRANSLATABLE("RunControl", "No es un fichero BMP de 8 bpp, o está comprimido."),
         {ID_OPEN_BMP, ID_STEP, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND}}},
       {STATE_START,
-       {false, "<< Algoritmo iniciado. >>", {ID_UNBOUND, ID_STEP, ID_FAST_FORWARD, ID_STOP, ID_UNBOUND}}},
+       {false, OSTRELO_TRANSLATABLE("RunControl", "<< Algoritmo iniciado. >>"), {ID_UNBOUND, ID_STEP, ID_FAST_FORWARD, ID_STOP, ID_UNBOUND}}},
       // Fast forward keeps the status line as the start left it.
       {STATE_RUNNING,
        {false, std::nullopt, {ID_UNBOUND, ID_STEP, ID_FAST_FORWARD, ID_STOP, ID_UNBOUND}}},
       {STATE_FINISHED,
-       {false, "Algoritmo finalizado.", {ID_OPEN_BMP, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND, ID_RESTART}}},
+       {false, OSTRELO_TRANSLATABLE("RunControl", "Algoritmo finalizado."), {ID_OPEN_BMP, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND, ID_RESTART}}},
   }};
   return table;
 }

@@ -17,7 +17,9 @@ namespace ostrelo {
 namespace {
 
 constexpr int kPollMilliseconds = 250;
-constexpr std::array<const char*, 3> kPaneTexts = {"MAY", "NUM", "DESP"};
+constexpr std::array<const char*, 3> kPaneTexts = {QT_TRANSLATE_NOOP("ostrelo::CLockKeyPanes", "MAY"),
+                                                   QT_TRANSLATE_NOOP("ostrelo::CLockKeyPanes", "NUM"),
+                                                   QT_TRANSLATE_NOOP("ostrelo::CLockKeyPanes", "DESP")};
 
 #ifdef OSTRELO_READ_XKB
 Display* X11Display() {
@@ -36,7 +38,7 @@ bool IndicatorOn(Display* display, const char* name) {
 
 CLockKeyPanes::CLockKeyPanes(QStatusBar& statusBar) : QObject(&statusBar) {
   for (std::size_t k = 0; k < m_panes.size(); ++k) {
-    m_panes[k] = new QLabel(QString::fromLatin1(kPaneTexts[k]), &statusBar);
+    m_panes[k] = new QLabel(tr(kPaneTexts[k]), &statusBar);
     m_panes[k]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_panes[k]->setAlignment(Qt::AlignCenter);
     statusBar.addPermanentWidget(m_panes[k]);

@@ -101,7 +101,7 @@ int CMainFrame::OnCreate() {
 }
 
 void CMainFrame::CreateThresholdControls() {
-  m_thresholdLabel = new QLabel(QStringLiteral("Threshold"), this);
+  m_thresholdLabel = new QLabel(tr("Threshold"), this);
   m_thresholdLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   FitFont(m_thresholdLabel, m_thresholdLabel->text(), kThresholdLabelPlace.width);
 
@@ -150,7 +150,7 @@ bool CMainFrame::CreateToolBar() {
 
 void CMainFrame::ApplyLook(const StateLook& look) {
   m_thresholdSlider->setEnabled(look.sliderEnabled);
-  if (look.statusText) ShowStatusText(QString::fromStdString(*look.statusText));
+  if (look.statusText) ShowStatusText(QCoreApplication::translate("RunControl", look.statusText->c_str()));
   for (int slot = 0; slot < kToolbarSlotCount; ++slot) {
     SetButtonInfo(slot, look.slotCommands[static_cast<std::size_t>(slot)]);
   }
@@ -160,7 +160,7 @@ void CMainFrame::ShowThresholdValue(int value) { m_valueBox->setText(QString::nu
 
 void CMainFrame::ShowStatusText(const QString& text) { m_statusBar->showMessage(text); }
 
-void CMainFrame::ShowIdleText() { ShowStatusText(QStringLiteral("Preparado")); }
+void CMainFrame::ShowIdleText() { ShowStatusText(tr("Preparado")); }
 
 QString CMainFrame::StatusText() const { return m_statusBar->currentMessage(); }
 

@@ -72,10 +72,10 @@ CProgressDialog::CProgressDialog(QWidget* parent)
   // The run is driven from the main window: showing this one, or a click on
   // it, must leave the keys there.
   setAttribute(Qt::WA_ShowWithoutActivating);
-  setWindowTitle(QStringLiteral("Progreso del algoritmo..."));
+  setWindowTitle(tr("Progreso del algoritmo..."));
   setFixedSize(DialogUnitsRect(0, 0, 137, 110).size());
 
-  auto* label = new QLabel(QStringLiteral("Plantilla"), this);
+  auto* label = new QLabel(tr("Plantilla"), this);
   label->setAlignment(Qt::AlignCenter);
   label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   label->setGeometry(DialogUnitsRect(7, 7, 123, 11));

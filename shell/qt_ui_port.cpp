@@ -6,6 +6,7 @@
 // GUI thread after the release is dropped, since the window is going away.
 #include "shell/qt_ui_port.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QThread>
@@ -76,7 +77,7 @@ void QtUiPort::RedrawView() {
 }
 
 int QtUiPort::ShowEndMessage(const std::string& text) {
-  const QString message = QString::fromStdString(text);
+  const QString message = QCoreApplication::translate("RunControl", text.c_str());
   auto closed = std::make_shared<Request>();
   if (OnGuiThread()) {
     if (Released()) return kNotShown;

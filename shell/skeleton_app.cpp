@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -72,16 +73,21 @@ struct CommandString {
 // The only commands with strings; every other item shows an empty prompt.
 constexpr std::array kCommandStrings{
     CommandString{ID_SAVE_IMAGE_AS,
-                  "Guarda la imagen tal como se ve, en BMP de 8 bits o en PNG\nGuardar imagen"},
+                  QT_TRANSLATE_NOOP("ostrelo::CSkeletonApp",
+                                    "Guarda la imagen tal como se ve, en BMP de 8 bits o en PNG\nGuardar imagen")},
     CommandString{ID_APP_ABOUT,
-                  "Muestra información del programa, número de versión y copyright\nAcerca de"},
-    CommandString{ID_APP_EXIT, "Sale de la aplicación; le pide que guarde los documentos\nSalir"},
-    CommandString{ID_VIEW_STATUS_BAR, "Muestra u oculta la barra de estado\nAlternar Barra de estado"},
+                  QT_TRANSLATE_NOOP("ostrelo::CSkeletonApp",
+                                    "Muestra información del programa, número de versión y copyright\nAcerca de")},
+    CommandString{ID_APP_EXIT, QT_TRANSLATE_NOOP("ostrelo::CSkeletonApp",
+                                                 "Sale de la aplicación; le pide que guarde los documentos\nSalir")},
+    CommandString{ID_VIEW_STATUS_BAR,
+                  QT_TRANSLATE_NOOP("ostrelo::CSkeletonApp",
+                                    "Muestra u oculta la barra de estado\nAlternar Barra de estado")},
 };
 
 QString PromptOf(int command) {
   for (const CommandString& entry : kCommandStrings) {
-    if (entry.command == command) return QString::fromUtf8(entry.text).section(u'\n', 0, 0);
+    if (entry.command == command) return CSkeletonApp::tr(entry.text).section(u'\n', 0, 0);
   }
   return {};
 }
@@ -119,7 +125,7 @@ QString AllImagesFilter() {
     patterns << QStringLiteral("*.") + QString::fromLatin1(format).toLower();
   }
   patterns.removeDuplicates();
-  return QStringLiteral("Todas las imágenes (%1)").arg(patterns.join(u' '));
+  return CSkeletonApp::tr("Todas las imágenes (%1)").arg(patterns.join(u' '));
 }
 
 // The open dialog, where Abrir opens the file that the name field names.
@@ -168,28 +174,28 @@ const QString kZoomPercentKey = QStringLiteral("zoomPercent");  // whole percent
 
 int PercentOf(float zoom) { return static_cast<int>(std::lround(zoom * 100.0f)); }
 
-const QString kBmpSaveFilter = QStringLiteral("Imagen BMP (*.bmp)");
-const QString kPngSaveFilter = QStringLiteral("Imagen PNG (*.png)");
+QString BmpSaveFilter() { return CSkeletonApp::tr("Imagen BMP (*.bmp)"); }
+QString PngSaveFilter() { return CSkeletonApp::tr("Imagen PNG (*.png)"); }
 
 }  // namespace
 
 CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("Acerca de Ostrelo"));
+  setWindowTitle(tr("Acerca de Ostrelo"));
   setFixedSize(HorizontalPixels(174), VerticalPixels(121));
 
-  auto* title = new QLabel(QStringLiteral("MÉTODOS PARA EL CÁLCULO DEL\nESQUELETO DE UNA IMAGEN"), this);
+  auto* title = new QLabel(tr("MÉTODOS PARA EL CÁLCULO DEL\nESQUELETO DE UNA IMAGEN"), this);
   title->setObjectName(QStringLiteral("title"));
   title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   title->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
   title->setGeometry(DialogRect(7, 7, 160, 28));
 
-  auto* version = new QLabel(QStringLiteral("Versión 1.0 --- Enero, 2004"), this);
+  auto* version = new QLabel(tr("Versión 1.0 --- Enero, 2004"), this);
   version->setObjectName(QStringLiteral("version"));
   version->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   version->setWordWrap(true);
   version->setGeometry(DialogRect(7, 39, 160, 50));
 
-  auto* ok = new QPushButton(QStringLiteral("Aceptar"), this);
+  auto* ok = new QPushButton(tr("Aceptar"), this);
   ok->setDefault(true);
   ok->setGeometry(DialogRect(65, 100, 50, 14));
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -255,39 +261,70 @@ void CSkeletonApp::CreateMenu() {
     return menu;
   };
 
-  QMenu* file = popup(QStringLiteral("&Archivo"));
-  AddCommand(file, QStringLiteral("&Abrir BMP...\tCtrl+A"), ID_OPEN_BMP, Qt::CTRL | Qt::Key_A);
-  AddCommand(file, QStringLiteral("&Guardar imagen como...\tCtrl+G"), ID_SAVE_IMAGE_AS,
+  QMenu* file = popup(tr("&Archivo"));
+  AddCommand(file, tr("&Abrir BMP...\tCtrl+A"), ID_OPEN_BMP, Qt::CTRL | Qt::Key_A);
+  AddCommand(file, tr("&Guardar imagen como...\tCtrl+G"), ID_SAVE_IMAGE_AS,
              Qt::CTRL | Qt::Key_G);
   file->addSeparator();
-  AddCommand(file, QStringLiteral("&Salir"), ID_APP_EXIT);
+  AddCommand(file, tr("&Salir"), ID_APP_EXIT);
 
-  QMenu* method = popup(QStringLiteral("&Método"));
-  AddCommand(method, QStringLiteral("&Stentiford\tF5"), ID_METHOD_STENTIFORD, Qt::Key_F5);
-  QMenu* axis = method->addMenu(QStringLiteral("Eje Central"));
-  AddCommand(axis, QStringLiteral("4-vecindad"), ID_METHOD_AXIS_CITYBLOCK);
-  AddCommand(axis, QStringLiteral("8-vecindad"), ID_METHOD_AXIS_CHESSBOARD);
-  AddCommand(axis, QStringLiteral("Euclídeo"), ID_METHOD_AXIS_EUCLIDEAN);
-  AddCommand(method, QStringLiteral("Zhang Suen\tF7"), ID_METHOD_ZHANG_SUEN, Qt::Key_F7);
+  QMenu* method = popup(tr("&Método"));
+  AddCommand(method, tr("&Stentiford\tF5"), ID_METHOD_STENTIFORD, Qt::Key_F5);
+  QMenu* axis = method->addMenu(tr("Eje Central"));
+  AddCommand(axis, tr("4-vecindad"), ID_METHOD_AXIS_CITYBLOCK);
+  AddCommand(axis, tr("8-vecindad"), ID_METHOD_AXIS_CHESSBOARD);
+  AddCommand(axis, tr("Euclídeo"), ID_METHOD_AXIS_EUCLIDEAN);
+  AddCommand(method, tr("Zhang Suen\tF7"), ID_METHOD_ZHANG_SUEN, Qt::Key_F7);
 
-  QMenu* actions = popup(QStringLiteral("A&cciones"));
-  AddCommand(actions, QStringLiteral("&Siguiente Paso\tF3"), ID_STEP, Qt::Key_F3);
-  AddCommand(actions, QStringLiteral("&Avance rápido\tF4"), ID_FAST_FORWARD, Qt::Key_F4);
-  AddCommand(actions, QStringLiteral("&Detener\tF10"), ID_STOP, Qt::Key_F10);
+  QMenu* actions = popup(tr("A&cciones"));
+  AddCommand(actions, tr("&Siguiente Paso\tF3"), ID_STEP, Qt::Key_F3);
+  AddCommand(actions, tr("&Avance rápido\tF4"), ID_FAST_FORWARD, Qt::Key_F4);
+  AddCommand(actions, tr("&Detener\tF10"), ID_STOP, Qt::Key_F10);
   actions->addSeparator();
-  AddCommand(actions, QStringLiteral("&Reiniciar\tF12"), ID_RESTART, Qt::Key_F12);
+  AddCommand(actions, tr("&Reiniciar\tF12"), ID_RESTART, Qt::Key_F12);
 
-  QMenu* zoom = popup(QStringLiteral("&Zoom"));
+  QMenu* zoom = popup(tr("&Zoom"));
   for (const ZoomCommand& entry : kZoomCommands) {
     AddCommand(zoom, QString::fromLatin1(entry.text), entry.command);
   }
 
-  QMenu* view = popup(QStringLiteral("&Ver"));
-  AddCommand(view, QStringLiteral("Barra de &estado"), ID_VIEW_STATUS_BAR);
+  QMenu* view = popup(tr("&Ver"));
+  AddCommand(view, tr("Barra de &estado"), ID_VIEW_STATUS_BAR);
   MenuAction(ID_VIEW_STATUS_BAR)->setChecked(m_mainFrame->statusBar()->isVisibleTo(m_mainFrame.get()));
+  CreateLanguageMenu(view);
 
-  QMenu* help = popup(QStringLiteral("Ay&uda"));
-  AddCommand(help, QStringLiteral("&Acerca de Ostrelo..."), ID_APP_ABOUT);
+  QMenu* help = popup(tr("Ay&uda"));
+  AddCommand(help, tr("&Acerca de Ostrelo..."), ID_APP_ABOUT);
+}
+
+void CSkeletonApp::CreateLanguageMenu(QMenu* view) {
+  // Each language under its own name, so either reader finds the way back.
+  QMenu* menu = view->addMenu(tr("Idioma / Language"));
+  auto* choices = new QActionGroup(menu);
+  for (const auto& [language, name] : {std::pair{Language::Spanish, tr("Español")},
+                                       std::pair{Language::English, tr("English")}}) {
+    auto* action = choices->addAction(name);
+    action->setCheckable(true);
+    action->setChecked(language == m_language);
+    connect(action, &QAction::triggered, this, [this, language = language] { OnChooseLanguage(language); });
+    menu->addAction(action);
+    m_languageActions[language] = action;
+  }
+}
+
+QAction* CSkeletonApp::LanguageAction(Language language) const {
+  const auto found = m_languageActions.find(language);
+  return found == m_languageActions.end() ? nullptr : found->second;
+}
+
+// The texts are set once, as the window is built: another language applies
+// from the next start, and says so in that language.
+void CSkeletonApp::OnChooseLanguage(Language language) {
+  RememberLanguage(language);
+  if (language == m_language) return;
+  m_mainFrame->ShowStatusText(TranslatedInto(
+      language, "ostrelo::CSkeletonApp",
+      QT_TR_NOOP("El idioma elegido se aplicará la próxima vez que abra Ostrelo.")));
 }
 
 void CSkeletonApp::AddCommand(QMenu* menu, const QString& text, int command, const QKeySequence& keys) {
@@ -361,12 +398,12 @@ void CSkeletonApp::OnSaveImageAs() {
   const std::optional<PictureFormat> format = PictureFormatOf(*chosen);
   if (!format) {
     m_mainFrame->ShowStatusText(
-        QStringLiteral("No se ha guardado %1: el nombre debe acabar en .bmp o en .png.").arg(name));
+        tr("No se ha guardado %1: el nombre debe acabar en .bmp o en .png.").arg(name));
     return;
   }
   const bool saved = SaveShownImage(View().Document(), *chosen, *format);
-  m_mainFrame->ShowStatusText(saved ? QStringLiteral("Imagen guardada en %1.").arg(name)
-                                    : QStringLiteral("No se ha podido guardar la imagen en %1.").arg(name));
+  m_mainFrame->ShowStatusText(saved ? tr("Imagen guardada en %1.").arg(name)
+                                    : tr("No se ha podido guardar la imagen en %1.").arg(name));
 }
 
 void CSkeletonApp::RememberFolderOf(const std::filesystem::path& file) {
@@ -478,13 +515,13 @@ void CSkeletonApp::OnAbout() {
 std::unique_ptr<QFileDialog> CSkeletonApp::MakeOpenDialog(QWidget* owner,
                                                           const std::filesystem::path& preset) {
   auto dialog = std::make_unique<COpenDialog>(owner);
-  dialog->setWindowTitle(QStringLiteral("Seleccione imagen a procesar..."));
+  dialog->setWindowTitle(CSkeletonApp::tr("Seleccione imagen a procesar..."));
   // Qt's own dialog, so that the filters below behave the same on every desktop.
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setNameFilters({AllImagesFilter(), QStringLiteral("Imagen BMP (*.BMP)"),
-                          QStringLiteral("Todos los ficheros (*.*)")});
+  dialog->setNameFilters({AllImagesFilter(), CSkeletonApp::tr("Imagen BMP (*.BMP)"),
+                          CSkeletonApp::tr("Todos los ficheros (*.*)")});
   // "*.BMP" must also show "horse.bmp", as it does where file names ignore case.
   dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
   // "*.*" stands for every file, also names without a dot; Qt would read it
@@ -509,19 +546,19 @@ std::optional<std::filesystem::path> CSkeletonApp::ChooseBmpFile(QWidget* owner,
 
 std::unique_ptr<QFileDialog> CSkeletonApp::MakeSaveDialog(QWidget* owner,
                                                           const std::filesystem::path& preset) {
-  auto dialog = std::make_unique<QFileDialog>(owner, QStringLiteral("Guardar imagen como..."));
+  auto dialog = std::make_unique<QFileDialog>(owner, CSkeletonApp::tr("Guardar imagen como..."));
   dialog->setOption(QFileDialog::DontUseNativeDialog);  // as the open dialog
   dialog->setAcceptMode(QFileDialog::AcceptSave);      // asks before replacing a file
   dialog->setFileMode(QFileDialog::AnyFile);
-  dialog->setNameFilters({kBmpSaveFilter, kPngSaveFilter});
+  dialog->setNameFilters({BmpSaveFilter(), PngSaveFilter()});
   dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
   const bool png = PictureFormatOf(preset) == PictureFormat::Png;
-  dialog->selectNameFilter(png ? kPngSaveFilter : kBmpSaveFilter);
+  dialog->selectNameFilter(png ? PngSaveFilter() : BmpSaveFilter());
   // A name typed without an extension takes the chosen filter's.
   dialog->setDefaultSuffix(png ? QStringLiteral("png") : QStringLiteral("bmp"));
   QFileDialog* shown = dialog.get();
   QObject::connect(shown, &QFileDialog::filterSelected, shown, [shown](const QString& filter) {
-    shown->setDefaultSuffix(filter == kPngSaveFilter ? QStringLiteral("png") : QStringLiteral("bmp"));
+    shown->setDefaultSuffix(filter == PngSaveFilter() ? QStringLiteral("png") : QStringLiteral("bmp"));
   });
   if (!preset.empty()) dialog->selectFile(NameOf(preset));
   return dialog;

@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+#include "i18n/language.h"
+
 class QAction;
 class QFileDialog;
 class QMenu;
@@ -82,9 +84,12 @@ class CSkeletonApp : public QObject {
   void OnAbout();
   void UpdateMethodChecks();
   void UpdateZoomChecks();
+  // Ver > "Idioma / Language": remembers the choice for the next start.
+  void OnChooseLanguage(Language language);
 
   // The menu item that carries `command`; null when the menu has none.
   QAction* MenuAction(int command) const;
+  QAction* LanguageAction(Language language) const;
   const std::filesystem::path& FileName() const { return m_fileName; }
   void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
   // Asks where to save, with a name preset; the default runs MakeSaveDialog.
@@ -106,6 +111,7 @@ class CSkeletonApp : public QObject {
 
  private:
   void CreateMenu();
+  void CreateLanguageMenu(QMenu* view);
   void AddCommand(QMenu* menu, const QString& text, int command, const QKeySequence& keys = {});
   void OnToggleStatusBar();
   RunControl& Run();
@@ -121,6 +127,9 @@ class CSkeletonApp : public QObject {
   std::unique_ptr<CMainFrame> m_mainFrame;
   std::map<int, std::function<void()>> m_handlers;
   std::map<int, QAction*> m_menuActions;
+  std::map<Language, QAction*> m_languageActions;
+  // The language the window speaks: the one remembered at start.
+  Language m_language = RememberedLanguage();
   // The last chosen file; the next open dialog starts with it.
   std::filesystem::path m_fileName;
   FileChooser m_chooseFile = &CSkeletonApp::ChooseBmpFile;

@@ -275,3 +275,20 @@ shot png-opened "$main"
 keys F7 F3
 for _ in 1 2 3; do keys F3; sleep 0.3; done
 shot png-mid-run "$main"
+
+# In English, as chosen under Ver > "Idioma / Language" in an earlier session:
+# a Stentiford run paused with its template, then the View menu with the
+# language submenu open.
+keys alt+F4
+wait "$program_pid" 2>/dev/null || true
+mkdir -p "$XDG_CONFIG_HOME/Ostrelo"
+printf '[General]\nlanguage=en\n' >"$XDG_CONFIG_HOME/Ostrelo/Ostrelo.conf"
+start_program "$work/shapes.bmp"
+keys F5 F3
+dialog=$(windows_named 'Algorithm progress...')
+right_of_main "$dialog"
+for _ in 1 2 3 4; do keys F3; sleep 0.3; done
+shot english-stentiford-mid-run "$main" "$dialog"
+keys alt+v Down Right
+shot english-menu-language "$main"
+xdotool key Escape Escape Escape

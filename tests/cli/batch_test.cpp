@@ -113,7 +113,7 @@ TEST_F(Batch, BadUsageExitsTwoWithTheUsageOnStandardError) {
     const Outcome outcome = Run(WithFiles(args, input_, output_));
     SCOPED_TRACE(testing::PrintToString(args));
     EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_NE(outcome.err.find("Usage: ostrelo-batch"), std::string::npos);
+    EXPECT_NE(outcome.err.find("Uso: ostrelo-batch"), std::string::npos);
     EXPECT_TRUE(outcome.out.empty());
     EXPECT_FALSE(fs::exists(output_));
   }
@@ -122,7 +122,7 @@ TEST_F(Batch, BadUsageExitsTwoWithTheUsageOnStandardError) {
 TEST_F(Batch, HelpPrintsTheUsageOnStandardOutput) {
   const Outcome outcome = Run({"--help"});
   EXPECT_EQ(outcome.exitCode, 0);
-  EXPECT_EQ(outcome.out.rfind("Usage: ostrelo-batch", 0), 0u);
+  EXPECT_EQ(outcome.out.rfind("Uso: ostrelo-batch", 0), 0u);
   EXPECT_TRUE(outcome.err.empty());
 }
 
@@ -164,7 +164,7 @@ TEST_F(Batch, NeverOverwritesTheInput) {
     SCOPED_TRACE(output);
     const Outcome outcome = Run({"--method", "zhang-suen", input_.string(), output.string()});
     EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_NE(outcome.err.find("never overwritten"), std::string::npos);
+    EXPECT_NE(outcome.err.find("nunca se sobrescribe"), std::string::npos);
     EXPECT_EQ(ReadAll(input_), original);
   }
 }
@@ -359,7 +359,7 @@ TEST_F(Batch, RunningOutOfMemoryAnywhereEndsWithAMessage) {
   fs::rename(WritePictureBmp(picture, work_), input_);
   const std::set<std::string> clearEndings = {
       kLoadFailedLine, "No hay memoria suficiente para abrir la imagen.\n",
-      "ostrelo-batch: cannot start the run: out of memory or threads\n", "ostrelo-batch: out of memory\n"};
+      "ostrelo-batch: no se puede empezar: faltan memoria o hilos\n", "ostrelo-batch: no hay memoria suficiente\n"};
   // The program and its libraries need an address space of their own before
   // it reads anything; the caps start where it can at least print its help.
   std::int64_t startable = 16 * 1024;
@@ -378,7 +378,7 @@ TEST_F(Batch, RunningOutOfMemoryAnywhereEndsWithAMessage) {
       someRunRanOut = true;
       EXPECT_EQ(outcome.exitCode, 1);
       const bool clear = clearEndings.count(outcome.err) > 0 ||
-                         outcome.err.rfind("ostrelo-batch: cannot write", 0) == 0;
+                         outcome.err.rfind("ostrelo-batch: no se puede escribir", 0) == 0;
       EXPECT_TRUE(clear) << outcome.err;
     }
   }

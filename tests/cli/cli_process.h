@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,25 @@
 extern char** environ;
 
 namespace ostrelo::test {
+
+// A settings folder of the tests' own (XDG_CONFIG_HOME), made before main()
+// and removed at exit, so that no run reads the user's remembered language.
+struct IsolatedSettings {
+  std::filesystem::path home;
+  IsolatedSettings() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ostrelo-settings-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) home = pattern;
+    ::setenv("XDG_CONFIG_HOME", home.empty() ? "/nonexistent" : home.c_str(), 1);
+  }
+  ~IsolatedSettings() {
+    std::error_code error;
+    if (!home.empty()) std::filesystem::remove_all(home, error);
+  }
+};
+inline const IsolatedSettings kIsolatedSettings;
+
+// The settings file of the window, in that folder.
+inline std::filesystem::path SettingsFile() { return kIsolatedSettings.home / "Ostrelo" / "Ostrelo.conf"; }
 
 struct Outcome {
   bool exited = false;  // false: ended by a signal
