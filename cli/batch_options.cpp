@@ -26,7 +26,9 @@ const char kBatchUsage[] =
     "                 at least T bright become background; a negative T makes pixels\n"
     "                 darker than -T the background\n"
     "  --frames DIR   also write every image the method shows as DIR/frame-000001.bmp, ...\n"
-    "  --stats        print one JSON line with the run's figures\n"
+    "  --stats        print one JSON line with the run's figures: method, width, height,\n"
+    "                 threshold, publishes, object_before, object_after, seconds, and for\n"
+    "                 the thinning methods marked_per_frame (pixels each publish marked)\n"
     "  --help         print this text and exit\n"
     "\n"
     "Exit status: 0 success, 1 unreadable input or unwritable output, 2 bad usage.\n";

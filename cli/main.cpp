@@ -15,6 +15,7 @@
 #include <functional>
 #include <new>
 #include <optional>
+#include <string>
 #include <utility>
 #include <system_error>
 
@@ -64,14 +65,27 @@ std::optional<std::chrono::steady_clock::duration> RunToEnd(RunControl& run, int
   return std::chrono::steady_clock::now() - start;
 }
 
+// ,"marked_per_frame":[...] for a thinning run, else nothing.
+std::string MarkedPerFrame(const RunControl& run, int method) {
+  const auto history = run.History();
+  if (!history || (method != METHOD_STENTIFORD && method != METHOD_ZHANG_SUEN)) return {};
+  std::string list = ",\"marked_per_frame\":[";
+  const std::vector<FrameInfo> frames = history->AllInfo();
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    if (k > 0) list += ',';
+    list += std::to_string(frames[k].marked);
+  }
+  return list + ']';
+}
+
 void PrintStats(const BatchOptions& options, const ImageDocument& document, std::int64_t publishes,
-                std::int64_t objectBefore, std::int64_t objectAfter, double seconds) {
+                std::int64_t objectBefore, std::int64_t objectAfter, double seconds, const std::string& extra) {
   std::printf(
       "{\"method\":\"%s\",\"width\":%d,\"height\":%d,\"threshold\":%d,\"publishes\":%lld,"
-      "\"object_before\":%lld,\"object_after\":%lld,\"seconds\":%.6f}\n",
+      "\"object_before\":%lld,\"object_after\":%lld,\"seconds\":%.6f%s}\n",
       options.methodName.c_str(), document.Width(), document.Height(), options.threshold,
       static_cast<long long>(publishes), static_cast<long long>(objectBefore),
-      static_cast<long long>(objectAfter), seconds);
+      static_cast<long long>(objectAfter), seconds, extra.c_str());
 }
 
 int RunBatch(const BatchOptions& options) {
@@ -121,7 +135,8 @@ int RunBatch(const BatchOptions& options) {
   }
   if (const auto failure = WriteImageReplacing(document, options.output, fileMode)) return Fail(*failure);
   if (options.stats) {
-    PrintStats(options, document, run.PublishCount(), objectBefore, CountObjectPixels(document), seconds);
+    PrintStats(options, document, run.PublishCount(), objectBefore, CountObjectPixels(document), seconds,
+               MarkedPerFrame(run, options.method));
   }
   return 0;
 }
