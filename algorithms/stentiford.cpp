@@ -25,6 +25,7 @@
 #include <array>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "algorithms/ring_code.h"
 #include "algorithms/thinning_frontier.h"
@@ -66,7 +67,8 @@ std::int32_t InteriorIndex(std::int32_t size, std::int32_t i, bool descending) {
 
 using detail::StentifordShouldMark;
 
-void RunPass(int pass, PixelGrid& grid) {
+void RunPass(int pass, PixelGrid& grid, std::vector<GridCell>& marks) {
+  marks.clear();
   const Template& cells = kStentifordTemplates[pass];
   const ScanOrder& order = kScanOrders[pass];
   const std::int32_t outerSize = order.rowsOuter ? grid.rows : grid.cols;
@@ -77,7 +79,10 @@ void RunPass(int pass, PixelGrid& grid) {
       const std::int32_t inner = InteriorIndex(innerSize, j, order.innerDescending);
       const std::int32_t r = order.rowsOuter ? outer : inner;
       const std::int32_t c = order.rowsOuter ? inner : outer;
-      if (StentifordShouldMark(cells, grid, r, c)) MarkPixel(grid, r, c);
+      if (StentifordShouldMark(cells, grid, r, c)) {
+        MarkPixel(grid, r, c);
+        marks.push_back({r, c});
+      }
     }
   }
 }
@@ -109,18 +114,23 @@ namespace {
 // The run loop, whichever way the passes find their pixels. The stop test
 // comes only between iterations, so a stopped run still shows every pass of
 // the iteration under way.
+// markPass(pass, marks) marks a pass and lists the cells it marked.
 template <class MarkPass, class Sweep>
 int ThinToTheEnd(GridPtr grid, WorkerContext& run, MarkPass markPass, Sweep sweep) {
+  std::vector<GridCell> marks;
+  bool swept = false;
   while (!run.StopRequested()) {
     for (int pass = 0; pass < 4; ++pass) {
       run.WaitForStep();
-      markPass(pass);
+      markPass(pass, marks);
       run.ShowTemplate(kStentifordTemplates[pass]);
-      run.PublishGrid(*grid);
+      run.PublishGrid(*grid, {.kind = FrameChange::Kind::Marks, .cells = marks, .swept = swept});
+      swept = false;
     }
     // The swept grid is shown only with the next pass 1, so after a stop the
     // last marks stay red.
     if (sweep() == 0) break;
+    swept = true;
   }
   return run.WorkerEnd(std::move(grid));
 }
@@ -155,7 +165,8 @@ const std::array<RingTable, 4>& PassTables() {
 int ScanToTheEnd(GridPtr grid, WorkerContext& run) {
   PixelGrid& cells = *grid;
   return ThinToTheEnd(
-      std::move(grid), run, [&cells](int pass) { RunPass(pass, cells); }, [&cells] { return SweepMarked(cells); });
+      std::move(grid), run, [&cells](int pass, std::vector<GridCell>& marks) { RunPass(pass, cells, marks); },
+      [&cells] { return SweepMarked(cells); });
 }
 
 }  // namespace
@@ -179,11 +190,12 @@ int StentifordThread(GridPtr grid, WorkerContext& run) {
   if (!grid) return run.WorkerEnd(std::move(grid));
   std::unique_ptr<ThinningFrontier> frontier = ThinningFrontier::For(*grid, PassTables());
   if (!frontier) return ScanToTheEnd(std::move(grid), run);
-  auto markPass = [&frontier](int pass) {
+  auto markPass = [&frontier](int pass, std::vector<GridCell>& marks) {
     const Offset object = ObjectNeighbourOf(kStentifordTemplates[pass]);
     frontier->MarkPass(pass, [object](ThinningFrontier::Rows rows, std::int32_t c) {
       return rows[1 + object.dr][c + object.dc] == PIXEL_OBJECT;
     });
+    frontier->LastPassMarks(marks);
   };
   return ThinToTheEnd(std::move(grid), run, markPass, [&frontier] { return frontier->Sweep(); });
 }

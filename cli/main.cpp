@@ -14,6 +14,7 @@
 #include <new>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <system_error>
 
@@ -65,6 +66,19 @@ std::optional<std::chrono::steady_clock::duration> RunToEnd(RunControl& run, int
   if (!run.RunInProgress()) return std::nullopt;
   while (run.WaitUntilPausedOrEnded()) run.OnFastForward();
   return std::chrono::steady_clock::now() - start;
+}
+
+// ,"marked_per_frame":[...] for a thinning run, else nothing.
+std::string MarkedPerFrame(const RunControl& run, int method) {
+  const auto history = run.History();
+  if (!history || (method != METHOD_STENTIFORD && method != METHOD_ZHANG_SUEN)) return {};
+  std::string list = ",\"marked_per_frame\":[";
+  const std::vector<FrameInfo> frames = history->AllInfo();
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    if (k > 0) list += ',';
+    list += std::to_string(frames[k].marked);
+  }
+  return list + ']';
 }
 
 // `extraFields`: more "key":value pairs, each led by a comma. With an output
@@ -188,7 +202,7 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
   }
   if (options.stats) {
     PrintStats(io, options, document, run.PublishCount(), objectBefore, CountObjectPixels(document), seconds,
-               extraFields);
+               extraFields + MarkedPerFrame(run, options.method));
   }
   return 0;
 }
