@@ -4,16 +4,8 @@
 <context>
     <name>BatchText</name>
     <message>
-        <source>no se puede crear un fichero en «%1»</source>
-        <translation>cannot create a file in &apos;%1&apos;</translation>
-    </message>
-    <message>
         <source>no se puede escribir «%1»</source>
         <translation>cannot write &apos;%1&apos;</translation>
-    </message>
-    <message>
-        <source>no se puede reemplazar «%1»: %2</source>
-        <translation>cannot replace &apos;%1&apos;: %2</translation>
     </message>
     <message>
         <source>no se sobrescribe la entrada con la imagen «%1»</source>
@@ -24,65 +16,12 @@
         <translation>cannot write frame &apos;%1&apos;</translation>
     </message>
     <message>
-        <source>Uso: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] [--lang L] ENTRADA SALIDA.bmp
-
-Pasa ENTRADA a blanco y negro con el umbral, le aplica un método de esqueleto hasta
-el final y escribe la imagen final en SALIDA como BMP de 8 bits. ENTRADA puede ser
-cualquier imagen: un BMP de 8 bits conserva sus colores; PNG, JPEG, GIF, TIFF, WebP,
-otros BMP y el resto de lo que Qt lee pasan a gris, (B + 2G + R) / 4, con las partes
-transparentes sobre blanco.
-
-  --method M     none | stentiford (por omisión) | axis-cityblock | axis-chessboard |
-                 axis-euclidean | zhang-suen; none solo aplica el umbral
-  --threshold T  número entero de -255 a 255 (por omisión 1): los píxeles cuyo color
-                 tiene al menos T de brillo pasan a fondo; con T negativo, los
-                 píxeles más oscuros que -T son el fondo
-  --frames DIR   escribe además cada imagen que muestra el método como
-                 DIR/frame-000001.bmp, ...
-  --stats        escribe una línea JSON con las cifras de la ejecución
-  --lang L       es (español) o en (inglés); por omisión, el idioma elegido en la
-                 ventana de Ostrelo
-  --help         escribe este texto y termina
-
-Estado de salida: 0 éxito, 1 entrada ilegible o salida que no se puede escribir,
-2 mal uso.
-</source>
-        <translation>Usage: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] [--lang L] INPUT OUTPUT.bmp
-
-Thresholds INPUT to black and white, runs a skeleton method on it to its end and
-writes the final image to OUTPUT as an 8-bit BMP. INPUT is any picture: an 8-bit
-BMP keeps its own colours; PNG, JPEG, GIF, TIFF, WebP, other BMP files and the
-rest of what Qt reads become grey, (B + 2G + R) / 4, transparent parts on white.
-
-  --method M     none | stentiford (default) | axis-cityblock | axis-chessboard |
-                 axis-euclidean | zhang-suen; none only thresholds
-  --threshold T  whole number from -255 to 255 (default 1): pixels whose colour is
-                 at least T bright become background; a negative T makes pixels
-                 darker than -T the background
-  --frames DIR   also write every image the method shows as DIR/frame-000001.bmp, ...
-  --stats        print one JSON line with the run&apos;s figures
-  --lang L       es (Spanish) or en (English); by default, the language chosen in
-                 Ostrelo&apos;s window
-  --help         print this text and exit
-
-Exit status: 0 success, 1 unreadable input or unwritable output, 2 bad usage.
-</translation>
-    </message>
-    <message>
         <source>%1 necesita un valor</source>
         <translation>%1 needs a value</translation>
     </message>
     <message>
         <source>--lang toma es o en, no «%1»</source>
         <translation>--lang takes es or en, not &apos;%1&apos;</translation>
-    </message>
-    <message>
-        <source>--frames necesita una carpeta</source>
-        <translation>--frames needs a folder</translation>
-    </message>
-    <message>
-        <source>--threshold toma un número entero de -255 a 255, no «%1»</source>
-        <translation>--threshold takes a whole number from -255 to 255, not &apos;%1&apos;</translation>
     </message>
     <message>
         <source>método desconocido «%1»</source>
@@ -115,6 +54,261 @@ Exit status: 0 success, 1 unreadable input or unwritable output, 2 bad usage.
     <message>
         <source>no hay memoria suficiente</source>
         <translation>out of memory</translation>
+    </message>
+    <message>
+        <source>no se puede aplicar el método para la animación</source>
+        <translation>cannot run the method for the animation</translation>
+    </message>
+    <message>
+        <source>la ejecución para la animación fue distinta</source>
+        <translation>the run for the animation went differently</translation>
+    </message>
+    <message>
+        <source>no se puede escribir una animación: %1</source>
+        <translation>cannot write an animation: %1</translation>
+    </message>
+    <message>
+        <source>no se puede codificar la animación</source>
+        <translation>cannot encode the animation</translation>
+    </message>
+    <message>
+        <source>Uso: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] [--lang L]
+                   [--explain X,Y[,K]] [--animation FICHERO.gif [--fps N] [--max-frames N]]
+                   [--overlay FICHERO.png] [--compare HOJA.png] ENTRADA SALIDA.bmp
+     ostrelo-batch [--method M] [--threshold T] [--stats] [--lang L] --out-dir DIR [-j N]
+                   [--skip-existing] ENTRADA...
+
+Pasa ENTRADA a blanco y negro con el umbral, le aplica un método de esqueleto hasta
+el final y escribe la imagen final en SALIDA como BMP de 8 bits. ENTRADA puede ser
+cualquier imagen: un BMP de 8 bits conserva sus colores; PNG, JPEG, GIF, TIFF, WebP,
+otros BMP y el resto de lo que Qt lee pasan a gris, (B + 2G + R) / 4, con las partes
+transparentes sobre blanco.
+
+  --method M     none | stentiford (por omisión) | axis-cityblock | axis-chessboard |
+                 axis-euclidean | zhang-suen; none solo aplica el umbral
+  --threshold T  número entero de -255 a 255 (por omisión 1): los píxeles cuyo color
+                 tiene al menos T de brillo pasan a fondo; con T negativo, los
+                 píxeles más oscuros que -T son el fondo. otsu: el umbral de Otsu de
+                 los niveles de gris de cada imagen, los píxeles oscuros son el objeto
+                 (--stats lo muestra)
+  --frames DIR   escribe además cada imagen que muestra el método como
+                 DIR/frame-000001.bmp, ...
+  --stats        escribe una línea JSON con las cifras de la ejecución (una por ENTRADA):
+                 method, width, height, threshold, publishes, object_before,
+                 object_after, seconds y, en los métodos de adelgazamiento,
+                 marked_per_frame (los píxeles que marca cada paso)
+  --lang L       es (español) o en (inglés); por omisión, el idioma elegido en la
+                 ventana de Ostrelo
+  --out-dir DIR  procesa cada ENTRADA y escribe DIR/NOMBRE.bmp, donde NOMBRE es el
+                 nombre del fichero de ENTRADA sin su última extensión: fotos/gato.png
+                 da DIR/gato.bmp. Se rechazan dos ENTRADAS con el mismo NOMBRE. Sigue
+                 tras un fichero que falla y termina con un resumen en la salida de
+                 errores
+  -j N, --jobs N procesa N ficheros a la vez (por omisión: los núcleos que puede usar)
+  --skip-existing  con --out-dir, deja en paz cada ENTRADA cuyo DIR/NOMBRE.bmp ya
+                 existe, para repetir un trabajo interrumpido
+  --explain X,Y[,K]
+                 escribe un objeto JSON que explica por qué el píxel de la columna X,
+                 fila Y (desde 0) de la imagen K se va o se queda; la imagen 0 es la
+                 umbralizada, la K la que muestra el paso K, la última si falta K.
+                 Campos: x, y, frame, value (0 objeto, 50 marcado, 255 fondo, si no
+                 gris), neighbours (los ocho valores desde N en sentido horario, null
+                 fuera de la imagen), tests (los del propio método, cada uno {name,
+                 value, holds}) y verdict (en español; en el adelgazamiento, lo que el
+                 paso siguiente hace con el píxel); el eje central añade distance (sin
+                 escalar), count y nearest (los píxeles de borde más cercanos a igual
+                 distancia, como [x, y]) y local_maximum
+  --animation FICHERO.gif
+                 escribe además la ejecución como GIF animado en bucle: cada imagen es
+                 la que --frames escribe para ese paso, la última durante 2 s; --stats
+                 da entonces el paso de cada imagen en animation_frames
+  --fps N        imágenes por segundo de la animación, de 1 a 50 (por omisión 10)
+  --max-frames N como mucho N imágenes, al menos 2 (por omisión 300). Una ejecución
+                 más larga conserva la primera y la última imagen y los dos lados de
+                 cada cambio de etapa (el eje central: borde, distancias, esqueleto), y
+                 completa las N con la imagen central de cada uno de unos tramos
+                 iguales de las demás
+  --overlay FICHERO.png
+                 escribe además los píxeles de objeto de la imagen final en rojo sobre
+                 la imagen original aclarada: cada nivel de gris g (su luminancia) como
+                 128 + g/2
+  --compare HOJA.png
+                 aplica además los cinco métodos a la imagen umbralizada, a la vez en
+                 hilos propios, y escribe sus resultados en una hoja con el tiempo, los
+                 pasos y los píxeles de objeto que deja cada método; con --stats, antes
+                 una línea JSON por método (method, seconds, steps, object_after)
+  --help         escribe este texto y termina
+
+En un terminal, la salida de errores muestra una barra de progreso.
+Estado de salida: 0 éxito, 1 entrada ilegible o salida que no se puede escribir (con
+--out-dir: algún fichero falló), 2 mal uso.
+</source>
+        <translation>Usage: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] [--lang L]
+                     [--explain X,Y[,K]] [--animation FILE.gif [--fps N] [--max-frames N]]
+                     [--overlay FILE.png] [--compare SHEET.png] INPUT OUTPUT.bmp
+       ostrelo-batch [--method M] [--threshold T] [--stats] [--lang L] --out-dir DIR [-j N]
+                     [--skip-existing] INPUT...
+
+Thresholds INPUT to black and white, runs a skeleton method on it to its end and
+writes the final image to OUTPUT as an 8-bit BMP. INPUT is any picture: an 8-bit
+BMP keeps its own colours; PNG, JPEG, GIF, TIFF, WebP, other BMP files and the
+rest of what Qt reads become grey, (B + 2G + R) / 4, transparent parts on white.
+
+  --method M     none | stentiford (default) | axis-cityblock | axis-chessboard |
+                 axis-euclidean | zhang-suen; none only thresholds
+  --threshold T  whole number from -255 to 255 (default 1): pixels whose colour is
+                 at least T bright become background; a negative T makes pixels
+                 darker than -T the background. otsu: Otsu&apos;s threshold of each
+                 picture&apos;s grey levels, dark pixels the object (--stats shows it)
+  --frames DIR   also write every image the method shows as DIR/frame-000001.bmp, ...
+  --stats        print one JSON line with the run&apos;s figures (one per INPUT):
+                 method, width, height, threshold, publishes, object_before,
+                 object_after, seconds, and for the thinning methods
+                 marked_per_frame (the pixels each step marks)
+  --lang L       es (Spanish) or en (English); by default, the language chosen in
+                 Ostrelo&apos;s window
+  --out-dir DIR  run every INPUT and write DIR/NAME.bmp, NAME being the INPUT&apos;s
+                 file name without its last extension: photos/cat.png gives
+                 DIR/cat.bmp. Two INPUTs of one NAME are refused. Goes on past a
+                 file that fails and ends with a summary on standard error
+  -j N, --jobs N run N files at a time (default: the cores this process may use)
+  --skip-existing  with --out-dir, leave every INPUT whose DIR/NAME.bmp exists
+                 alone, so an interrupted job can be run again
+  --explain X,Y[,K]
+                 print one JSON object on why the pixel at column X, row Y (from 0)
+                 of frame K goes or stays; frame 0 is the thresholded image, frame K
+                 what step K shows, the last frame without K. Fields: x, y, frame,
+                 value (0 object, 50 marked, 255 background, else grey), neighbours
+                 (the eight values from N clockwise, null outside the image), tests
+                 (the method&apos;s own, each {name, value, holds}) and verdict (Spanish;
+                 for thinning, what the next step does to the pixel); the medial
+                 axis adds distance (unscaled), count and nearest (the equidistant
+                 nearest border pixels as [x, y]) and local_maximum
+  --animation FILE.gif
+                 also write the run as an animated GIF that loops: each frame is the
+                 image --frames writes for that step, the last one shown for 2 s;
+                 --stats then lists the step of each frame in animation_frames
+  --fps N        frames a second of the animation, 1 to 50 (default 10)
+  --max-frames N at most N frames, at least 2 (default 300). A longer run keeps the
+                 first and last frames and both sides of every change of stage (the
+                 medial axis: border, distances, skeleton), and fills the rest of
+                 the N with the middle frame of each of equal slices of the others
+  --overlay FILE.png
+                 also write the final image&apos;s object pixels in red over the picture,
+                 shown pale: each grey level g (its luminance) as 128 + g/2
+  --compare SHEET.png
+                 also run all five methods on the thresholded image, side by side on
+                 threads of their own, and write their results as one sheet with each
+                 method&apos;s time, steps and object pixels left; with --stats, one JSON
+                 line per method first (method, seconds, steps, object_after)
+  --help         print this text and exit
+
+A progress bar shows on standard error when it is a terminal.
+Exit status: 0 success, 1 unreadable input or unwritable output (with --out-dir:
+any file failed), 2 bad usage.
+</translation>
+    </message>
+    <message>
+        <source>--out-dir necesita al menos una ENTRADA</source>
+        <translation>--out-dir needs at least one INPUT</translation>
+    </message>
+    <message>
+        <source>--frames toma una ENTRADA y una SALIDA, no --out-dir</source>
+        <translation>--frames takes one INPUT and OUTPUT, not --out-dir</translation>
+    </message>
+    <message>
+        <source>-j y --skip-existing van con --out-dir</source>
+        <translation>-j and --skip-existing go with --out-dir</translation>
+    </message>
+    <message>
+        <source>--animation necesita un nombre de fichero</source>
+        <translation>--animation needs a file name</translation>
+    </message>
+    <message>
+        <source>--fps toma un número entero de 1 a 50, no «%1»</source>
+        <translation>--fps takes a whole number from 1 to 50, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--max-frames toma un número entero de al menos 2, no «%1»</source>
+        <translation>--max-frames takes a whole number of at least 2, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--explain toma X,Y o X,Y,K en números enteros, no «%1»</source>
+        <translation>--explain takes X,Y or X,Y,K in whole numbers, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>%1 necesita una carpeta</source>
+        <translation>%1 needs a folder</translation>
+    </message>
+    <message>
+        <source>%1 toma un número entero de 1 a %2, no «%3»</source>
+        <translation>%1 takes a whole number from 1 to %2, not &apos;%3&apos;</translation>
+    </message>
+    <message>
+        <source>--threshold toma un número entero de -255 a 255 u otsu, no «%1»</source>
+        <translation>--threshold takes a whole number from -255 to 255 or otsu, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>%1 escribe un PNG: su nombre debe acabar en .png</source>
+        <translation>%1 writes a PNG: its name must end in .png</translation>
+    </message>
+    <message>
+        <source>--explain necesita un método distinto de none</source>
+        <translation>--explain needs a method other than none</translation>
+    </message>
+    <message>
+        <source>--animation necesita un método distinto de none</source>
+        <translation>--animation needs a method other than none</translation>
+    </message>
+    <message>
+        <source>--explain, --animation, --overlay y --compare toman una ENTRADA y una SALIDA, no --out-dir</source>
+        <translation>--explain, --animation, --overlay and --compare take one INPUT and OUTPUT, not --out-dir</translation>
+    </message>
+    <message>
+        <source>no se puede escribir «%1»: SALIDA debe acabar en .bmp o .png</source>
+        <translation>cannot write &apos;%1&apos;: OUTPUT must end in .bmp or .png</translation>
+    </message>
+    <message>
+        <source>«%1» nombra el fichero de entrada, que nunca se sobrescribe</source>
+        <translation>&apos;%1&apos; names the input file; it is never overwritten</translation>
+    </message>
+    <message>
+        <source>no se puede dibujar la superposición «%1»</source>
+        <translation>cannot draw the overlay &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>no hay imagen en la que comparar los métodos</source>
+        <translation>no image to compare the methods on</translation>
+    </message>
+    <message>
+        <source>no se pueden aplicar los métodos a la vez: faltan memoria o hilos</source>
+        <translation>cannot run the methods side by side: out of memory or threads</translation>
+    </message>
+    <message>
+        <source>no se puede dibujar la hoja «%1»</source>
+        <translation>cannot draw the sheet &apos;%1&apos;</translation>
+    </message>
+</context>
+<context>
+    <name>CHistoryDock</name>
+    <message>
+        <source>borde</source>
+        <translation>border</translation>
+    </message>
+    <message>
+        <source>distancias</source>
+        <translation>distances</translation>
+    </message>
+    <message>
+        <source>esqueleto</source>
+        <translation>skeleton</translation>
+    </message>
+</context>
+<context>
+    <name>CompareSheet</name>
+    <message>
+        <source>%1 s · %2 pasos · %3 píxeles</source>
+        <translation>%1 s · %2 steps · %3 pixels</translation>
     </message>
 </context>
 <context>
@@ -202,6 +396,88 @@ SKELETON OF AN IMAGE</translation>
     <message>
         <source>Aceptar</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>ostrelo::CChartDock</name>
+    <message>
+        <source>Gráfica</source>
+        <translation>Chart</translation>
+    </message>
+    <message>
+        <source>Sin pasos</source>
+        <translation>No steps</translation>
+    </message>
+    <message>
+        <source>Píxeles por paso</source>
+        <translation>Pixels per step</translation>
+    </message>
+    <message>
+        <source>Marcados en el paso</source>
+        <translation>Marked in the step</translation>
+    </message>
+    <message>
+        <source>Píxeles de objeto que quedan</source>
+        <translation>Object pixels left</translation>
+    </message>
+    <message>
+        <source>Paso mostrado</source>
+        <translation>Step shown</translation>
+    </message>
+    <message>
+        <source>Paso</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>Marcados</source>
+        <translation>Marked</translation>
+    </message>
+    <message>
+        <source>Objeto</source>
+        <translation>Object</translation>
+    </message>
+    <message>
+        <source>Distancias medidas</source>
+        <translation>Distances measured</translation>
+    </message>
+    <message>
+        <source>Píxeles medidos</source>
+        <translation>Pixels measured</translation>
+    </message>
+    <message>
+        <source>Píxeles</source>
+        <translation>Pixels</translation>
+    </message>
+    <message>
+        <source>Píxeles por distancia</source>
+        <translation>Pixels per distance</translation>
+    </message>
+    <message>
+        <source>Distancia</source>
+        <translation>Distance</translation>
+    </message>
+</context>
+<context>
+    <name>ostrelo::CHistoryDock</name>
+    <message>
+        <source>Sin pasos</source>
+        <translation>No steps</translation>
+    </message>
+    <message>
+        <source>Paso %1 de %2</source>
+        <translation>Step %1 of %2</translation>
+    </message>
+    <message>
+        <source> (el más reciente)</source>
+        <translation> (the newest)</translation>
+    </message>
+    <message>
+        <source>Historia</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>Paso 000000 de 000000 · distancias (el más reciente)</source>
+        <translation>Step 000000 of 000000 · distances (the newest)</translation>
     </message>
 </context>
 <context>
@@ -406,6 +682,34 @@ Toggle status bar</translation>
     <message>
         <source>Guardar imagen como...</source>
         <translation>Save image as...</translation>
+    </message>
+    <message>
+        <source>Paso &amp;atrás	Mayús+F3</source>
+        <translation>Step &amp;back	Shift+F3</translation>
+    </message>
+    <message>
+        <source>Muestra el paso anterior de la ejecución</source>
+        <translation>Shows the run&apos;s previous step</translation>
+    </message>
+    <message>
+        <source>&amp;Historia</source>
+        <translation>&amp;History</translation>
+    </message>
+    <message>
+        <source>&amp;Gráfica</source>
+        <translation>&amp;Chart</translation>
+    </message>
+    <message>
+        <source>Muestra u oculta la línea de tiempo de la ejecución</source>
+        <translation>Shows or hides the run&apos;s timeline</translation>
+    </message>
+    <message>
+        <source>Muestra u oculta la gráfica de la ejecución</source>
+        <translation>Shows or hides the run&apos;s chart</translation>
+    </message>
+    <message>
+        <source>Se muestra un paso anterior: %1. F3 avanza, Mayús+F3 retrocede.</source>
+        <translation>An earlier step is shown: %1. F3 goes forward, Shift+F3 back.</translation>
     </message>
 </context>
 </TS>
