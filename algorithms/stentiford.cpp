@@ -180,6 +180,8 @@ int StentifordThread(GridPtr grid, WorkerContext& run) {
   if (!frontier) return ScanToTheEnd(std::move(grid), run);
   auto markPass = [&frontier](int pass) {
     const Offset object = ObjectNeighbourOf(kStentifordTemplates[pass]);
+    // One cell of the 3x3 block, which a mark can only turn from object to
+    // not: the condition MarkPass relies on.
     frontier->MarkPass(pass, [object](ThinningFrontier::Rows rows, std::int32_t c) {
       return rows[1 + object.dr][c + object.dc] == PIXEL_OBJECT;
     });

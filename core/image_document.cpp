@@ -31,6 +31,7 @@ bool ImageDocument::LoadBmpFile(const std::filesystem::path& path) {
 void ImageDocument::ReplaceImage(ImageStore loaded) {
   Lock lock(mutex_);
   store_ = std::move(loaded);
+  ++version_;
 }
 
 bool ImageDocument::HasImage() const {
@@ -67,6 +68,7 @@ bool ImageDocument::Binarize() {
   Lock lock(mutex_);
   if (!ostrelo::Binarize(store_, threshold_, workingImage_, displayPalette_)) return false;
   greyPalette_ = false;
+  ++version_;
   return true;
 }
 
@@ -82,7 +84,9 @@ std::optional<Palette> ImageDocument::DisplayPalette() const {
 
 void ImageDocument::WriteWorkingImage(const std::function<void(std::uint8_t* pixels)>& writer) {
   Lock lock(mutex_);
-  if (MatchesStore(workingImage_, store_)) writer(workingImage_->data());
+  if (!MatchesStore(workingImage_, store_)) return;
+  writer(workingImage_->data());
+  ++version_;
 }
 
 void ImageDocument::UseGreyPalette() {
@@ -90,6 +94,7 @@ void ImageDocument::UseGreyPalette() {
   if (!displayPalette_) return;
   SetGreyPalette(&*displayPalette_);
   greyPalette_ = true;
+  ++version_;
 }
 
 void ImageDocument::UseBinaryPalette() {
@@ -97,6 +102,7 @@ void ImageDocument::UseBinaryPalette() {
   if (!displayPalette_) return;
   SetBinaryPalette(&*displayPalette_);
   greyPalette_ = false;
+  ++version_;
 }
 
 bool ImageDocument::UsesGreyPalette() const { return greyPalette_.load(); }
