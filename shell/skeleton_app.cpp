@@ -109,8 +109,8 @@ QRect DialogRect(int x, int y, int width, int height) {
   return QRect(left, top, HorizontalPixels(x + width) - left, VerticalPixels(y + height) - top);
 }
 
-// The open dialog's third filter, "Todos los ficheros (*.*)".
-constexpr int kAllFilesFilter = 2;
+// The open dialog's third filter.
+const QString kAllFilesFilter = QStringLiteral("Todos los ficheros (*.*)");
 
 // Every picture Qt's image readers take, by extension.
 QString AllImagesFilter() {
@@ -483,19 +483,17 @@ std::unique_ptr<QFileDialog> CSkeletonApp::MakeOpenDialog(QWidget* owner,
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setNameFilters({AllImagesFilter(), QStringLiteral("Imagen BMP (*.BMP)"),
-                          QStringLiteral("Todos los ficheros (*.*)")});
+  dialog->setNameFilters({AllImagesFilter(), QStringLiteral("Imagen BMP (*.BMP)"), kAllFilesFilter});
   // "*.BMP" must also show "horse.bmp", as it does where file names ignore case.
   dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
   // "*.*" stands for every file, also names without a dot; Qt would read it
-  // literally. The dialog applies the chosen filter first, then this widens it.
-  if (auto* fileTypes = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
-    QFileDialog* shown = dialog.get();
-    QObject::connect(fileTypes, &QComboBox::activated, shown, [shown](int index) {
-      auto* files = shown->findChild<QFileSystemModel*>();
-      if (files && index == kAllFilesFilter) files->setNameFilters({QStringLiteral("*")});
-    });
-  }
+  // literally. The dialog applies the user's choice before it reports it
+  // through filterSelected, so this widens what it applied.
+  QFileDialog* shown = dialog.get();
+  QObject::connect(shown, &QFileDialog::filterSelected, shown, [shown](const QString& filter) {
+    auto* files = shown->findChild<QFileSystemModel*>();
+    if (files && filter == kAllFilesFilter) files->setNameFilters({QStringLiteral("*")});
+  });
   if (!preset.empty()) dialog->selectFile(QFile::decodeName(preset.c_str()));
   return dialog;
 }

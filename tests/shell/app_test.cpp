@@ -468,7 +468,11 @@ void AppTest::openDialogMatchesBmpWithoutRegardToCase() {
     names.sort();
     return names;
   };
-  auto* fileTypes = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+  // The combo box that lists the filters, as the user sees it.
+  QComboBox* fileTypes = nullptr;
+  for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
+    if (box->count() == filters.size() && box->itemText(0) == filters[0]) fileTypes = box;
+  }
   QVERIFY(fileTypes);
   QTRY_COMPARE(listed(), (QStringList{QStringLiteral("CAB.BMP"), QStringLiteral("Mixed.Bmp"),
                                       QStringLiteral("horse.bmp"), QStringLiteral("photo.PNG"),
