@@ -5,10 +5,8 @@
 // follow the interface state.
 #include "shell/skeleton_app.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -129,28 +127,34 @@ QString AllImagesFilter() {
 // reach the field otherwise leave stale rows selected (the preset file, the
 // folders that a typed path passes through) and rewrite the field from them.
 // A typed path then opened the preset, or entered a folder and emptied the
-// field. The field is what the user sees, so a file it names wins.
+// field. The field is what the user sees, so a file it names wins: with the
+// focus off the field, selectFile clears the rows selected on the way, shows
+// the file's folder and leaves the field naming the file in it.
 class COpenDialog : public QFileDialog {
  public:
   using QFileDialog::QFileDialog;
 
   void accept() override {
-    if (NamedFileExists()) {
-      // The list and the detail view share this selection.
-      const auto* files = findChild<QAbstractItemView*>(QStringLiteral("listView"));
-      if (files && files->selectionModel()) files->selectionModel()->clearSelection();
+    const QString named = NamedFile();
+    if (!named.isEmpty()) {
+      setFocus();
+      selectFile(named);
     }
     QFileDialog::accept();
   }
 
  private:
-  // The field names a file, relative to the folder shown or absolute.
-  bool NamedFileExists() const {
-    const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (!name || name->text().isEmpty()) return false;
+  // The file the field names, relative to the folder shown or absolute, as
+  // a clean absolute path; empty when it names no file. QFileDialog offers
+  // no public reading of the field, so it is taken as the dialog's one line
+  // edit, by its type rather than by an internal name.
+  QString NamedFile() const {
+    const auto* name = findChild<QLineEdit*>();
+    if (!name || name->text().isEmpty()) return {};
     QString typed = name->text();
     if (typed == u'~' || typed.startsWith(QStringLiteral("~/"))) typed.replace(0, 1, QDir::homePath());
-    return QFileInfo(directory().filePath(typed)).isFile();
+    const QFileInfo file(QDir::cleanPath(directory().absoluteFilePath(typed)));
+    return file.isFile() ? file.absoluteFilePath() : QString();
   }
 };
 

@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QTreeView>
 #include <QtTest>
 #include <atomic>
 #include <memory>
@@ -505,6 +506,7 @@ void AppTest::openDialogOpensATypedPath_data() {
   QTest::newRow("absolute path") << "%1/b.bmp" << "" << "b.bmp";
   QTest::newRow("name") << "c.bmp" << "" << "c.bmp";
   QTest::newRow("relative path") << "sub/../c.bmp" << "" << "c.bmp";
+  QTest::newRow("relative path into a folder") << "sub/d.bmp" << "" << "sub/d.bmp";
   QTest::newRow("a folder is entered") << "%1/sub" << "" << "";
 }
 
@@ -514,15 +516,17 @@ void AppTest::openDialogOpensATypedPath() {
   QFETCH(QString, opens);
   QTemporaryDir dir;
   QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
-  for (const QString& name : {QStringLiteral("a.bmp"), QStringLiteral("b.bmp"), QStringLiteral("c.bmp")}) {
+  for (const QString& name : {QStringLiteral("a.bmp"), QStringLiteral("b.bmp"), QStringLiteral("c.bmp"),
+                              QStringLiteral("sub/d.bmp")}) {
     QVERIFY(!WriteNotBmp(dir, name).empty());
   }
   const Path preset = QFile::encodeName(dir.filePath(QStringLiteral("a.bmp"))).toStdString();
   const auto dialog = CSkeletonApp::MakeOpenDialog(nullptr, preset);
   dialog->show();
   QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-  auto* view = dialog->findChild<QWidget*>(QStringLiteral("treeView"));
+  // The dialog's one line edit is its name field; its detail view is a tree.
+  auto* name = dialog->findChild<QLineEdit*>();
+  auto* view = dialog->findChild<QTreeView*>();
   QVERIFY(name && view);
   QTRY_COMPARE(name->selectedText(), QStringLiteral("a.bmp"));  // typing replaces it
   QTest::keyClicks(name, QString(focused).replace(QStringLiteral("%1"), dir.path()));
