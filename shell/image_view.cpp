@@ -10,8 +10,8 @@
 //
 // The temporary BMP file follows the document's version: a paint of a changed
 // image starts a short timer, and when the image has stayed as it is that
-// long the file is rewritten whole through the atomic replace. Scrolls and
-// zooms change no version, so they write nothing.
+// long a copy of it is written whole through the atomic replace, on a thread
+// of its own. Scrolls and zooms change no version, so they write nothing.
 //
 // The scroll position counts image pixels. The bars (thumb, arrows, trough),
 // the wheel and the keys move it; every resize, zoom change and load clamps it.
@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <new>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -170,6 +172,7 @@ CImageView::CImageView(ImageDocument& document, QWidget* parent)
 
 CImageView::~CImageView() {
   m_tempFileTimer.stop();
+  if (m_tempWriter.joinable()) m_tempWriter.join();
   // Only a file this view created is removed: before that the name may belong
   // to someone else.
   if (m_tempCreated) {
@@ -275,7 +278,7 @@ void CImageView::paintEvent(QPaintEvent* /*event*/) {
   }
   const QRegion outside = QRegion(client).subtracted(QRect(QPoint(0, 0), covered));
   for (const QRect& strip : outside) painter.fillRect(strip, windowColour);
-  if (!m_tempWritten || m_document.Version() != m_tempVersion) m_tempFileTimer.start();
+  if (!m_tempWritten.load() || m_document.Version() != m_tempVersion.load()) m_tempFileTimer.start();
 }
 
 CImageView::Scaling CImageView::ScaleShownPart(const QRect& client) {
@@ -295,24 +298,54 @@ CImageView::Scaling CImageView::ScaleShownPart(const QRect& client) {
 }
 
 void CImageView::WriteTempFile() {
+  if (m_tempWriting.load()) {
+    m_tempFileTimer.start();  // tried again once the write under way is done
+    return;
+  }
+  if (m_tempWriter.joinable()) m_tempWriter.join();  // its write is done: no wait
   if (!m_tempCreated) {
     const std::filesystem::path made = CreateExclusiveTempFile(m_tempPath);
     if (made.empty()) return;  // tried again after the next paint of a change
     m_tempPath = made;
     m_tempCreated = true;
   }
-  // The version is read under the same lock as the pixels, so the file holds
-  // exactly that version. A failed write leaves the file as it was, whole,
-  // and is tried again after the next paint.
-  m_document.ReadImage(
-      [this](const BmpInfoHeader& header, const std::uint8_t* pixels, const Palette& palette) {
-        const std::uint64_t version = m_document.Version();
-        if (m_tempWritten && version == m_tempVersion) return;
-        if (SaveBmpFile(pixels, palette.data(), header.biWidth, header.biHeight, header.biBitCount, m_tempPath)) {
-          m_tempVersion = version;
-          m_tempWritten = true;
-        }
-      });
+  struct Snapshot {
+    std::uint64_t version;
+    BmpInfoHeader header;
+    std::vector<std::uint8_t> pixels;
+    Palette palette;
+  };
+  std::optional<Snapshot> snapshot;
+  // The version is read under the same lock as the pixels, so the copy is
+  // exactly that version.
+  m_document.ReadImage([&](const BmpInfoHeader& header, const std::uint8_t* pixels, const Palette& palette) {
+    const std::uint64_t version = m_document.Version();
+    if (m_tempWritten.load() && version == m_tempVersion.load()) return;
+    const auto count = static_cast<std::size_t>(std::int64_t{header.biWidth} * header.biHeight);
+    try {
+      snapshot.emplace(Snapshot{version, header, std::vector<std::uint8_t>(pixels, pixels + count), palette});
+    } catch (const std::bad_alloc&) {
+      // No room for a copy now; the next paint of a change tries again.
+    }
+  });
+  if (!snapshot) return;
+  m_tempWriting = true;
+  try {
+    m_tempWriter = std::thread([this, copy = std::move(*snapshot)] {
+      const std::uint8_t noPixel = 0;
+      const std::uint8_t* pixels = copy.pixels.empty() ? &noPixel : copy.pixels.data();
+      // A failed write leaves the file as it was, whole, and is tried again
+      // after the next paint of a change.
+      if (SaveBmpFile(pixels, copy.palette.data(), copy.header.biWidth, copy.header.biHeight,
+                      copy.header.biBitCount, m_tempPath)) {
+        m_tempVersion = copy.version;
+        m_tempWritten = true;
+      }
+      m_tempWriting = false;
+    });
+  } catch (const std::system_error&) {
+    m_tempWriting = false;
+  }
 }
 
 void CImageView::resizeEvent(QResizeEvent* event) {

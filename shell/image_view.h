@@ -15,8 +15,10 @@
 #include <QImage>
 #include <QPoint>
 #include <QTimer>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <thread>
 
 #include "imageio/picture_reader.h"
 
@@ -99,16 +101,22 @@ class CImageView : public QAbstractScrollArea {
   // document's lock. Nothing to show: no working image of the loaded size
   // yet, or scrolled past the image; failed: no memory for the result.
   Scaling ScaleShownPart(const QRect& client);
-  // Writes the temporary file from the document, if it changed since the
-  // last write.
+  // Starts writing the temporary file from a copy of the document, if it
+  // changed since the last write; one write at a time.
   void WriteTempFile();
 
   ImageDocument& m_document;
   std::filesystem::path m_tempPath;  // the next free name on a clash, then fixed
   bool m_tempCreated = false;
-  // The document's version the temporary file holds.
-  std::uint64_t m_tempVersion = 0;
-  bool m_tempWritten = false;
+  // The file is written and synced on a thread of its own, from a copy taken
+  // under the document's lock: a large image's sync can take half a second,
+  // which neither the window nor the worker should wait for. The view joins
+  // it before it removes the file.
+  std::thread m_tempWriter;
+  std::atomic<bool> m_tempWriting{false};
+  // The document's version the temporary file holds, once it holds one.
+  std::atomic<std::uint64_t> m_tempVersion{0};
+  std::atomic<bool> m_tempWritten{false};
   // Restarted by every paint of a changed image, so a run under fast forward
   // writes the file once it pauses or ends, not at every frame.
   QTimer m_tempFileTimer;

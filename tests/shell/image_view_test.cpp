@@ -607,11 +607,11 @@ class ImageViewTest : public QObject {
     QVERIFY(!std::filesystem::exists(path));  // nothing before the first paint
 
     shown.Grab();
-    QTRY_VERIFY(std::filesystem::is_regular_file(path));
+    const auto shownInFile = [&path] { return QImage(QString::fromStdString(path.string()), "BMP"); };
+    QTRY_COMPARE(shownInFile().size(), QSize(600, 500));
     QCOMPARE(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    const QImage first(QString::fromStdString(path.string()), "BMP");
-    QCOMPARE(first.size(), QSize(600, 500));
+    const QImage first = shownInFile();
     QCOMPARE(QColor(first.pixel(0, 0)), QColor(Qt::white));
     const auto inode = [&path] {
       struct stat info {};
@@ -629,10 +629,9 @@ class ImageViewTest : public QObject {
     shown.document.SetThreshold(200.0f);
     QVERIFY(shown.view->Binarize());
     shown.Grab();
-    QTRY_VERIFY(inode() != written);
+    QTRY_COMPARE(QColor(shownInFile().pixel(0, 0)), QColor(Qt::black));
+    QVERIFY(inode() != written);
     QCOMPARE(shown.view->TempPath(), path);
-    QCOMPARE(QColor(QImage(QString::fromStdString(path.string()), "BMP").pixel(0, 0)),
-             QColor(Qt::black));
     QCOMPARE(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
@@ -647,7 +646,7 @@ class ImageViewTest : public QObject {
     QVERIFY(shown.Load(WriteFilledBmp(dir_, 6, 5, 100)));
     shown.SetZoom(4.0f);
     shown.Grab();
-    QTRY_VERIFY(std::filesystem::exists(shown.view->TempPath()));
+    QTRY_COMPARE(QImage(QString::fromStdString(shown.view->TempPath().string()), "BMP").size(), QSize(6, 5));
     std::filesystem::remove(shown.view->TempPath());
     std::filesystem::create_directory(shown.view->TempPath());  // in the way of every rewrite
     shown.document.SetThreshold(200.0f);
