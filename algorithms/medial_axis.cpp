@@ -119,9 +119,9 @@ void DecideLocalMaxima(const PixelGrid& input, AxisWork& work, std::int32_t r) {
 // One step per object pixel: measure it, then show the whole distance map
 // stretched to the full grey range; show(r, c) returns the stretch factor. A row's local maxima are decided once
 // the row below it is measured, since nothing in its 3x3 blocks changes after.
+// The input has three rows or more: rows 0 and 1 are loaded first.
 template <typename Measure, typename Show>
 void DistanceStage(const PixelGrid& input, AxisWork& work, WorkerContext& run, Measure measure, Show show) {
-  if (input.rows < 3) return;
   LoadScaledRow(work.scaled, input, 0);
   LoadScaledRow(work.scaled, input, 1);
   const auto measureAndShow = [&](std::int32_t r, std::int32_t c) {
@@ -197,7 +197,7 @@ void IndexedDistanceStage(const PixelGrid& input, std::optional<BorderList>& bor
 // whatever the result grid held when a stop came. The work grids are gone
 // before the caller's end message. Out of memory, the run ends with the
 // image as it was.
-void RunStages(PixelGrid& input, std::uint8_t metric, AxisSearch how, WorkerContext& run) {
+void RunStages(PixelGrid& input, std::uint8_t metric, detail::AxisSearch how, WorkerContext& run) {
   std::optional<AxisWork> work = CreateAxisWork(input);
   if (!work) return;
   run.WaitForStep();  // the user still sees the thresholded image
@@ -212,11 +212,10 @@ void RunStages(PixelGrid& input, std::uint8_t metric, AxisSearch how, WorkerCont
 
   run.EnterRunningState();  // a fast forward ends with the border stage; the border is on screen
   BorderGridBecomesDistanceGrid(*work, *border);
-  if (how == AxisSearch::PlainWalk) {
-    PlainDistanceStage(input, *border, metric, *work, run);
-  } else {
-    IndexedDistanceStage(input, border, metric, *work, run);
-  }
+  // Under three rows there is no interior to measure, and no search to build.
+  const bool hasInterior = input.rows >= 3;
+  if (hasInterior && how == detail::AxisSearch::PlainWalk) PlainDistanceStage(input, *border, metric, *work, run);
+  if (hasInterior && how == detail::AxisSearch::Indexed) IndexedDistanceStage(input, border, metric, *work, run);
 
   run.EnterRunningState();  // and again with the distance stage
   run.WaitForStep();
@@ -228,30 +227,6 @@ void RunStages(PixelGrid& input, std::uint8_t metric, AxisSearch how, WorkerCont
 }
 
 }  // namespace
-
-double CityBlockDistance(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2) {
-  return static_cast<double>(std::llabs(std::int64_t{r2} - r1) + std::llabs(std::int64_t{c2} - c1));
-}
-
-double ChessboardDistance(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2) {
-  return static_cast<double>(std::max(std::llabs(std::int64_t{r2} - r1), std::llabs(std::int64_t{c2} - c1)));
-}
-
-double EuclideanDistance(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2) {
-  // Summed in 64 bits: a 32-bit sum would wrap negative beyond 46340 pixels.
-  const std::int64_t dr = std::int64_t{r2} - r1;
-  const std::int64_t dc = std::int64_t{c2} - c1;
-  return std::sqrt(static_cast<double>(dr * dr + dc * dc));
-}
-
-double MetricDistance(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2,
-                      std::uint8_t metric) {
-  switch (metric) {
-    case METRIC_CITYBLOCK: return CityBlockDistance(r1, c1, r2, c2);
-    case METRIC_CHESSBOARD: return ChessboardDistance(r1, c1, r2, c2);
-    default: return EuclideanDistance(r1, c1, r2, c2);
-  }
-}
 
 bool IsBorderPixel(const PixelGrid& grid, std::int32_t r, std::int32_t c) {
   if (grid[r][c] != PIXEL_OBJECT) return false;
@@ -284,25 +259,6 @@ std::optional<BorderList> FindBorderPoints(const PixelGrid& grid) {
 
 void PaintBorderPoints(PixelGrid& grid, const BorderList& border) {
   for (const BorderPoint& point : border) grid[point.row][point.col] = PIXEL_OBJECT;
-}
-
-float NearestBorder(const PixelGrid& grid, PixelGrid& counts, std::int32_t r, std::int32_t c,
-                    const BorderList& border, std::uint8_t metric) {
-  const NearestSoFar walk = WalkBorder(grid, r, c, border, metric);
-  StoreNearestCount(counts, r, c, walk.Count(), metric);
-  return walk.Nearest();
-}
-
-NearestSoFar WalkBorder(const PixelGrid& grid, std::int32_t r, std::int32_t c, const BorderList& border,
-                        std::uint8_t metric, BorderList* nearest) {
-  NearestSoFar walk(grid);
-  for (auto point = border.rbegin(); point != border.rend(); ++point) {
-    const NearestSoFar::Outcome outcome = walk.Visit(MetricDistance(point->row, point->col, r, c, metric));
-    if (!nearest || outcome == NearestSoFar::Outcome::Farther) continue;
-    if (outcome == NearestSoFar::Outcome::Nearer) nearest->clear();
-    nearest->push_back(*point);
-  }
-  return walk;
 }
 
 std::int64_t ScaledDistance(float nearest) { return kDistanceScale * static_cast<std::int64_t>(nearest); }
@@ -371,13 +327,15 @@ void IncrementalStretch::Measured(const PixelGrid& distances, PixelGrid& shown, 
 }
 
 int MedialAxisThread(std::unique_ptr<MedialAxisJob> job, WorkerContext& run) {
+  return detail::MedialAxisThread(std::move(job), run, detail::AxisSearch::Indexed);
+}
+
+int detail::MedialAxisThread(std::unique_ptr<MedialAxisJob> job, WorkerContext& run, AxisSearch how) {
   GridPtr input;
   std::uint8_t metric = METRIC_CITYBLOCK;
-  AxisSearch how = AxisSearch::Indexed;
   if (job) {
     input = std::move(job->grid);
     metric = job->metric;
-    how = job->search;
   }
   job.reset();
   run.WorkerBegin();

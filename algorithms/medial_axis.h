@@ -7,43 +7,16 @@
 #include <optional>
 #include <vector>
 
+#include "algorithms/border_walk.h"
 #include "algorithms/pixel_grid.h"
 #include "algorithms/worker_context.h"
 
 namespace ostrelo {
 
-enum Metric : std::uint8_t {
-  METRIC_CITYBLOCK = 0,
-  METRIC_CHESSBOARD = 1,
-  METRIC_EUCLIDEAN = 2,
-};
-
-// How the distance stage finds nearest border pixels and brings the shown
-// map up to date. Both give the same grids at every step; the plain walk over
-// the whole list, with a fresh copy and stretch of the map per step, is what
-// the indexed search is checked against.
-enum class AxisSearch : std::uint8_t { Indexed, PlainWalk };
-
 struct MedialAxisJob {
   GridPtr grid;
   std::uint8_t metric = METRIC_CITYBLOCK;
-  AxisSearch search = AxisSearch::Indexed;
 };
-
-double CityBlockDistance(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2);
-double ChessboardDistance(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2);
-double EuclideanDistance(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2);
-double MetricDistance(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2,
-                      std::uint8_t metric);
-
-struct BorderPoint {
-  std::int32_t row = 0;
-  std::int32_t col = 0;
-};
-
-// Border pixels in scan order. Every walk goes from the back, last scanned
-// first: that order decides which of two nearly equal distances is kept.
-using BorderList = std::vector<BorderPoint>;
 
 // The cell is exactly 0 and one of its eight neighbours is exactly 255.
 // Interior positions only.
@@ -51,12 +24,6 @@ bool IsBorderPixel(const PixelGrid& grid, std::int32_t r, std::int32_t c);
 // The border pixels of the interior; empty when memory runs out.
 std::optional<BorderList> FindBorderPoints(const PixelGrid& grid);
 void PaintBorderPoints(PixelGrid& grid, const BorderList& border);
-
-// Distance from (r, c) to the nearest listed border pixel, by walking the
-// whole list; writes how many are nearest (chessboard: that number div 8,
-// at most 255) into `counts` at (r, c). Of `grid` only the size is used.
-float NearestBorder(const PixelGrid& grid, PixelGrid& counts, std::int32_t r, std::int32_t c,
-                    const BorderList& border, std::uint8_t metric);
 
 // Ten times the truncated distance: what the local-maximum test compares.
 std::int64_t ScaledDistance(float nearest);
@@ -119,5 +86,18 @@ class IncrementalStretch {
 // Worker body: border stage, distance stage (one object pixel per step), then
 // the skeleton stage; hands the input grid to WorkerEnd.
 int MedialAxisThread(std::unique_ptr<MedialAxisJob> job, WorkerContext& run);
+
+// For the differential tests and the benchmarks only.
+namespace detail {
+
+// How the distance stage finds nearest border pixels and brings the shown
+// map up to date. Both give the same grids at every step; the plain walk over
+// the whole list, with a fresh copy and stretch of the map per step, is what
+// the indexed search is checked against. A run always uses Indexed.
+enum class AxisSearch : std::uint8_t { Indexed, PlainWalk };
+
+int MedialAxisThread(std::unique_ptr<MedialAxisJob> job, WorkerContext& run, AxisSearch how);
+
+}  // namespace detail
 
 }  // namespace ostrelo

@@ -53,8 +53,6 @@
 namespace ostrelo {
 namespace {
 
-constexpr std::int64_t kCountCeiling = 255;
-constexpr std::int64_t kChessboardCountDivisor = 8;
 constexpr std::int64_t kNoKey = std::numeric_limits<std::int64_t>::max();
 // Keys never grow past this while a window widens. Every key between cells
 // lies below: with three or more rows and columns and rows x cols within 32
@@ -119,29 +117,6 @@ std::int64_t KeyBetween(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::
 }
 
 }  // namespace
-
-NearestSoFar::Outcome NearestSoFar::Visit(double d) {
-  if (std::fabs(d - static_cast<double>(nearest_)) < kTieTolerance) {
-    ++count_;
-    return Outcome::Tie;
-  }
-  if (d < nearest_) {
-    nearest_ = static_cast<float>(d);
-    count_ = 1;
-    return Outcome::Nearer;
-  }
-  return Outcome::Farther;
-}
-
-std::uint8_t StoredNearestCount(std::int64_t count, std::uint8_t metric) {
-  if (metric == METRIC_CHESSBOARD) count /= kChessboardCountDivisor;
-  return static_cast<std::uint8_t>(std::min(count, kCountCeiling));
-}
-
-void StoreNearestCount(PixelGrid& counts, std::int32_t r, std::int32_t c, std::int64_t count,
-                       std::uint8_t metric) {
-  counts[r][c] = StoredNearestCount(count, metric);
-}
 
 // Each 8 x 8 bucket keeps its border pixels as one byte each (row and column
 // within the bucket), in scan order; level l of the pyramid counts the
@@ -214,7 +189,10 @@ class BorderBuckets {
     std::uint32_t At(std::int32_t i, std::int32_t j) const { return counts[Index(i, j)]; }
   };
 
-  static std::int32_t BucketsAlong(std::int32_t pixels) { return std::max((pixels + 7) >> kShift, 1); }
+  // In 64 bits: pixels + 7 overflows 32 bits for a side near the largest int.
+  static std::int32_t BucketsAlong(std::int32_t pixels) {
+    return static_cast<std::int32_t>(std::max<std::int64_t>((std::int64_t{pixels} + 7) >> kShift, 1));
+  }
   static std::size_t Cells(std::int32_t rows, std::int32_t cols) {
     return static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
   }
@@ -295,8 +273,13 @@ class BorderBuckets {
 };
 
 std::optional<NearestBorderSearch> NearestBorderSearch::Create(std::int32_t rows, std::int32_t cols,
-                                                               const BorderList& border, std::uint8_t metric,
-                                                               SearchReach reach) {
+                                                               const BorderList& border, std::uint8_t metric) {
+  return detail::CreateSearch(rows, cols, border, metric, {});
+}
+
+std::optional<NearestBorderSearch> detail::CreateSearch(std::int32_t rows, std::int32_t cols,
+                                                        const BorderList& border, std::uint8_t metric,
+                                                        SearchReach reach) {
   if (rows < 0 || cols < 0 || std::int64_t{rows} * cols > std::numeric_limits<std::int32_t>::max()) {
     return std::nullopt;
   }

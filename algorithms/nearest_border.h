@@ -1,11 +1,6 @@
-// The nearest-border rule shared by the plain walk and the indexed search,
-// and the indexed search itself.
-//
-// Contents:
-//   NearestSoFar          the walk's update rule for one distance at a time
-//   StoreNearestCount     the count as the count grid keeps it
-//   NearestBorderSearch   the same answer as walking the whole border list,
-//                         found among the few border pixels that can matter
+// The indexed nearest-border search: the same answer as walking the whole
+// border list (border_walk.h), found among the few border pixels that can
+// matter.
 #pragma once
 
 #include <cstdint>
@@ -13,51 +8,19 @@
 #include <optional>
 #include <vector>
 
-#include "algorithms/medial_axis.h"
+#include "algorithms/border_walk.h"
 #include "algorithms/pixel_grid.h"
 
 namespace ostrelo {
 
-// Distinct city-block and chessboard distances differ by at least 1, so the
-// tolerance only merges Euclidean distances, which beyond about 50 pixels can
-// lie closer than this.
-inline constexpr double kTieTolerance = 0.01;
-
-// The nearest distance and its count while distances arrive one at a time in
-// walk order. The tie test comes first: a distance just below the nearest so
-// far is a tie and does not lower it, so the order decides which one is kept.
-class NearestSoFar {
- public:
-  // Starts at rows x cols of `grid`, a 32-bit product above every distance.
-  explicit NearestSoFar(const PixelGrid& grid)
-      : nearest_(static_cast<float>(static_cast<std::int32_t>(std::int64_t{grid.rows} * grid.cols))) {}
-
-  enum class Outcome { Farther, Tie, Nearer };
-  Outcome Visit(double d);
-  float Nearest() const { return nearest_; }
-  std::int64_t Count() const { return count_; }
-
- private:
-  float nearest_;
-  std::int64_t count_ = 0;
-};
-
-// Chessboard counts are divided by 8 (a flat edge alone puts 2d+1 border
-// pixels at distance d); every count saturates at 255 rather than wrapping
-// a crowd of ties to a lone one.
-void StoreNearestCount(PixelGrid& counts, std::int32_t r, std::int32_t c, std::int64_t count,
-                       std::uint8_t metric);
-std::uint8_t StoredNearestCount(std::int64_t count, std::uint8_t metric);
-
-// The plain walk behind NearestBorder: the whole list from its back. When
-// `nearest` is given it ends holding the border pixels the final count
-// counts, in walk order.
-NearestSoFar WalkBorder(const PixelGrid& grid, std::int32_t r, std::int32_t c, const BorderList& border,
-                        std::uint8_t metric, BorderList* nearest = nullptr);
-
 // Border pixels sorted into 8 x 8 buckets, with a pyramid of counts above
 // them so that empty regions are passed over whole.
 class BorderBuckets;
+
+class NearestBorderSearch;
+
+// For the tests only.
+namespace detail {
 
 // How far beyond the nearest border pixel a tile gathers candidates, and a
 // pixel's first window reaches (in pixels). They decide only how often a
@@ -68,6 +31,12 @@ struct SearchReach {
   double pixel = 0.015;
 };
 
+// NearestBorderSearch::Create with other reaches than a run uses.
+std::optional<NearestBorderSearch> CreateSearch(std::int32_t rows, std::int32_t cols, const BorderList& border,
+                                                std::uint8_t metric, SearchReach reach);
+
+}  // namespace detail
+
 // Answers NearestBorder's question for the border list it was made from,
 // pixel after pixel; fastest when the pixels come in scan order, since the
 // candidates of each 8 x 8 tile are gathered once for its whole tile row.
@@ -77,8 +46,7 @@ class NearestBorderSearch {
   // `rows` x `cols`. None when memory runs out or when rows x cols does not
   // fit 32 bits (the walk's start value would then wrap).
   static std::optional<NearestBorderSearch> Create(std::int32_t rows, std::int32_t cols,
-                                                   const BorderList& border, std::uint8_t metric,
-                                                   SearchReach reach = {});
+                                                   const BorderList& border, std::uint8_t metric);
 
   NearestBorderSearch(NearestBorderSearch&&) noexcept;
   NearestBorderSearch& operator=(NearestBorderSearch&&) noexcept;
@@ -111,6 +79,9 @@ class NearestBorderSearch {
     std::vector<std::int32_t> cols;
   };
 
+  friend std::optional<NearestBorderSearch> detail::CreateSearch(std::int32_t, std::int32_t, const BorderList&,
+                                                                 std::uint8_t, detail::SearchReach);
+
   NearestBorderSearch() = default;
   template <typename Metric>
   Answer FindIn(const PixelGrid& grid, std::int32_t r, std::int32_t c);
@@ -121,7 +92,7 @@ class NearestBorderSearch {
   Answer Replay(const PixelGrid& grid, std::int32_t r, std::int32_t c, std::size_t clusterSize);
 
   std::uint8_t metric_ = METRIC_CITYBLOCK;
-  SearchReach reach_;
+  detail::SearchReach reach_;
   std::unique_ptr<BorderBuckets> buckets_;
   std::int32_t tileRow_ = -1;
   std::vector<Tile> tiles_;

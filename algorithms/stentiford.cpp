@@ -192,6 +192,8 @@ int StentifordThread(GridPtr grid, WorkerContext& run) {
   if (!frontier) return ScanToTheEnd(std::move(grid), run);
   auto markPass = [&frontier](int pass, std::vector<GridCell>& marks) {
     const Offset object = ObjectNeighbourOf(kStentifordTemplates[pass]);
+    // One cell of the 3x3 block, which a mark can only turn from object to
+    // not: the condition MarkPass relies on.
     frontier->MarkPass(pass, [object](ThinningFrontier::Rows rows, std::int32_t c) {
       return rows[1 + object.dr][c + object.dc] == PIXEL_OBJECT;
     });

@@ -52,6 +52,10 @@ class ThinningFrontier {
 
   // Marks (50) every waiting object pixel whose ring the table of `pass`
   // allows and for which alsoHolds(rows, c) is true.
+  // What the frontier relies on: alsoHolds reads only the 3x3 block around
+  // (r, c), and a mark in that block can only make it fail, never hold.
+  // A pixel it turns down then waits for no change but a sweep; a test that
+  // read further, or that a mark could make true, would miss pixels.
   template <class AlsoHolds>
   void MarkPass(int pass, AlsoHolds alsoHolds);
   void MarkPass(int pass) {

@@ -52,7 +52,8 @@ class WorkerContext {
 
   // The run has started: hides the template cells, signals "Iniciado".
   virtual void WorkerBegin() = 0;
-  // Pauses until the user releases one step, unless fast forward is on.
+  // Pauses until the user releases one step, unless fast forward is on or
+  // the user has stopped the run.
   virtual void WaitForStep() = 0;
   // Shows `grid` in the working image and clears "Avanzar". `change` says
   // how it differs from the grid of the previous publish; the grid need not
@@ -65,7 +66,8 @@ class WorkerContext {
 
   // Shows a pass's template in the progress dialog.
   virtual void ShowTemplate(const Template& cells) = 0;
-  // Puts the interface into the running state, which clears fast forward.
+  // Puts the interface into the running state, which clears fast forward;
+  // after a Stop it changes nothing, and the run goes on to its end.
   virtual void EnterRunningState() = 0;
   // Switches the display palette between the grey ramp and black-and-white.
   virtual void UseGreyPalette() = 0;

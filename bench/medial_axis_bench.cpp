@@ -111,7 +111,7 @@ void BM_NearestBorderSearch(benchmark::State& state, Picture picture) {
 }
 
 // A whole run as fast forward makes it, every publish counted.
-void BM_WholeRun(benchmark::State& state, Picture picture, AxisSearch how) {
+void BM_WholeRun(benchmark::State& state, Picture picture, detail::AxisSearch how) {
   const auto side = static_cast<std::int32_t>(state.range(0));
   const auto metric = static_cast<std::uint8_t>(state.range(1));
   const GridPtr grid = picture(side);
@@ -121,9 +121,8 @@ void BM_WholeRun(benchmark::State& state, Picture picture, AxisSearch how) {
     job->grid = CreateGrid(side, side);
     CopyGrid(grid.get(), job->grid.get());
     job->metric = metric;
-    job->search = how;
     run.publishes = 0;
-    benchmark::DoNotOptimize(MedialAxisThread(std::move(job), run));
+    benchmark::DoNotOptimize(detail::MedialAxisThread(std::move(job), run, how));
   }
   state.counters["publishes"] = static_cast<double>(run.publishes);
 }
@@ -145,9 +144,9 @@ BENCHMARK_CAPTURE(BM_NearestBorderWalk, disk, Disk)->Apply(SmallDisks)->Unit(ben
 BENCHMARK_CAPTURE(BM_NearestBorderSearch, disk, Disk)->Apply(SmallDisks)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_NearestBorderWalk, blobs, BlobsWithHoles)->Apply(WalkableBlobs)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_NearestBorderSearch, blobs, BlobsWithHoles)->Apply(LargeBlobs)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WholeRun, disk_plain, Disk, AxisSearch::PlainWalk)->Apply(SmallDisks)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WholeRun, disk_indexed, Disk, AxisSearch::Indexed)->Apply(SmallDisks)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WholeRun, blobs_indexed, BlobsWithHoles, AxisSearch::Indexed)
+BENCHMARK_CAPTURE(BM_WholeRun, disk_plain, Disk, detail::AxisSearch::PlainWalk)->Apply(SmallDisks)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WholeRun, disk_indexed, Disk, detail::AxisSearch::Indexed)->Apply(SmallDisks)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WholeRun, blobs_indexed, BlobsWithHoles, detail::AxisSearch::Indexed)
     ->Apply(LargeBlobs)
     ->Unit(benchmark::kMillisecond);
 

@@ -33,6 +33,7 @@ bool ImageDocument::LoadBmpFile(const std::filesystem::path& path) {
 void ImageDocument::ReplaceImage(ImageStore loaded) {
   Lock lock(mutex_);
   store_ = std::move(loaded);
+  ++version_;
 }
 
 bool ImageDocument::HasImage() const {
@@ -74,6 +75,7 @@ bool ImageDocument::Binarize() {
   Lock lock(mutex_);
   if (!ostrelo::Binarize(store_, threshold_, workingImage_, displayPalette_)) return false;
   greyPalette_ = false;
+  ++version_;
   return true;
 }
 
@@ -94,7 +96,9 @@ std::optional<Palette> ImageDocument::DisplayPalette() const {
 
 void ImageDocument::WriteWorkingImage(const std::function<void(std::uint8_t* pixels)>& writer) {
   Lock lock(mutex_);
-  if (MatchesStore(workingImage_, store_)) writer(workingImage_->data());
+  if (!MatchesStore(workingImage_, store_)) return;
+  writer(workingImage_->data());
+  ++version_;
 }
 
 bool ImageDocument::WriteFrame(const std::vector<std::uint8_t>& pixels, bool greyPalette) {
@@ -117,6 +121,7 @@ void ImageDocument::UseGreyPalette() {
   if (!displayPalette_) return;
   SetGreyPalette(&*displayPalette_);
   greyPalette_ = true;
+  ++version_;
 }
 
 void ImageDocument::UseBinaryPalette() {
@@ -124,6 +129,7 @@ void ImageDocument::UseBinaryPalette() {
   if (!displayPalette_) return;
   SetBinaryPalette(&*displayPalette_);
   greyPalette_ = false;
+  ++version_;
 }
 
 bool ImageDocument::UsesGreyPalette() const { return greyPalette_.load(); }

@@ -54,6 +54,11 @@ class ImageDocument {
   // Whether the grey ramp is installed; thresholding installs black-and-white.
   bool UsesGreyPalette() const;
 
+  // Counts every change of what the view shows (a load, a thresholding, a
+  // publish, a palette switch). Read without the lock; read inside ReadImage
+  // it is exactly the version `reader` sees.
+  std::uint64_t Version() const { return version_.load(); }
+
   // Runs `reader` on the working image and display palette under the lock;
   // does nothing and returns false when either is absent. The paint writes the
   // temporary file from inside it.
@@ -72,6 +77,8 @@ class ImageDocument {
   // Written with the palette under the lock, read without it: a worker asks
   // before every step and must not wait for a paint that holds the lock.
   std::atomic<bool> greyPalette_{false};
+  // Raised under the lock with every change, read without it.
+  std::atomic<std::uint64_t> version_{0};
 };
 
 }  // namespace ostrelo

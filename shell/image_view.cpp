@@ -1,21 +1,24 @@
-// CImageView: painting through the temporary file, scaling, scrolling.
+// CImageView: painting from memory, scaling, scrolling, the temporary file.
 //
-// Every paint writes the working image and its display palette to the
-// temporary BMP file under the document's lock, reads the file back and scales
-// the part that the scroll position shows. A window pixel shows the image
-// pixels it covers: at zoom >= 1 one image pixel repeated, at zoom < 1 the
-// bitwise AND of the covered colours, so black (all bits clear) wins over white
-// and a one-pixel line survives a reduction. Only image pixels are ever read;
-// window pixels outside the image show the window colour.
+// Every paint reads the working image and its display palette under the
+// document's lock and scales only the part that the scroll position shows. A
+// window pixel shows the image pixels it covers: at zoom >= 1 one image pixel
+// repeated, at zoom < 1 the bitwise AND of the covered colours, so black (all
+// bits clear) wins over white and a one-pixel line survives a reduction. Only
+// image pixels are ever read; window pixels outside the image show the
+// window colour.
+//
+// The temporary BMP file follows the document's version: a paint of a changed
+// image starts a short timer, and when the image has stayed as it is that
+// long a copy of it is written whole through the atomic replace, on a thread
+// of its own. Scrolls and zooms change no version, so they write nothing.
 //
 // The scroll position counts image pixels. The bars (thumb, arrows, trough),
 // the wheel and the keys move it; every resize, zoom change and load clamps it.
 #include "shell/image_view.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegion>
@@ -24,6 +27,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <new>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -34,9 +39,9 @@
 namespace ostrelo {
 namespace {
 
-// The read-back image is kept for the next paint up to this size (an image
-// of 8192 x 8192); a larger one would hold its whole size again between paints.
-constexpr qsizetype kKeptReadBackBytes = qsizetype{64} << 20;
+// How long the shown image must stay unchanged before the temporary file is
+// written: longer than a frame, so fast forward writes nothing until it stops.
+constexpr int kTempFileSettleMs = 100;
 
 // The commands set 25 % to 800 %; far outside that, or not a number, the
 // extents below would overflow, so such a factor shows no image at all.
@@ -113,35 +118,27 @@ void ScaleByAnd(const std::vector<SourceSpan>& columns, const std::vector<Source
   }
 }
 
-// The file is 8-bit, so its rows are turned into colours through the colour
-// table, and only the columns shown: converting the whole image first would
-// cost more than the scaling when only a corner of a large image is shown.
-void ScaleVisiblePart(const QImage& image, const std::vector<SourceSpan>& columns,
-                      const std::vector<SourceSpan>& rows, QImage& scaled) {
+// The working image is 8-bit, so its rows are turned into colours through
+// the display palette, and only the columns shown: converting the whole
+// image first would cost more than the scaling when only a corner of a
+// large image is shown.
+void ScaleVisiblePart(const std::uint8_t* pixels, std::int32_t width, const Palette& palette,
+                      const std::vector<SourceSpan>& columns, const std::vector<SourceSpan>& rows,
+                      QImage& scaled) {
   if (columns.empty() || rows.empty()) {
     scaled = QImage();
     return;
   }
-  if (image.format() == QImage::Format_Indexed8) {
-    std::array<QRgb, 256> table;
-    table.fill(qRgb(0, 0, 0));  // an index past a short table reads black
-    const QList<QRgb> colourTable = image.colorTable();
-    std::copy_n(colourTable.begin(), std::min<qsizetype>(colourTable.size(), 256), table.begin());
-    ScaleByAnd(
-        columns, rows,
-        [&](int y, int first, std::size_t count, QRgb* covered) {
-          const uchar* line = image.constScanLine(y) + first;
-          for (std::size_t i = 0; i < count; ++i) covered[i] &= table[line[i]];
-        },
-        scaled);
-    return;
+  std::array<QRgb, kPaletteEntries> table;
+  for (std::size_t entry = 0; entry < kPaletteEntries; ++entry) {
+    const std::uint8_t* bgr = &palette[4 * entry];
+    table[entry] = qRgb(bgr[2], bgr[1], bgr[0]);
   }
-  const QImage colours = image.convertToFormat(QImage::Format_RGB32);
   ScaleByAnd(
       columns, rows,
       [&](int y, int first, std::size_t count, QRgb* covered) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(colours.constScanLine(y)) + first;
-        for (std::size_t i = 0; i < count; ++i) covered[i] &= line[i];
+        const std::uint8_t* line = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + first;
+        for (std::size_t i = 0; i < count; ++i) covered[i] &= table[line[i]];
       },
       scaled);
 }
@@ -168,9 +165,14 @@ CImageView::CImageView(ImageDocument& document, QWidget* parent)
   // image is never erased first.
   viewport()->setAutoFillBackground(false);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  m_tempFileTimer.setSingleShot(true);
+  m_tempFileTimer.setInterval(kTempFileSettleMs);
+  connect(&m_tempFileTimer, &QTimer::timeout, this, &CImageView::WriteTempFile);
 }
 
 CImageView::~CImageView() {
+  m_tempFileTimer.stop();
+  if (m_tempWriter.joinable()) m_tempWriter.join();
   // Only a file this view created is removed: before that the name may belong
   // to someone else.
   if (m_tempCreated) {
@@ -257,46 +259,93 @@ void CImageView::paintEvent(QPaintEvent* /*event*/) {
     return;
   }
 
-  // Without a readable file the area under the image keeps what earlier
-  // paints left there; the strips beside it are still the window colour.
+  // Between a load and its thresholding the working image has the old size:
+  // the area under the image keeps what earlier paints left there.
   QSize covered(ZoomedExtent(header->biWidth, m_zoom, client.width()),
                 ZoomedExtent(header->biHeight, m_zoom, client.height()));
-  if (WriteAndReadBack()) {
-    const QImage& image = m_readBack;
-    const int sourceW = SourceExtent(client.width(), m_zoom);
-    const int sourceH = SourceExtent(client.height(), m_zoom);
-    const auto columns = SourceSpans(m_scrollX, sourceW, DestinationExtent(sourceW, m_zoom),
-                                     client.width(), image.width());
-    const auto rows = SourceSpans(m_scrollY, sourceH, DestinationExtent(sourceH, m_zoom),
-                                  client.height(), image.height());
-    ScaleVisiblePart(image, columns, rows, m_scaled);
-    painter.drawImage(QPoint(0, 0), m_scaled);
-    covered = m_scaled.size();
+  switch (ScaleShownPart(client)) {
+    case Scaling::kShown:
+      painter.drawImage(QPoint(0, 0), m_scaled);
+      covered = m_scaled.size();
+      break;
+    case Scaling::kFailed:
+      // Never a black or stale picture that looks like the image.
+      painter.fillRect(QRect(QPoint(0, 0), covered), windowColour);
+      emit PaintFailed(tr("No se puede mostrar la imagen: no hay memoria suficiente."));
+      break;
+    case Scaling::kNothingToShow:
+      break;
   }
   const QRegion outside = QRegion(client).subtracted(QRect(QPoint(0, 0), covered));
   for (const QRect& strip : outside) painter.fillRect(strip, windowColour);
-  if (m_readBack.sizeInBytes() > kKeptReadBackBytes) m_readBack = QImage();
+  if (!m_tempWritten.load() || m_document.Version() != m_tempVersion.load()) m_tempFileTimer.start();
 }
 
-bool CImageView::WriteAndReadBack() {
+CImageView::Scaling CImageView::ScaleShownPart(const QRect& client) {
+  Scaling outcome = Scaling::kNothingToShow;
+  m_document.ReadImage([&](const BmpInfoHeader& header, const std::uint8_t* pixels, const Palette& palette) {
+    const int sourceW = SourceExtent(client.width(), m_zoom);
+    const int sourceH = SourceExtent(client.height(), m_zoom);
+    const auto columns = SourceSpans(m_scrollX, sourceW, DestinationExtent(sourceW, m_zoom), client.width(),
+                                     header.biWidth);
+    const auto rows = SourceSpans(m_scrollY, sourceH, DestinationExtent(sourceH, m_zoom), client.height(),
+                                  header.biHeight);
+    if (columns.empty() || rows.empty()) return;  // scrolled past a smaller image
+    ScaleVisiblePart(pixels, header.biWidth, palette, columns, rows, m_scaled);
+    outcome = m_scaled.isNull() ? Scaling::kFailed : Scaling::kShown;
+  });
+  return outcome;
+}
+
+void CImageView::WriteTempFile() {
+  if (m_tempWriting.load()) {
+    m_tempFileTimer.start();  // tried again once the write under way is done
+    return;
+  }
+  if (m_tempWriter.joinable()) m_tempWriter.join();  // its write is done: no wait
   if (!m_tempCreated) {
     const std::filesystem::path made = CreateExclusiveTempFile(m_tempPath);
-    if (made.empty()) return false;  // retried on the next paint
+    if (made.empty()) return;  // tried again after the next paint of a change
     m_tempPath = made;
     m_tempCreated = true;
   }
-  // A failed write leaves the file as the last paint wrote it, and that is what shows.
-  m_document.ReadImage(
-      [this](const BmpInfoHeader& header, const std::uint8_t* pixels, const Palette& palette) {
-        SaveBmpFile(pixels, palette.data(), header.biWidth, header.biHeight, header.biBitCount,
-                    m_tempPath);
-      });
-  // Read into the image of the last paint: of the same size and format, the
-  // reader fills it in place.
-  QImageReader reader(QFile::decodeName(m_tempPath.c_str()), "BMP");
-  if (reader.read(&m_readBack)) return true;
-  m_readBack = QImage();
-  return false;
+  struct Snapshot {
+    std::uint64_t version;
+    BmpInfoHeader header;
+    std::vector<std::uint8_t> pixels;
+    Palette palette;
+  };
+  std::optional<Snapshot> snapshot;
+  // The version is read under the same lock as the pixels, so the copy is
+  // exactly that version.
+  m_document.ReadImage([&](const BmpInfoHeader& header, const std::uint8_t* pixels, const Palette& palette) {
+    const std::uint64_t version = m_document.Version();
+    if (m_tempWritten.load() && version == m_tempVersion.load()) return;
+    const auto count = static_cast<std::size_t>(std::int64_t{header.biWidth} * header.biHeight);
+    try {
+      snapshot.emplace(Snapshot{version, header, std::vector<std::uint8_t>(pixels, pixels + count), palette});
+    } catch (const std::bad_alloc&) {
+      // No room for a copy now; the next paint of a change tries again.
+    }
+  });
+  if (!snapshot) return;
+  m_tempWriting = true;
+  try {
+    m_tempWriter = std::thread([this, copy = std::move(*snapshot)] {
+      const std::uint8_t noPixel = 0;
+      const std::uint8_t* pixels = copy.pixels.empty() ? &noPixel : copy.pixels.data();
+      // A failed write leaves the file as it was, whole, and is tried again
+      // after the next paint of a change.
+      if (SaveBmpFile(pixels, copy.palette.data(), copy.header.biWidth, copy.header.biHeight,
+                      copy.header.biBitCount, m_tempPath)) {
+        m_tempVersion = copy.version;
+        m_tempWritten = true;
+      }
+      m_tempWriting = false;
+    });
+  } catch (const std::system_error&) {
+    m_tempWriting = false;
+  }
 }
 
 void CImageView::resizeEvent(QResizeEvent* event) {

@@ -1,18 +1,24 @@
 // The zoomable, scrollable view of the working image.
 //
-// It paints through the temporary BMP file: the working image and display
-// palette are written under the document's lock, read back with QImage and
+// It paints from memory: the part of the working image that the window
+// shows, coloured by the display palette under the document's lock and
 // scaled here. Zoom >= 1 repeats pixels; zoom < 1 makes each window pixel the
 // bitwise AND of the colours of the image pixels it covers, so one-pixel black
-// lines survive a reduction. Both scroll bars are always shown and enabled
-// only while the zoomed image exceeds the window; the bars, the wheel and the
-// keys scroll, and Ctrl+wheel asks for the next zoom level.
+// lines survive a reduction. The temporary BMP file is written once the shown
+// image has settled after a change (a pause, the end of a run, a new
+// threshold), never for a scroll or a zoom. Both scroll bars are always shown
+// and enabled only while the zoomed image exceeds the window; the bars, the
+// wheel and the keys scroll, and Ctrl+wheel asks for the next zoom level.
 #pragma once
 
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QPoint>
+#include <QTimer>
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <thread>
 
 #include "imageio/picture_reader.h"
 
@@ -67,6 +73,9 @@ class CImageView : public QAbstractScrollArea {
  signals:
   // Ctrl+wheel: `steps` zoom levels up (positive) or down.
   void ZoomStepRequested(int steps);
+  // A paint could not show the image (no memory for its scaled part); the
+  // text says so, for the status line.
+  void PaintFailed(const QString& text);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -87,18 +96,32 @@ class CImageView : public QAbstractScrollArea {
   void ScrollBy(QScrollBar& bar, int amount);
   // Ctrl: zoom steps; otherwise scrolls, `sideways` turning a plain wheel horizontal.
   void OnWheel(QWheelEvent& event, bool sideways);
-  // Writes the temporary file under the document's lock and loads it back
-  // into m_readBack; false when there is nothing to show.
-  bool WriteAndReadBack();
+  enum class Scaling { kShown, kNothingToShow, kFailed };
+  // Scales the shown part of the working image into m_scaled under the
+  // document's lock. Nothing to show: no working image of the loaded size
+  // yet, or scrolled past the image; failed: no memory for the result.
+  Scaling ScaleShownPart(const QRect& client);
+  // Starts writing the temporary file from a copy of the document, if it
+  // changed since the last write; one write at a time.
+  void WriteTempFile();
 
   ImageDocument& m_document;
   std::filesystem::path m_tempPath;  // the next free name on a clash, then fixed
   bool m_tempCreated = false;
-  // Kept from paint to paint and overwritten in place while the image and
-  // the window keep their sizes: fresh memory for every frame costs a page
-  // fault per page, more than the scaling itself on a large image. A very
-  // large read-back image is let go after each paint.
-  QImage m_readBack;
+  // The file is written and synced on a thread of its own, from a copy taken
+  // under the document's lock: a large image's sync can take half a second,
+  // which neither the window nor the worker should wait for. The view joins
+  // it before it removes the file.
+  std::thread m_tempWriter;
+  std::atomic<bool> m_tempWriting{false};
+  // The document's version the temporary file holds, once it holds one.
+  std::atomic<std::uint64_t> m_tempVersion{0};
+  std::atomic<bool> m_tempWritten{false};
+  // Restarted by every paint of a changed image, so a run under fast forward
+  // writes the file once it pauses or ends, not at every frame.
+  QTimer m_tempFileTimer;
+  // Kept from paint to paint and overwritten in place while the window keeps
+  // its size: fresh memory for every frame costs a page fault per page.
   QImage m_scaled;
   float m_zoom = 1.0f;
   int m_scrollX = 0;

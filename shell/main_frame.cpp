@@ -97,6 +97,7 @@ int CMainFrame::OnCreate() {
   CreateThresholdControls();
   if (!CreateToolBar()) return -1;
   setFocusProxy(m_imageView.get());
+  connect(m_imageView.get(), &CImageView::PaintFailed, this, &CMainFrame::ShowStatusText);
   setAcceptDrops(true);
   return 0;
 }

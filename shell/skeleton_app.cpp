@@ -5,11 +5,9 @@
 // follow the interface state.
 #include "shell/skeleton_app.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
@@ -117,8 +115,8 @@ QRect DialogRect(int x, int y, int width, int height) {
   return QRect(left, top, HorizontalPixels(x + width) - left, VerticalPixels(y + height) - top);
 }
 
-// The open dialog's third filter, "Todos los ficheros (*.*)".
-constexpr int kAllFilesFilter = 2;
+// The open dialog's third filter.
+QString AllFilesFilter() { return CSkeletonApp::tr("Todos los ficheros (*.*)"); }
 
 // Every picture Qt's image readers take, by extension.
 QString AllImagesFilter() {
@@ -137,28 +135,34 @@ QString AllImagesFilter() {
 // reach the field otherwise leave stale rows selected (the preset file, the
 // folders that a typed path passes through) and rewrite the field from them.
 // A typed path then opened the preset, or entered a folder and emptied the
-// field. The field is what the user sees, so a file it names wins.
+// field. The field is what the user sees, so a file it names wins: with the
+// focus off the field, selectFile clears the rows selected on the way, shows
+// the file's folder and leaves the field naming the file in it.
 class COpenDialog : public QFileDialog {
  public:
   using QFileDialog::QFileDialog;
 
   void accept() override {
-    if (NamedFileExists()) {
-      // The list and the detail view share this selection.
-      const auto* files = findChild<QAbstractItemView*>(QStringLiteral("listView"));
-      if (files && files->selectionModel()) files->selectionModel()->clearSelection();
+    const QString named = NamedFile();
+    if (!named.isEmpty()) {
+      setFocus();
+      selectFile(named);
     }
     QFileDialog::accept();
   }
 
  private:
-  // The field names a file, relative to the folder shown or absolute.
-  bool NamedFileExists() const {
-    const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (!name || name->text().isEmpty()) return false;
+  // The file the field names, relative to the folder shown or absolute, as
+  // a clean absolute path; empty when it names no file. QFileDialog offers
+  // no public reading of the field, so it is taken as the dialog's one line
+  // edit, by its type rather than by an internal name.
+  QString NamedFile() const {
+    const auto* name = findChild<QLineEdit*>();
+    if (!name || name->text().isEmpty()) return {};
     QString typed = name->text();
     if (typed == u'~' || typed.startsWith(QStringLiteral("~/"))) typed.replace(0, 1, QDir::homePath());
-    return QFileInfo(directory().filePath(typed)).isFile();
+    const QFileInfo file(QDir::cleanPath(directory().absoluteFilePath(typed)));
+    return file.isFile() ? file.absoluteFilePath() : QString();
   }
 };
 
@@ -595,19 +599,17 @@ std::unique_ptr<QFileDialog> CSkeletonApp::MakeOpenDialog(QWidget* owner,
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setNameFilters({AllImagesFilter(), CSkeletonApp::tr("Imagen BMP (*.BMP)"),
-                          CSkeletonApp::tr("Todos los ficheros (*.*)")});
+  dialog->setNameFilters({AllImagesFilter(), CSkeletonApp::tr("Imagen BMP (*.BMP)"), AllFilesFilter()});
   // "*.BMP" must also show "horse.bmp", as it does where file names ignore case.
   dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
   // "*.*" stands for every file, also names without a dot; Qt would read it
-  // literally. The dialog applies the chosen filter first, then this widens it.
-  if (auto* fileTypes = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
-    QFileDialog* shown = dialog.get();
-    QObject::connect(fileTypes, &QComboBox::activated, shown, [shown](int index) {
-      auto* files = shown->findChild<QFileSystemModel*>();
-      if (files && index == kAllFilesFilter) files->setNameFilters({QStringLiteral("*")});
-    });
-  }
+  // literally. The dialog applies the user's choice before it reports it
+  // through filterSelected, so this widens what it applied.
+  QFileDialog* shown = dialog.get();
+  QObject::connect(shown, &QFileDialog::filterSelected, shown, [shown](const QString& filter) {
+    auto* files = shown->findChild<QFileSystemModel*>();
+    if (files && filter == AllFilesFilter()) files->setNameFilters({QStringLiteral("*")});
+  });
   if (!preset.empty()) dialog->selectFile(QFile::decodeName(preset.c_str()));
   return dialog;
 }

@@ -196,6 +196,19 @@ click_main
 box=$(end_boxes | head -n1)
 [ -n "$box" ] && above_main "$box"; check "end box: above the main window after a click on it" $?
 [ -n "$box" ] && shot one-end-box "$main" $box
+
+# 5. Stop during a medial-axis run ends it: the worker passes its stage
+#    boundaries without pausing, so the end box comes with no other command.
+for box in $(end_boxes); do xdotool windowactivate --sync "$box" key Return; done
+sleep 0.5
+keys alt+m Down Right Return  # Método > Eje Central > 4-vecindad
+sleep 0.5
+keys F12 F3 F3 F3
+sleep 1
+keys F10
+ended=1
+for _ in $(seq 50); do [ -n "$(end_boxes)" ] && { ended=0; break; }; sleep 0.1; done
+check "stop: a medial-axis run stopped mid-stage ends without another command" $ended
 stop_program
 
 echo "$failures failed"

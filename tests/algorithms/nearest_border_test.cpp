@@ -94,6 +94,8 @@ struct Comparison {
 
 // With no reach beyond the nearest border pixel, every chain of ties makes a
 // window widen, and a chain at a tile's farthest pixel asks the whole border.
+using detail::AxisSearch;
+using detail::SearchReach;
 constexpr SearchReach kNoReach{0.0, 0.0};
 
 // Every interior object pixel of every `rowStep`-th row in scan order, as
@@ -103,7 +105,7 @@ Comparison CompareWithWalk(const PixelGrid& grid, std::uint8_t metric, std::int3
   const BorderList border = *FindBorderPoints(grid);
   std::vector<NearestBorderSearch> searches;
   for (const SearchReach reach : {SearchReach{}, kNoReach}) {
-    std::optional<NearestBorderSearch> search = NearestBorderSearch::Create(grid.rows, grid.cols, border, metric, reach);
+    std::optional<NearestBorderSearch> search = detail::CreateSearch(grid.rows, grid.cols, border, metric, reach);
     EXPECT_TRUE(search);
     if (search) searches.push_back(std::move(*search));
   }
@@ -154,7 +156,7 @@ TEST(NearestBorderSearchTest, FollowsAChainOfNearTiesToItsFarEnd) {
   const BorderList chain = {{173, 215}, {266, 151}, {284, 148}, {359, 159}};  // scan order
   const GridPtr grid = CreateBlankGrid(600, 601);
   for (const SearchReach reach : {SearchReach{}, kNoReach, SearchReach{0.0, 0.025}}) {
-    std::optional<NearestBorderSearch> search = NearestBorderSearch::Create(600, 601, chain, METRIC_EUCLIDEAN, reach);
+    std::optional<NearestBorderSearch> search = detail::CreateSearch(600, 601, chain, METRIC_EUCLIDEAN, reach);
     ASSERT_TRUE(search);
     const NearestBorderSearch::Answer answer = search->Find(*grid, 300, 300);
     EXPECT_EQ(answer.nearest, static_cast<float>(std::sqrt(23357.0)));
@@ -300,9 +302,8 @@ FingerprintContext RunAxis(const PixelGrid& picture, std::uint8_t metric, AxisSe
   job->grid = CreateGrid(picture.rows, picture.cols);
   CopyGrid(&picture, job->grid.get());
   job->metric = metric;
-  job->search = how;
   FingerprintContext run;
-  MedialAxisThread(std::move(job), run);
+  detail::MedialAxisThread(std::move(job), run, how);
   return run;
 }
 

@@ -275,6 +275,29 @@ TEST_F(BmpReaderTest, PixelCountBeyond32BitsFailsEvenInALongEnoughFile) {
   EXPECT_LT(test::LargestAllocation(), 1u << 20);
 }
 
+// One size rule for every reader: kMaxPicturePixels. The files are sparse,
+// so their 64 MB take no disk space.
+TEST_F(BmpReaderTest, ThePictureSizeRuleHoldsForEightBitFiles) {
+  ASSERT_EQ(kMaxPicturePixels, 8192 * 8192);
+  const auto sparseFile = [&](std::int32_t width, std::int32_t height) {
+    Bytes bytes = test::Encode(test::SimpleFile(1, 1));
+    test::Put32(bytes, test::kAtWidth, static_cast<std::uint32_t>(width));
+    test::Put32(bytes, test::kAtHeight, static_cast<std::uint32_t>(height));
+    const auto path = scratch_ / (std::to_string(width) + "x" + std::to_string(height) + ".bmp");
+    test::WriteBytes(path, bytes);
+    std::filesystem::resize_file(path, 1078 + std::uint64_t{(static_cast<std::uint32_t>(width) + 3) / 4 * 4} * height);
+    return path;
+  };
+  ImageStore store;
+  test::ResetLargestAllocation();
+  EXPECT_FALSE(LoadBmpFile(sparseFile(8193, 8192), store));
+  EXPECT_FALSE(LoadBmpFile(sparseFile(8192, 8193), store));
+  EXPECT_LT(test::LargestAllocation(), 1u << 20);
+  EXPECT_FALSE(store.HasImage());
+  ASSERT_TRUE(LoadBmpFile(sparseFile(8192, 8192), store));
+  EXPECT_EQ(store.pixels.size(), 8192u * 8192u);
+}
+
 TEST_F(BmpReaderTest, BytesBehindTheImageAreNeverRead) {
   // A small image in front of 64 MB of anything: the file is sparse, and the
   // loader takes only the bytes the headers call for.

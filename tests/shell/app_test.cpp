@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QTreeView>
 #include <QtTest>
 #include <atomic>
 #include <memory>
@@ -471,7 +472,11 @@ void AppTest::openDialogMatchesBmpWithoutRegardToCase() {
     names.sort();
     return names;
   };
-  auto* fileTypes = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+  // The combo box that lists the filters, as the user sees it.
+  QComboBox* fileTypes = nullptr;
+  for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
+    if (box->count() == filters.size() && box->itemText(0) == filters[0]) fileTypes = box;
+  }
   QVERIFY(fileTypes);
   QTRY_COMPARE(listed(), (QStringList{QStringLiteral("CAB.BMP"), QStringLiteral("Mixed.Bmp"),
                                       QStringLiteral("horse.bmp"), QStringLiteral("photo.PNG"),
@@ -504,6 +509,7 @@ void AppTest::openDialogOpensATypedPath_data() {
   QTest::newRow("absolute path") << "%1/b.bmp" << "" << "b.bmp";
   QTest::newRow("name") << "c.bmp" << "" << "c.bmp";
   QTest::newRow("relative path") << "sub/../c.bmp" << "" << "c.bmp";
+  QTest::newRow("relative path into a folder") << "sub/d.bmp" << "" << "sub/d.bmp";
   QTest::newRow("a folder is entered") << "%1/sub" << "" << "";
 }
 
@@ -513,15 +519,17 @@ void AppTest::openDialogOpensATypedPath() {
   QFETCH(QString, opens);
   QTemporaryDir dir;
   QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
-  for (const QString& name : {QStringLiteral("a.bmp"), QStringLiteral("b.bmp"), QStringLiteral("c.bmp")}) {
+  for (const QString& name : {QStringLiteral("a.bmp"), QStringLiteral("b.bmp"), QStringLiteral("c.bmp"),
+                              QStringLiteral("sub/d.bmp")}) {
     QVERIFY(!WriteNotBmp(dir, name).empty());
   }
   const Path preset = QFile::encodeName(dir.filePath(QStringLiteral("a.bmp"))).toStdString();
   const auto dialog = CSkeletonApp::MakeOpenDialog(nullptr, preset);
   dialog->show();
   QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-  auto* view = dialog->findChild<QWidget*>(QStringLiteral("treeView"));
+  // The dialog's one line edit is its name field; its detail view is a tree.
+  auto* name = dialog->findChild<QLineEdit*>();
+  auto* view = dialog->findChild<QTreeView*>();
   QVERIFY(name && view);
   QTRY_COMPARE(name->selectedText(), QStringLiteral("a.bmp"));  // typing replaces it
   QTest::keyClicks(name, QString(focused).replace(QStringLiteral("%1"), dir.path()));

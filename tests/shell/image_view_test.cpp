@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <QWheelEvent>
 #include <QtTest>
 #include <atomic>
@@ -595,30 +596,68 @@ class ImageViewTest : public QObject {
     QCoreApplication::processEvents();  // nothing is left to reach a destroyed view
   }
 
-  void temporaryFileIsPrivateRewrittenAndRemoved() {
+  // The file follows the shown image once it has settled after a change;
+  // scrolling and zooming repaint from memory and rewrite nothing (each
+  // rewrite is a new file renamed over the old one, so the inode tells).
+  void temporaryFileIsPrivateWrittenOnlyForAChangeAndRemoved() {
     ShownView shown;
     // Grey 100 is background at threshold 1 and object at threshold 200.
-    QVERIFY(shown.Load(WriteFilledBmp(dir_, 6, 5, 100)));
+    QVERIFY(shown.Load(WriteFilledBmp(dir_, 600, 500, 100)));
     const std::filesystem::path path = shown.view->TempPath();
     QVERIFY(!std::filesystem::exists(path));  // nothing before the first paint
 
     shown.Grab();
-    QVERIFY(std::filesystem::is_regular_file(path));
+    const auto shownInFile = [&path] { return QImage(QString::fromStdString(path.string()), "BMP"); };
+    QTRY_COMPARE(shownInFile().size(), QSize(600, 500));
     QCOMPARE(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    const QImage first(QString::fromStdString(path.string()), "BMP");
-    QCOMPARE(first.size(), QSize(6, 5));
+    const QImage first = shownInFile();
     QCOMPARE(QColor(first.pixel(0, 0)), QColor(Qt::white));
+    const auto inode = [&path] {
+      struct stat info {};
+      return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    const auto written = inode();
+
+    shown.SetZoom(2.0f);
+    shown.Grab();
+    shown.view->horizontalScrollBar()->setValue(100);
+    shown.Grab();
+    QTest::qWait(300);
+    QCOMPARE(inode(), written);
 
     shown.document.SetThreshold(200.0f);
     QVERIFY(shown.view->Binarize());
     shown.Grab();
+    QTRY_COMPARE(QColor(shownInFile().pixel(0, 0)), QColor(Qt::black));
+    QVERIFY(inode() != written);
     QCOMPARE(shown.view->TempPath(), path);
-    QCOMPARE(QColor(QImage(QString::fromStdString(path.string()), "BMP").pixel(0, 0)),
-             QColor(Qt::black));
+    QCOMPARE(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
     delete shown.view;
     QVERIFY(!std::filesystem::exists(path));
+  }
+
+  // The paint reads the working image itself: a temporary file that cannot
+  // be written changes nothing on screen.
+  void paintsFromMemoryWhateverTheTemporaryFile() {
+    ShownView shown;
+    QVERIFY(shown.Load(WriteFilledBmp(dir_, 6, 5, 100)));
+    shown.SetZoom(4.0f);
+    shown.Grab();
+    QTRY_COMPARE(QImage(QString::fromStdString(shown.view->TempPath().string()), "BMP").size(), QSize(6, 5));
+    std::filesystem::remove(shown.view->TempPath());
+    std::filesystem::create_directory(shown.view->TempPath());  // in the way of every rewrite
+    shown.document.SetThreshold(200.0f);
+    QVERIFY(shown.view->Binarize());
+    const QImage shot = shown.Grab();
+    QCOMPARE(QColor(shot.pixel(1, 1)), QColor(Qt::black));
+    QCOMPARE(QColor(shot.pixel(23, 19)), QColor(Qt::black));
+    QCOMPARE(QColor(shot.pixel(25, 21)), shown.WindowColour());
+    QTest::qWait(300);
+    QVERIFY(std::filesystem::is_directory(shown.view->TempPath()));
+    std::filesystem::remove(shown.view->TempPath());
   }
 
  private:
