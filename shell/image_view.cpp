@@ -30,6 +30,7 @@
 #include "core/bmp_writer.h"
 #include "core/image_document.h"
 #include "core/temp_file.h"
+#include "shell/picture_writer.h"
 
 namespace ostrelo {
 namespace {
@@ -247,6 +248,11 @@ int CImageView::DestinationExtent(int sourceExtent, float zoom) {
   return static_cast<int>(static_cast<float>(sourceExtent) * zoom);
 }
 
+void CImageView::SetSkeletonOverlay(bool shown) {
+  m_skeletonOverlay = shown;
+  viewport()->update();
+}
+
 void CImageView::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(viewport());
   const QRect client = viewport()->rect();
@@ -262,7 +268,8 @@ void CImageView::paintEvent(QPaintEvent* /*event*/) {
   QSize covered(ZoomedExtent(header->biWidth, m_zoom, client.width()),
                 ZoomedExtent(header->biHeight, m_zoom, client.height()));
   if (WriteAndReadBack()) {
-    const QImage& image = m_readBack;
+    const QImage overlay = m_skeletonOverlay ? SkeletonOverlayImage(m_document) : QImage();
+    const QImage& image = overlay.isNull() ? m_readBack : overlay;
     const int sourceW = SourceExtent(client.width(), m_zoom);
     const int sourceH = SourceExtent(client.height(), m_zoom);
     const auto columns = SourceSpans(m_scrollX, sourceW, DestinationExtent(sourceW, m_zoom),

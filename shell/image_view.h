@@ -51,6 +51,11 @@ class CImageView : public QAbstractScrollArea {
   // Marks the view for a later paint without erasing.
   void InvalidateImage();
 
+  // Shows the skeleton over the picture (SkeletonOverlay) instead of the
+  // working image with its palette, and repaints.
+  void SetSkeletonOverlay(bool shown);
+  bool SkeletonOverlayShown() const { return m_skeletonOverlay; }
+
   int ScrollX() const { return m_scrollX; }
   int ScrollY() const { return m_scrollY; }
   const std::filesystem::path& TempPath() const { return m_tempPath; }
@@ -100,6 +105,7 @@ class CImageView : public QAbstractScrollArea {
   // large read-back image is let go after each paint.
   QImage m_readBack;
   QImage m_scaled;
+  bool m_skeletonOverlay = false;
   float m_zoom = 1.0f;
   int m_scrollX = 0;
   int m_scrollY = 0;

@@ -4,17 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QImage>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <system_error>
 
 #include "core/bmp_writer.h"
 #include "core/image_document.h"
 #include "core/temp_file.h"
+#include "export/skeleton_overlay.h"
+#include "imageio/picture_bytes.h"
 
 namespace ostrelo {
 namespace {
@@ -48,16 +49,17 @@ bool WriteAll(int descriptor, const char* data, std::size_t size) {
   return true;
 }
 
-bool WritePng(const std::uint8_t* pixels, const Palette& palette, std::int32_t width,
-              std::int32_t height, const fs::path& path) {
-  const QImage image = IndexedImage(pixels, palette, width, height);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;
+bool WriteBytes(std::span<const std::uint8_t> bytes, const fs::path& path) {
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
   if (descriptor < 0) return false;
-  const bool written = WriteAll(descriptor, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  const bool written = WriteAll(descriptor, reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return ::close(descriptor) == 0 && written;
+}
+
+bool WritePng(const std::uint8_t* pixels, const Palette& palette, std::int32_t width,
+              std::int32_t height, const fs::path& path) {
+  const auto bytes = PictureFileBytes(IndexedImage(pixels, palette, width, height), "PNG");
+  return bytes && WriteBytes(*bytes, path);
 }
 
 // A replaced file keeps its permissions; a new one gets what the user's
@@ -81,6 +83,23 @@ bool Settle(const fs::path& path, mode_t mode) {
   return ::close(descriptor) == 0 && settled;
 }
 
+// Every file the window saves goes in place this one way: `write` fills the
+// new file at the path it is given.
+bool WriteReplacing(const fs::path& target, const std::function<bool(const fs::path&)>& write) {
+  if (target.filename().empty()) return false;
+  const fs::path partial =
+      CreateExclusiveTempFile(target.parent_path() / ("." + target.filename().string() + ".tmp"));
+  if (partial.empty()) return false;
+  std::error_code error;
+  if (write(partial) && Settle(partial, ModeFor(target))) {
+    // rename() swaps the names at once and replaces a link, not what it points to.
+    fs::rename(partial, target, error);
+    if (!error) return true;
+  }
+  fs::remove(partial, error);
+  return false;
+}
+
 }  // namespace
 
 std::optional<PictureFormat> PictureFormatOf(const fs::path& path) {
@@ -93,21 +112,28 @@ std::optional<PictureFormat> PictureFormatOf(const fs::path& path) {
 
 bool WritePictureFile(const std::uint8_t* pixels, const Palette& palette, std::int32_t width,
                       std::int32_t height, PictureFormat format, const fs::path& target) {
-  if (pixels == nullptr || width <= 0 || height <= 0 || target.filename().empty()) return false;
-  const fs::path partial =
-      CreateExclusiveTempFile(target.parent_path() / ("." + target.filename().string() + ".tmp"));
-  if (partial.empty()) return false;
-  const bool written = format == PictureFormat::Bmp
-                           ? SaveBmpFile(pixels, palette.data(), width, height, 8, partial)
-                           : WritePng(pixels, palette, width, height, partial);
-  std::error_code error;
-  if (written && Settle(partial, ModeFor(target))) {
-    // rename() swaps the names at once and replaces a link, not what it points to.
-    fs::rename(partial, target, error);
-    if (!error) return true;
-  }
-  fs::remove(partial, error);
-  return false;
+  if (pixels == nullptr || width <= 0 || height <= 0) return false;
+  return WriteReplacing(target, [&](const fs::path& partial) {
+    return format == PictureFormat::Bmp ? SaveBmpFile(pixels, palette.data(), width, height, 8, partial)
+                                        : WritePng(pixels, palette, width, height, partial);
+  });
+}
+
+bool WriteFileBytes(std::span<const std::uint8_t> bytes, const fs::path& target) {
+  return WriteReplacing(target, [bytes](const fs::path& partial) { return WriteBytes(bytes, partial); });
+}
+
+QImage SkeletonOverlayImage(const ImageDocument& document) {
+  QImage image;
+  document.ReadWithSource([&image](const ImageStore& source, const std::vector<std::uint8_t>& working) {
+    if (const auto rgb = SkeletonOverlay(source, working)) image = RgbImage(*rgb, source.Width(), source.Height());
+  });
+  return image;
+}
+
+bool SaveSkeletonOverlay(const ImageDocument& document, const fs::path& target, PictureFormat format) {
+  const auto bytes = PictureFileBytes(SkeletonOverlayImage(document), format == PictureFormat::Png ? "PNG" : "BMP");
+  return bytes && WriteFileBytes(*bytes, target);
 }
 
 bool SaveShownImage(const ImageDocument& document, const fs::path& target, PictureFormat format) {

@@ -5,9 +5,11 @@
 // beside it, which is renamed over the old one only once it is complete.
 #pragma once
 
+#include <QImage>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 
 #include "core/bmp_format.h"
 
@@ -32,5 +34,15 @@ bool WritePictureFile(const std::uint8_t* pixels, const Palette& palette, std::i
 // is nothing to show or the write failed.
 bool SaveShownImage(const ImageDocument& document, const std::filesystem::path& target,
                     PictureFormat format);
+
+// A file already made in memory (an animation), put in place the same way.
+bool WriteFileBytes(std::span<const std::uint8_t> bytes, const std::filesystem::path& target);
+
+// The skeleton over the picture (SkeletonOverlay) of the document as it
+// stands; null when there is no image.
+QImage SkeletonOverlayImage(const ImageDocument& document);
+// That picture written as PNG or as a 24-bit BMP.
+bool SaveSkeletonOverlay(const ImageDocument& document, const std::filesystem::path& target,
+                         PictureFormat format);
 
 }  // namespace ostrelo

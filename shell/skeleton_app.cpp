@@ -29,6 +29,7 @@
 #include <system_error>
 
 #include "run/run_control.h"
+#include "shell/compare_dialog.h"
 #include "shell/image_view.h"
 #include "shell/main_frame.h"
 #include "shell/picture_writer.h"
@@ -87,7 +88,7 @@ QString PromptOf(int command) {
 }
 
 bool IsCheckable(int command) {
-  if (command == ID_VIEW_STATUS_BAR) return true;
+  if (command == ID_VIEW_STATUS_BAR || command == ID_SKELETON_OVERLAY) return true;
   for (const MethodCommand& entry : kMethodCommands) {
     if (entry.command == command) return true;
   }
@@ -206,6 +207,9 @@ CSkeletonApp::CSkeletonApp() {
       {ID_RESTART, [this] { OnRestart(); }},
       {ID_VIEW_STATUS_BAR, [this] { OnToggleStatusBar(); }},
       {ID_APP_ABOUT, [this] { OnAbout(); }},
+      {ID_EXPORT_ANIMATION, [this] { OnExportAnimation(); }},
+      {ID_COMPARE_METHODS, [this] { OnCompareMethods(); }},
+      {ID_SKELETON_OVERLAY, [this] { OnToggleSkeletonOverlay(); }},
   };
   for (const MethodCommand& entry : kMethodCommands) {
     m_handlers[entry.command] = [this, method = entry.method] { OnSelectMethod(method); };
@@ -260,6 +264,9 @@ void CSkeletonApp::CreateMenu() {
              Qt::CTRL | Qt::Key_G);
   file->addSeparator();
   AddCommand(file, QStringLiteral("&Salir"), ID_APP_EXIT);
+  file->addSeparator();
+  AddCommand(file, tr("&Exportar animación..."), ID_EXPORT_ANIMATION);
+  MenuAction(ID_EXPORT_ANIMATION)->setStatusTip(tr("Guarda los pasos de la ejecución como un GIF animado"));
 
   QMenu* method = popup(QStringLiteral("&Método"));
   AddCommand(method, QStringLiteral("&Stentiford\tF5"), ID_METHOD_STENTIFORD, Qt::Key_F5);
@@ -284,6 +291,11 @@ void CSkeletonApp::CreateMenu() {
   QMenu* view = popup(QStringLiteral("&Ver"));
   AddCommand(view, QStringLiteral("Barra de &estado"), ID_VIEW_STATUS_BAR);
   MenuAction(ID_VIEW_STATUS_BAR)->setChecked(m_mainFrame->statusBar()->isVisibleTo(m_mainFrame.get()));
+  view->addSeparator();
+  AddCommand(view, tr("&Comparar métodos"), ID_COMPARE_METHODS);
+  MenuAction(ID_COMPARE_METHODS)->setStatusTip(tr("Ejecuta los cinco métodos sobre la imagen umbralizada y los muestra juntos"));
+  AddCommand(view, tr("Esqueleto &sobre la imagen"), ID_SKELETON_OVERLAY);
+  MenuAction(ID_SKELETON_OVERLAY)->setStatusTip(tr("Dibuja en rojo los píxeles del objeto sobre la imagen original"));
 
   QMenu* help = popup(QStringLiteral("Ay&uda"));
   AddCommand(help, QStringLiteral("&Acerca de Ostrelo..."), ID_APP_ABOUT);
@@ -363,9 +375,30 @@ void CSkeletonApp::OnSaveImageAs() {
         QStringLiteral("No se ha guardado %1: el nombre debe acabar en .bmp o en .png.").arg(name));
     return;
   }
-  const bool saved = SaveShownImage(View().Document(), *chosen, *format);
+  const bool saved = View().SkeletonOverlayShown() ? SaveSkeletonOverlay(View().Document(), *chosen, *format)
+                                                   : SaveShownImage(View().Document(), *chosen, *format);
   m_mainFrame->ShowStatusText(saved ? QStringLiteral("Imagen guardada en %1.").arg(name)
                                     : QStringLiteral("No se ha podido guardar la imagen en %1.").arg(name));
+}
+
+void CSkeletonApp::OnExportAnimation() {}
+
+void CSkeletonApp::OnToggleSkeletonOverlay() {
+  View().SetSkeletonOverlay(MenuAction(ID_SKELETON_OVERLAY)->isChecked());
+}
+
+// The comparison reads the picture thresholded afresh, so a run in the main
+// window, paused or running, is neither waited for nor disturbed.
+void CSkeletonApp::OnCompareMethods() {
+  const std::optional<std::vector<std::uint8_t>> image = ThresholdedImage(View().Document());
+  if (!image) {
+    m_mainFrame->ShowStatusText(tr("Abra una imagen para comparar los métodos."));
+    return;
+  }
+  if (m_compareDialog == nullptr) m_compareDialog = new CCompareDialog(m_mainFrame.get());
+  m_compareDialog->Compare(*image, View().Document().Width(), View().Document().Height());
+  m_compareDialog->show();
+  m_compareDialog->raise();
 }
 
 void CSkeletonApp::RememberFolderOf(const std::filesystem::path& file) {

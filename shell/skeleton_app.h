@@ -22,6 +22,7 @@ class QWidget;
 
 namespace ostrelo {
 
+class CCompareDialog;
 class CMainFrame;
 class CImageView;
 class RunControl;
@@ -29,6 +30,11 @@ class RunControl;
 // Saving the image as shown: a command of the program's own, beside the
 // framework's file commands.
 inline constexpr int ID_SAVE_IMAGE_AS = 57604;
+// Taking a run to class: the animation, the methods side by side, the
+// skeleton over the picture.
+inline constexpr int ID_EXPORT_ANIMATION = 32790;
+inline constexpr int ID_COMPARE_METHODS = 32791;
+inline constexpr int ID_SKELETON_OVERLAY = 32792;
 
 // "Acerca de Ostrelo": the program's title in a sunken box, the version line
 // and "Aceptar", laid out in dialog units of the system font.
@@ -80,6 +86,11 @@ class CSkeletonApp : public QObject {
   void OnStop();
   void OnRestart();
   void OnAbout();
+  void OnCompareMethods();
+  void OnToggleSkeletonOverlay();
+  void OnExportAnimation();
+  // The comparison window once opened; null before.
+  CCompareDialog* CompareDialog() const { return m_compareDialog; }
   void UpdateMethodChecks();
   void UpdateZoomChecks();
 
@@ -126,6 +137,7 @@ class CSkeletonApp : public QObject {
   FileChooser m_chooseFile = &CSkeletonApp::ChooseBmpFile;
   FileChooser m_chooseSaveFile = &CSkeletonApp::ChooseSaveFile;
   std::filesystem::path m_lastFolder;
+  CCompareDialog* m_compareDialog = nullptr;  // owned by the main frame
 };
 
 }  // namespace ostrelo

@@ -141,11 +141,11 @@ void AppTest::menuTexts() {
   const auto app = StartedApp();
   QVERIFY(app);
   const QList<std::pair<QString, QString>> expected{
-      {"&Archivo", "&Abrir BMP...\tCtrl+A | &Guardar imagen como...\tCtrl+G | - | &Salir"},
+      {"&Archivo", "&Abrir BMP...\tCtrl+A | &Guardar imagen como...\tCtrl+G | - | &Salir | - | &Exportar animación..."},
       {"&Método", "&Stentiford\tF5 | Eje Central [4-vecindad | 8-vecindad | Euclídeo] | Zhang Suen\tF7"},
       {"A&cciones", "&Siguiente Paso\tF3 | &Avance rápido\tF4 | &Detener\tF10 | - | &Reiniciar\tF12"},
       {"&Zoom", "25% | 50% | 100% | 200% | 400% | 600% | 800%"},
-      {"&Ver", "Barra de &estado"},
+      {"&Ver", "Barra de &estado | - | &Comparar métodos | Esqueleto &sobre la imagen"},
       {"Ay&uda", "&Acerca de Ostrelo..."},
   };
   const QList<QAction*> popups = app->MainFrame()->menuBar()->actions();
