@@ -29,6 +29,9 @@
 #include <system_error>
 
 #include "run/run_control.h"
+#include "export/frame_sampling.h"
+#include "export/gif_animation.h"
+#include "shell/animation_export.h"
 #include "shell/compare_dialog.h"
 #include "shell/image_view.h"
 #include "shell/main_frame.h"
@@ -381,7 +384,24 @@ void CSkeletonApp::OnSaveImageAs() {
                                     : QStringLiteral("No se ha podido guardar la imagen en %1.").arg(name));
 }
 
-void CSkeletonApp::OnExportAnimation() {}
+void CSkeletonApp::OnExportAnimation() {
+  std::optional<AnimationSource> source = RunAnimationSource();
+  if (!source || source->frameCount == 0) {
+    m_mainFrame->ShowStatusText(tr("No hay pasos que exportar: ejecute un método primero."));
+    return;
+  }
+  const std::filesystem::path folder = m_fileName.empty() ? m_lastFolder : m_fileName.parent_path();
+  const std::string stem = m_fileName.empty() ? std::string("imagen") : m_fileName.stem().string();
+  const std::optional<std::filesystem::path> chosen = m_chooseAnimationFile(m_mainFrame.get(), folder / (stem + "-pasos.gif"));
+  if (!chosen) return;
+  RememberFolderOf(*chosen);
+  delete m_animationExport;  // one at a time: an earlier one still under way is cancelled
+  m_animationExport = new CAnimationExport(m_mainFrame.get(), std::move(*source), *chosen, kDefaultFps,
+                                           kDefaultMaxFrames);
+  connect(m_animationExport, &CAnimationExport::Finished, m_mainFrame.get(), &CMainFrame::ShowStatusText);
+}
+
+std::optional<AnimationSource> CSkeletonApp::RunAnimationSource() { return std::nullopt; }
 
 void CSkeletonApp::OnToggleSkeletonOverlay() {
   View().SetSkeletonOverlay(MenuAction(ID_SKELETON_OVERLAY)->isChecked());
@@ -557,6 +577,16 @@ std::unique_ptr<QFileDialog> CSkeletonApp::MakeSaveDialog(QWidget* owner,
   });
   if (!preset.empty()) dialog->selectFile(NameOf(preset));
   return dialog;
+}
+
+std::optional<std::filesystem::path> CSkeletonApp::ChooseAnimationFile(QWidget* owner,
+                                                                     const std::filesystem::path& preset) {
+  QFileDialog dialog(owner, tr("Exportar animación"), QFile::decodeName(preset.c_str()),
+                     tr("Animación GIF (*.gif)"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);  // asks before replacing a file
+  dialog.setDefaultSuffix(QStringLiteral("gif"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return PathOf(dialog.selectedFiles().first());
 }
 
 std::optional<std::filesystem::path> CSkeletonApp::ChooseSaveFile(QWidget* owner,

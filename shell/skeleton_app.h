@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+#include "export/animation_export.h"
+
 class QAction;
 class QFileDialog;
 class QMenu;
@@ -22,6 +24,7 @@ class QWidget;
 
 namespace ostrelo {
 
+class CAnimationExport;
 class CCompareDialog;
 class CMainFrame;
 class CImageView;
@@ -89,6 +92,10 @@ class CSkeletonApp : public QObject {
   void OnCompareMethods();
   void OnToggleSkeletonOverlay();
   void OnExportAnimation();
+  // Asks where to write the animation; the default runs a save dialog for GIF files.
+  void SetAnimationChooser(FileChooser chooser) { m_chooseAnimationFile = std::move(chooser); }
+  // The export under way or last finished; null before the first.
+  CAnimationExport* AnimationExport() const { return m_animationExport; }
   // The comparison window once opened; null before.
   CCompareDialog* CompareDialog() const { return m_compareDialog; }
   void UpdateMethodChecks();
@@ -114,6 +121,8 @@ class CSkeletonApp : public QObject {
                                                      const std::filesystem::path& preset);
   static std::optional<std::filesystem::path> ChooseSaveFile(QWidget* owner,
                                                              const std::filesystem::path& preset);
+  static std::optional<std::filesystem::path> ChooseAnimationFile(QWidget* owner,
+                                                                  const std::filesystem::path& preset);
 
  private:
   void CreateMenu();
@@ -126,6 +135,9 @@ class CSkeletonApp : public QObject {
   // What the open dialog starts with: the last file, else the last folder.
   std::filesystem::path OpenPreset() const;
   std::filesystem::path SavePreset() const;
+  // The frames the run has kept so far, as the animation reads them; nothing
+  // when no run has kept any.
+  std::optional<AnimationSource> RunAnimationSource();
   void RestoreSettings();
   void SaveWindowSize();
 
@@ -138,6 +150,8 @@ class CSkeletonApp : public QObject {
   FileChooser m_chooseSaveFile = &CSkeletonApp::ChooseSaveFile;
   std::filesystem::path m_lastFolder;
   CCompareDialog* m_compareDialog = nullptr;  // owned by the main frame
+  CAnimationExport* m_animationExport = nullptr;  // owned by the main frame
+  FileChooser m_chooseAnimationFile = &CSkeletonApp::ChooseAnimationFile;
 };
 
 }  // namespace ostrelo
