@@ -117,7 +117,7 @@ void DecideLocalMaxima(const PixelGrid& input, AxisWork& work, std::int32_t r) {
 }
 
 // One step per object pixel: measure it, then show the whole distance map
-// stretched to the full grey range. A row's local maxima are decided once
+// stretched to the full grey range; show(r, c) returns the stretch factor. A row's local maxima are decided once
 // the row below it is measured, since nothing in its 3x3 blocks changes after.
 template <typename Measure, typename Show>
 void DistanceStage(const PixelGrid& input, AxisWork& work, WorkerContext& run, Measure measure, Show show) {
@@ -133,9 +133,14 @@ void DistanceStage(const PixelGrid& input, AxisWork& work, WorkerContext& run, M
     // Kept in the wide rows rather than in the input cell: the input's interior
     // is replaced by the result grid at the end of every run anyway.
     work.scaled.At(r, c) = kDistanceScale * distance;
-    show(r, c);
+    const unsigned stretch = show(r, c);
     run.UseGreyPalette();
-    run.PublishGrid(*work.result);
+    const GridCell measured{r, c};
+    run.PublishGrid(*work.result, {.kind = FrameChange::Kind::Distance,
+                                   .stage = FrameStage::Distances,
+                                   .cells = std::span<const GridCell>(&measured, 1),
+                                   .distance = (*work.distances)[r][c],
+                                   .stretch = stretch});
   };
   const auto rowDone = [&](std::int32_t r) {
     if (r >= 2) DecideLocalMaxima(input, work, r - 1);
@@ -169,7 +174,7 @@ void PlainDistanceStage(const PixelGrid& input, const BorderList& border, std::u
       [&](std::int32_t r, std::int32_t c) { return NearestBorder(input, *work.counts, r, c, border, metric); },
       [&](std::int32_t, std::int32_t) {
         CopyGrid(work.distances.get(), work.result.get());
-        StretchGrey(*work.result);
+        return StretchGrey(*work.result);
       });
 }
 
@@ -183,7 +188,10 @@ void IndexedDistanceStage(const PixelGrid& input, std::optional<BorderList>& bor
   IncrementalStretch stretch;
   DistanceStage(
       input, work, run, [&](std::int32_t r, std::int32_t c) { return search->Nearest(input, *work.counts, r, c); },
-      [&](std::int32_t r, std::int32_t c) { stretch.Measured(*work.distances, *work.result, r, c); });
+      [&](std::int32_t r, std::int32_t c) {
+        stretch.Measured(*work.distances, *work.result, r, c);
+        return stretch.Factor();
+      });
 }
 
 // The three stages on `input`, whose interior ends holding the skeleton, or
@@ -200,7 +208,8 @@ void RunStages(PixelGrid& input, std::uint8_t metric, AxisSearch how, WorkerCont
   std::optional<BorderList> border = FindBorderPoints(input);
   if (!border) return;
   PaintBorderPoints(*work->border, *border);
-  run.PublishGrid(*work->border);  // black on white: the palette is still the binary one
+  // Black on white: the palette is still the binary one.
+  run.PublishGrid(*work->border, {.kind = FrameChange::Kind::Whole, .stage = FrameStage::Border});
 
   run.EnterRunningState();  // a fast forward ends with the border stage; the border is on screen
   BorderGridBecomesDistanceGrid(*work, *border);
@@ -216,7 +225,7 @@ void RunStages(PixelGrid& input, std::uint8_t metric, AxisSearch how, WorkerCont
 
   CopyInterior(*work->result, input);
   run.UseBinaryPalette();
-  run.PublishGrid(input);
+  run.PublishGrid(input, {.kind = FrameChange::Kind::Whole, .stage = FrameStage::Skeleton});
 }
 
 }  // namespace
@@ -288,7 +297,7 @@ float NearestBorder(const PixelGrid& grid, PixelGrid& counts, std::int32_t r, st
   return walk.Nearest();
 }
 
-void StretchGrey(PixelGrid& grid) {
+unsigned StretchGrey(PixelGrid& grid) {
   // Plain loops over each row's interior: this runs on the whole map at every
   // distance step, and the compiler vectorises them.
   const auto interiorCols = static_cast<std::size_t>(std::max(grid.cols - 2, 0));
@@ -309,6 +318,7 @@ void StretchGrey(PixelGrid& grid) {
       if (value != PIXEL_OBJECT && value != PIXEL_BACKGROUND) row[c] = static_cast<std::uint8_t>(value * factor);
     }
   }
+  return factor;
 }
 
 void LoadScaledRow(ScaledDistanceRows& map, const PixelGrid& grid, std::int32_t r) {
@@ -328,16 +338,6 @@ bool IsLocalMaximum(const ScaledDistanceRows& map, std::int32_t r, std::int32_t 
   return true;
 }
 
-namespace {
-
-// What StretchGrey makes of a copied cell, the factor already known; the
-// value never exceeds the largest, so the product stays a byte.
-std::uint8_t Stretched(std::uint8_t value, unsigned factor) {
-  return value == PIXEL_OBJECT || value == PIXEL_BACKGROUND ? value : static_cast<std::uint8_t>(value * factor);
-}
-
-}  // namespace
-
 void IncrementalStretch::Measured(const PixelGrid& distances, PixelGrid& shown, std::int32_t r, std::int32_t c) {
   const std::uint8_t value = distances[r][c];
   if (value != PIXEL_BACKGROUND && value > largest_) {
@@ -350,12 +350,12 @@ void IncrementalStretch::Measured(const PixelGrid& distances, PixelGrid& shown, 
       for (std::int32_t row = 1; row <= r; ++row) {
         const std::uint8_t* from = distances[row] + 1;
         std::uint8_t* to = shown[row] + 1;
-        for (std::size_t col = 0; col < interiorCols; ++col) to[col] = Stretched(from[col], factor_);
+        for (std::size_t col = 0; col < interiorCols; ++col) to[col] = StretchedGrey(from[col], factor_);
       }
       return;
     }
   }
-  shown[r][c] = Stretched(value, factor_);
+  shown[r][c] = StretchedGrey(value, factor_);
 }
 
 int MedialAxisThread(std::unique_ptr<MedialAxisJob> job, WorkerContext& run) {

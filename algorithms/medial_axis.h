@@ -59,8 +59,13 @@ float NearestBorder(const PixelGrid& grid, PixelGrid& counts, std::int32_t r, st
                     const BorderList& border, std::uint8_t metric);
 
 // Stretches the interior values other than 0 and 255 by 255 div the largest
-// interior value below 255.
-void StretchGrey(PixelGrid& grid);
+// interior value below 255; returns that factor.
+unsigned StretchGrey(PixelGrid& grid);
+// What the stretch by `factor` makes of one cell: 0 and 255 stay, any other
+// value (never above 255 div factor) is multiplied.
+inline std::uint8_t StretchedGrey(std::uint8_t value, unsigned factor) {
+  return value == PIXEL_OBJECT || value == PIXEL_BACKGROUND ? value : static_cast<std::uint8_t>(value * factor);
+}
 
 // What the local-maximum test compares, three rows at a time (row r in slot
 // r mod 3): ten times each measured pixel's truncated distance, kept whole;
@@ -98,6 +103,7 @@ class IncrementalStretch {
   // `shown` was up to date before `distances` at (r, c) changed from blank,
   // every cell after (r, c) in scan order being blank in both.
   void Measured(const PixelGrid& distances, PixelGrid& shown, std::int32_t r, std::int32_t c);
+  unsigned Factor() const { return factor_; }
 
  private:
   std::uint8_t largest_ = 1;

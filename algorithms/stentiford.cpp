@@ -25,6 +25,7 @@
 #include <array>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "algorithms/ring_code.h"
 #include "algorithms/thinning_frontier.h"
@@ -72,7 +73,8 @@ bool ShouldMark(const Template& cells, const PixelGrid& grid, std::int32_t r, st
          !IsEndPoint(grid, r, c);
 }
 
-void RunPass(int pass, PixelGrid& grid) {
+void RunPass(int pass, PixelGrid& grid, std::vector<GridCell>& marks) {
+  marks.clear();
   const Template& cells = kStentifordTemplates[pass];
   const ScanOrder& order = kScanOrders[pass];
   const std::int32_t outerSize = order.rowsOuter ? grid.rows : grid.cols;
@@ -83,7 +85,10 @@ void RunPass(int pass, PixelGrid& grid) {
       const std::int32_t inner = InteriorIndex(innerSize, j, order.innerDescending);
       const std::int32_t r = order.rowsOuter ? outer : inner;
       const std::int32_t c = order.rowsOuter ? inner : outer;
-      if (ShouldMark(cells, grid, r, c)) MarkPixel(grid, r, c);
+      if (ShouldMark(cells, grid, r, c)) {
+        MarkPixel(grid, r, c);
+        marks.push_back({r, c});
+      }
     }
   }
 }
@@ -108,18 +113,23 @@ namespace {
 // The run loop, whichever way the passes find their pixels. The stop test
 // comes only between iterations, so a stopped run still shows every pass of
 // the iteration under way.
+// markPass(pass, marks) marks a pass and lists the cells it marked.
 template <class MarkPass, class Sweep>
 int ThinToTheEnd(GridPtr grid, WorkerContext& run, MarkPass markPass, Sweep sweep) {
+  std::vector<GridCell> marks;
+  bool swept = false;
   while (!run.StopRequested()) {
     for (int pass = 0; pass < 4; ++pass) {
       run.WaitForStep();
-      markPass(pass);
+      markPass(pass, marks);
       run.ShowTemplate(kStentifordTemplates[pass]);
-      run.PublishGrid(*grid);
+      run.PublishGrid(*grid, {.kind = FrameChange::Kind::Marks, .cells = marks, .swept = swept});
+      swept = false;
     }
     // The swept grid is shown only with the next pass 1, so after a stop the
     // last marks stay red.
     if (sweep() == 0) break;
+    swept = true;
   }
   return run.WorkerEnd(std::move(grid));
 }
@@ -154,7 +164,8 @@ const std::array<RingTable, 4>& PassTables() {
 int ScanToTheEnd(GridPtr grid, WorkerContext& run) {
   PixelGrid& cells = *grid;
   return ThinToTheEnd(
-      std::move(grid), run, [&cells](int pass) { RunPass(pass, cells); }, [&cells] { return SweepMarked(cells); });
+      std::move(grid), run, [&cells](int pass, std::vector<GridCell>& marks) { RunPass(pass, cells, marks); },
+      [&cells] { return SweepMarked(cells); });
 }
 
 }  // namespace
@@ -178,11 +189,12 @@ int StentifordThread(GridPtr grid, WorkerContext& run) {
   if (!grid) return run.WorkerEnd(std::move(grid));
   std::unique_ptr<ThinningFrontier> frontier = ThinningFrontier::For(*grid, PassTables());
   if (!frontier) return ScanToTheEnd(std::move(grid), run);
-  auto markPass = [&frontier](int pass) {
+  auto markPass = [&frontier](int pass, std::vector<GridCell>& marks) {
     const Offset object = ObjectNeighbourOf(kStentifordTemplates[pass]);
     frontier->MarkPass(pass, [object](ThinningFrontier::Rows rows, std::int32_t c) {
       return rows[1 + object.dr][c + object.dc] == PIXEL_OBJECT;
     });
+    frontier->LastPassMarks(marks);
   };
   return ThinToTheEnd(std::move(grid), run, markPass, [&frontier] { return frontier->Sweep(); });
 }

@@ -117,6 +117,7 @@ std::int64_t ThinningFrontier::Sweep() {
     // Marks the grid came with may lie anywhere, the outermost cells included.
     strayMarks_ = false;
     marked_.resize(0);
+    lastPassFirstMark_ = 0;
     const std::int64_t swept = SweepMarked(grid_);
     Seed();
     return swept;
@@ -125,7 +126,15 @@ std::int64_t ThinningFrontier::Sweep() {
   for (const Cell cell : marked_) Touch(cell);
   const auto swept = static_cast<std::int64_t>(marked_.size());
   marked_.resize(0);
+  lastPassFirstMark_ = 0;
   return swept;
+}
+
+void ThinningFrontier::LastPassMarks(std::vector<GridCell>& marks) const {
+  marks.clear();
+  for (std::size_t i = lastPassFirstMark_; i < marked_.size(); ++i) {
+    marks.push_back({marked_[i].r, marked_[i].c});
+  }
 }
 
 }  // namespace ostrelo

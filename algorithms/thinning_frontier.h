@@ -36,6 +36,7 @@
 
 #include "algorithms/pixel_grid.h"
 #include "algorithms/ring_code.h"
+#include "algorithms/worker_context.h"
 
 namespace ostrelo {
 
@@ -60,6 +61,9 @@ class ThinningFrontier {
   // Turns the marks into background and returns how many there were.
   std::int64_t Sweep();
 
+  // Replaces `marks` with the cells the last MarkPass marked.
+  void LastPassMarks(std::vector<GridCell>& marks) const;
+
  private:
   struct Cell {
     std::uint16_t r;
@@ -73,6 +77,7 @@ class ThinningFrontier {
     void Allocate(std::size_t pixels) { cells_ = std::make_unique_for_overwrite<Cell[]>(pixels); }
     void Append(Cell cell) { cells_[size_++] = cell; }
     Cell& operator[](std::size_t i) { return cells_[i]; }
+    const Cell& operator[](std::size_t i) const { return cells_[i]; }
     std::size_t size() const { return size_; }
     void resize(std::size_t size) { size_ = size; }
     Cell* begin() { return cells_.get(); }
@@ -102,6 +107,7 @@ class ThinningFrontier {
   std::unique_ptr<std::uint8_t[]> waitsFor_;
   CellList waiting_;  // each pixel once, while its byte is not 0
   CellList marked_;   // since the last sweep
+  std::size_t lastPassFirstMark_ = 0;
   bool strayMarks_ = false;    // the grid came with marks of its own
 };
 
@@ -109,6 +115,7 @@ template <class AlsoHolds>
 void ThinningFrontier::MarkPass(int pass, AlsoHolds alsoHolds) {
   const auto bit = static_cast<std::uint8_t>(1U << pass);
   const std::size_t firstMark = marked_.size();
+  lastPassFirstMark_ = firstMark;
   std::size_t kept = 0;
   for (const Cell cell : waiting_) {
     std::uint8_t& waits = waitsFor_[Index(cell)];

@@ -7,12 +7,44 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "algorithms/pixel_grid.h"
 
 namespace ostrelo {
 
 using Template = std::array<std::uint8_t, 9>;  // 3x3, row by row; cell 4 is the centre
+
+struct GridCell {
+  std::int32_t row = 0;
+  std::int32_t col = 0;
+};
+
+// The part of a run a frame belongs to: a thinning pass, or one of the
+// medial axis's three stages.
+enum class FrameStage : std::uint8_t { Thinning, Border, Distances, Skeleton };
+
+// What one publish changed since the previous one, so that a run's frames can
+// be kept as changes instead of whole grids.
+struct FrameChange {
+  enum class Kind : std::uint8_t {
+    // Any cell may differ: the grid is taken as it stands.
+    Whole,
+    // `cells` turned from object to marked; when `swept`, every cell marked
+    // before (in the grid as it came, too) turned into background first.
+    Marks,
+    // `cells` holds the one cell measured, whose distance before the stretch
+    // is `distance`; every measured cell is shown stretched by `stretch`.
+    // The map starts blank (all 255) at the stage's first cell.
+    Distance,
+  };
+  Kind kind = Kind::Whole;
+  FrameStage stage = FrameStage::Thinning;
+  std::span<const GridCell> cells;
+  bool swept = false;
+  std::uint8_t distance = 0;
+  unsigned stretch = 1;
+};
 
 class WorkerContext {
  public:
@@ -22,11 +54,13 @@ class WorkerContext {
   virtual void WorkerBegin() = 0;
   // Pauses until the user releases one step, unless fast forward is on.
   virtual void WaitForStep() = 0;
-  // Shows `grid` in the working image and clears "Avanzar".
-  virtual void PublishGrid(const PixelGrid& grid) = 0;
+  // Shows `grid` in the working image and clears "Avanzar". `change` says
+  // how it differs from the grid of the previous publish; the grid need not
+  // stay unchanged after the call.
+  virtual void PublishGrid(const PixelGrid& grid, const FrameChange& change) = 0;
   // Ends the run: takes the grid, shows the end message; returns its answer.
   virtual int WorkerEnd(GridPtr grid) = 0;
-  // Zero-time-out test of "Detener".
+  // Zero-time-out test of "Detener": the user's stop, nothing else.
   virtual bool StopRequested() = 0;
 
   // Shows a pass's template in the progress dialog.

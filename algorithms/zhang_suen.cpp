@@ -18,6 +18,7 @@
 #include <array>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "algorithms/ring_code.h"
 #include "algorithms/thinning_frontier.h"
@@ -45,22 +46,30 @@ bool ShouldDelete(Pass pass, const PixelGrid& grid, std::int32_t r, std::int32_t
          && DirectionHolds(pass, grid, r, c);      // condition 3
 }
 
-void ScanPass(Pass pass, PixelGrid& grid) {
+void ScanPass(Pass pass, PixelGrid& grid, std::vector<GridCell>& marks) {
+  marks.clear();
   for (std::int32_t r = 1; r < grid.rows - 1; ++r) {
     for (std::int32_t c = 1; c < grid.cols - 1; ++c) {
-      if (ShouldDelete(pass, grid, r, c)) MarkPixel(grid, r, c);
+      if (ShouldDelete(pass, grid, r, c)) {
+        MarkPixel(grid, r, c);
+        marks.push_back({r, c});
+      }
     }
   }
 }
 
 // The run loop, whichever way the passes find their pixels. A pass is one
-// Step: it marks, shows the marks, and sweeps them.
+// Step: it marks, shows the marks, and sweeps them. markPass(pass, marks)
+// lists the cells it marked.
 template <class MarkPass, class Sweep>
 int ThinToTheEnd(GridPtr grid, WorkerContext& run, MarkPass markPass, Sweep sweep) {
+  std::vector<GridCell> marks;
+  bool swept = false;  // every publish but the first follows a sweep
   auto runPass = [&](Pass pass) {
     run.WaitForStep();
-    markPass(pass);
-    run.PublishGrid(*grid);
+    markPass(pass, marks);
+    run.PublishGrid(*grid, {.kind = FrameChange::Kind::Marks, .cells = marks, .swept = swept});
+    swept = true;
     // The sweep also counts marks the grid held before the run, so those
     // alone give the other pass its turn.
     return sweep();
@@ -90,7 +99,8 @@ const std::array<RingTable, 2>& PassTables() {
 int ScanToTheEnd(GridPtr grid, WorkerContext& run) {
   PixelGrid& cells = *grid;
   return ThinToTheEnd(
-      std::move(grid), run, [&cells](Pass pass) { ScanPass(pass, cells); }, [&cells] { return SweepMarked(cells); });
+      std::move(grid), run, [&cells](Pass pass, std::vector<GridCell>& marks) { ScanPass(pass, cells, marks); },
+      [&cells] { return SweepMarked(cells); });
 }
 
 }  // namespace
@@ -113,7 +123,11 @@ int ZhangSuenThread(GridPtr grid, WorkerContext& run) {
   std::unique_ptr<ThinningFrontier> frontier = ThinningFrontier::For(*grid, PassTables());
   if (!frontier) return ScanToTheEnd(std::move(grid), run);
   return ThinToTheEnd(
-      std::move(grid), run, [&frontier](Pass pass) { frontier->MarkPass(static_cast<int>(pass)); },
+      std::move(grid), run,
+      [&frontier](Pass pass, std::vector<GridCell>& marks) {
+        frontier->MarkPass(static_cast<int>(pass));
+        frontier->LastPassMarks(marks);
+      },
       [&frontier] { return frontier->Sweep(); });
 }
 

@@ -14,7 +14,7 @@ class FreeRunningContext : public WorkerContext {
 
   void WorkerBegin() override {}
   void WaitForStep() override {}
-  void PublishGrid(const PixelGrid&) override { ++publishes; }
+  void PublishGrid(const PixelGrid&, const FrameChange&) override { ++publishes; }
   int WorkerEnd(GridPtr) override { return 0; }
   bool StopRequested() override { return false; }
   void ShowTemplate(const Template&) override {}

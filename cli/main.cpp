@@ -15,6 +15,7 @@
 #include <functional>
 #include <new>
 #include <optional>
+#include <string>
 #include <utility>
 #include <system_error>
 
@@ -66,16 +67,27 @@ std::optional<std::chrono::steady_clock::duration> RunToEnd(RunControl& run, int
   return std::chrono::steady_clock::now() - start;
 }
 
-// `extraFields`: more "key":value pairs, each led by a comma.
+// ,"marked_per_frame":[...] for a thinning run, else nothing.
+std::string MarkedPerFrame(const RunControl& run, int method) {
+  const auto history = run.History();
+  if (!history || (method != METHOD_STENTIFORD && method != METHOD_ZHANG_SUEN)) return {};
+  std::string list = ",\"marked_per_frame\":[";
+  const std::vector<FrameInfo> frames = history->AllInfo();
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    if (k > 0) list += ',';
+    list += std::to_string(frames[k].marked);
+  }
+  return list + ']';
+}
+
 void PrintStats(const BatchOptions& options, const ImageDocument& document, std::int64_t publishes,
-                std::int64_t objectBefore, std::int64_t objectAfter, double seconds,
-                const std::string& extraFields) {
+                std::int64_t objectBefore, std::int64_t objectAfter, double seconds, const std::string& extra) {
   std::printf(
       "{\"method\":\"%s\",\"width\":%d,\"height\":%d,\"threshold\":%d,\"publishes\":%lld,"
       "\"object_before\":%lld,\"object_after\":%lld,\"seconds\":%.6f%s}\n",
       options.methodName.c_str(), document.Width(), document.Height(), options.threshold,
       static_cast<long long>(publishes), static_cast<long long>(objectBefore),
-      static_cast<long long>(objectAfter), seconds, extraFields.c_str());
+      static_cast<long long>(objectAfter), seconds, extra.c_str());
 }
 
 int RunBatch(const BatchOptions& options) {
@@ -103,6 +115,7 @@ int RunBatch(const BatchOptions& options) {
   if (frames) writeFrame = [&frames] { frames->WriteNext(); };
   HeadlessUiPort port(std::move(writeFrame));
   RunControl run(document, port);
+  run.KeepEveryFrame(options.animation.has_value());  // the animation reads the run back
 
   ImageStore picture;
   const PictureLoad load = LoadPictureFile(options.input, picture);
@@ -142,13 +155,13 @@ int RunBatch(const BatchOptions& options) {
   }
   std::string extraFields;
   if (options.animation) {
-    const AnimationOutcome animation = WriteAnimation(options, fileMode);
+    const AnimationOutcome animation = WriteAnimation(run, options, fileMode);
     if (animation.failure) return Fail(*animation.failure);
     extraFields += "," + AnimationFramesField(animation.framesWritten);
   }
   if (options.stats) {
     PrintStats(options, document, run.PublishCount(), objectBefore, CountObjectPixels(document), seconds,
-               extraFields);
+               MarkedPerFrame(run, options.method) + extraFields);
   }
   return 0;
 }

@@ -6,6 +6,8 @@
 // or overwrites it first checks that it matches the loaded header.
 #include "core/image_document.h"
 
+#include <algorithm>
+
 #include "core/threshold.h"
 
 namespace ostrelo {
@@ -83,6 +85,21 @@ std::optional<Palette> ImageDocument::DisplayPalette() const {
 void ImageDocument::WriteWorkingImage(const std::function<void(std::uint8_t* pixels)>& writer) {
   Lock lock(mutex_);
   if (MatchesStore(workingImage_, store_)) writer(workingImage_->data());
+}
+
+bool ImageDocument::WriteFrame(const std::vector<std::uint8_t>& pixels, bool greyPalette) {
+  Lock lock(mutex_);
+  if (!MatchesStore(workingImage_, store_) || !displayPalette_ || pixels.size() != workingImage_->size()) {
+    return false;
+  }
+  std::copy(pixels.begin(), pixels.end(), workingImage_->begin());
+  if (greyPalette) {
+    SetGreyPalette(&*displayPalette_);
+  } else {
+    SetBinaryPalette(&*displayPalette_);
+  }
+  greyPalette_ = greyPalette;
+  return true;
 }
 
 void ImageDocument::UseGreyPalette() {

@@ -42,6 +42,9 @@ class ImageDocument {
   // Overwrites the working image with width x height bytes (a published grid).
   // Ignored when there is no working image or the size differs.
   void WriteWorkingImage(const std::function<void(std::uint8_t* pixels)>& writer);
+  // Overwrites the working image and installs the palette of one frame, in
+  // one lock; false when the sizes differ or there is no working image.
+  bool WriteFrame(const std::vector<std::uint8_t>& pixels, bool greyPalette);
   void UseGreyPalette();
   void UseBinaryPalette();
   // Whether the grey ramp is installed; thresholding installs black-and-white.

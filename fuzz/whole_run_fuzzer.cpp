@@ -69,7 +69,7 @@ class FreeRun : public WorkerContext {
 
   void WorkerBegin() override {}
   void WaitForStep() override {}
-  void PublishGrid(const PixelGrid& grid) override {
+  void PublishGrid(const PixelGrid& grid, const FrameChange&) override {
     lastPublished.resize(static_cast<std::size_t>(grid.rows) * grid.cols);
     GridToBuffer(&grid, lastPublished.data());
   }

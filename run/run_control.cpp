@@ -12,6 +12,7 @@
 // worker whose events the first one would then overwrite.
 #include "run/run_control.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <new>
@@ -108,6 +109,7 @@ void RunControl::SetUiState(int state) {
       break;
     case STATE_LOADED:
     case STATE_LOAD_FAILED:
+      ForgetHistory();
       document_.Binarize();
       port_.RedrawView();
       break;
@@ -138,15 +140,38 @@ void RunControl::StartWorker() {
   }
   ReapFinishedWorkers();
 
-  // Without a grid or a worker the controls stay in STATE_START with
-  // "Iniciado" clear, so the next Step tries anew.
+  // Without a grid, a history or a worker the controls stay in STATE_START
+  // with "Iniciado" clear, so the next Step tries anew.
+  const int method = selectedMethod_.load();
   GridPtr grid = GridFromWorkingImage();
-  const bool started = grid && LaunchMethod(selectedMethod_.load(), std::move(grid));
+  std::shared_ptr<RunHistory> history = grid ? StartHistory(method) : nullptr;
+  {
+    std::lock_guard lock(historyMutex_);
+    history_ = history;
+    earlierFrameShown_.reset();
+  }
+  workerHistory_ = std::move(history);
+  const bool started = grid && workerHistory_ && LaunchMethod(method, std::move(grid));
   if (!started) {
     std::lock_guard lock(pauseMutex_);
     runActive_ = false;
   }
   pauseChanged_.notify_all();
+}
+
+std::shared_ptr<RunHistory> RunControl::StartHistory(int method) const {
+  const RunHistory::Keep keep = keepEveryFrame_.load() ? RunHistory::Keep::EveryFrame : RunHistory::Keep::NewestOnly;
+  std::unique_ptr<RunHistory> history;
+  document_.ReadImage([&](const BmpInfoHeader& header, const std::uint8_t* pixels, const Palette&) {
+    history = RunHistory::Start(method, header.biWidth, header.biHeight, pixels, keep);
+  });
+  return history;
+}
+
+void RunControl::ForgetHistory() {
+  std::lock_guard lock(historyMutex_);
+  history_.reset();
+  earlierFrameShown_.reset();
 }
 
 bool RunControl::LaunchMethod(int method, GridPtr grid) {
@@ -235,7 +260,7 @@ bool RunControl::WaitUntilPausedOrEnded() {
 }
 
 void RunControl::WorkerBegin() {
-  owedGrid_ = nullptr;
+  owesFrame_ = false;
   owedTemplate_.reset();
   showEveryPublish_ = port_.NeedsEveryPublish();
   lastShown_ = std::chrono::steady_clock::now();
@@ -264,14 +289,11 @@ void RunControl::WaitForStep() {
 }
 
 bool RunControl::MayLeaveUnshown(std::chrono::steady_clock::time_point lastShown) const {
-  // Once "Detener" is set every publish is shown, so a stopped run ends on
-  // exactly the image its last publish showed.
-  return !showEveryPublish_ && avanzarFinal_.IsSet() && !detener_.IsSet() &&
-         std::chrono::steady_clock::now() - lastShown < kFrameInterval;
+  return !showEveryPublish_ && avanzarFinal_.IsSet() && std::chrono::steady_clock::now() - lastShown < kFrameInterval;
 }
 
 void RunControl::ShowGrid(const PixelGrid& grid) {
-  owedGrid_ = nullptr;
+  owesFrame_ = false;
   lastShown_ = std::chrono::steady_clock::now();
   if (grid.rows == document_.Height() && grid.cols == document_.Width()) {
     document_.WriteWorkingImage([&grid](std::uint8_t* pixels) { GridToBuffer(&grid, pixels); });
@@ -279,14 +301,28 @@ void RunControl::ShowGrid(const PixelGrid& grid) {
   port_.InvalidateView();
 }
 
+// The palette is left as it is: every switch shows the owed frame first, so
+// the one installed is the newest frame's.
 void RunControl::ShowOwedGrid() {
-  if (owedGrid_ != nullptr) ShowGrid(*owedGrid_);
+  if (!owesFrame_) return;
+  owesFrame_ = false;
+  lastShown_ = std::chrono::steady_clock::now();
+  const std::size_t frames = workerHistory_->FrameCount();
+  if (frames > 0 && workerHistory_->RenderFrame(frames - 1, owedFrame_)) {
+    document_.WriteWorkingImage([this](std::uint8_t* pixels) {
+      std::copy(owedFrame_.pixels.begin(), owedFrame_.pixels.end(), pixels);
+    });
+  }
+  port_.InvalidateView();
 }
 
-void RunControl::PublishGrid(const PixelGrid& grid) {
+void RunControl::PublishGrid(const PixelGrid& grid, const FrameChange& change) {
   ++publishCount_;
-  if (MayLeaveUnshown(lastShown_)) {
-    owedGrid_ = &grid;
+  // A history that ran out of memory cannot render what is owed: every
+  // publish is then shown as it comes.
+  const bool kept = workerHistory_->Append(grid, change, document_.UsesGreyPalette());
+  if (kept && MayLeaveUnshown(lastShown_)) {
+    owesFrame_ = true;
   } else {
     ShowGrid(grid);
   }
@@ -297,13 +333,8 @@ void RunControl::PublishGrid(const PixelGrid& grid) {
 }
 
 int RunControl::WorkerEnd(GridPtr grid) {
-  // The bodies end right after publishing their run grid, or owing nothing;
-  // any other owed grid may be gone already, and the run grid is the best
-  // image left.
-  if (owedGrid_ != nullptr) {
-    if (grid) ShowGrid(*grid);
-    owedGrid_ = nullptr;
-  }
+  // A run ends on its last publish, whatever its grid became after it.
+  ShowOwedGrid();
   owedTemplate_.reset();  // the progress window goes away with the run
   port_.ShowProgressDialog(false);
   grid.reset();
@@ -319,8 +350,7 @@ int RunControl::WorkerEnd(GridPtr grid) {
 }
 
 bool RunControl::StopRequested() {
-  if (closing_.load()) return true;
-  return detener_.IsSet() && owedGrid_ == nullptr;
+  return closing_.load() || detener_.IsSet();
 }
 
 void RunControl::ShowTemplate(const Template& cells) {
@@ -369,6 +399,10 @@ bool RunControl::RunInProgress() const {
 
 void RunControl::OnStep() {
   if (!document_.HasImage()) return;
+  if (const std::optional<std::size_t> shown = EarlierFrameShown()) {
+    ShowFrame(*shown + 1);  // the worker stays where it is
+    return;
+  }
   if (!RunInProgress()) {
     SetUiState(STATE_START);
   } else {
@@ -378,6 +412,7 @@ void RunControl::OnStep() {
 
 void RunControl::OnFastForward() {
   if (!iniciado_.IsSet()) return;
+  ShowNewestFrame();
   std::lock_guard lock(fastForwardMutex_);
   SetUiState(STATE_RUNNING);
   avanzarFinal_.Set();
@@ -386,6 +421,7 @@ void RunControl::OnFastForward() {
 
 void RunControl::OnStop() {
   if (!iniciado_.IsSet() || !document_.HasImage()) return;
+  ShowNewestFrame();  // the worker goes on from there
   detener_.Set();
   SetUiState(STATE_FINISHED);
 }
@@ -393,6 +429,51 @@ void RunControl::OnStop() {
 void RunControl::OnRestart() {
   if (RunInProgress() || !document_.HasImage()) return;
   SetUiState(STATE_LOADED);
+}
+
+void RunControl::OnStepBack() {
+  const std::shared_ptr<const RunHistory> history = History();
+  if (!history) return;
+  const std::size_t frames = history->FrameCount();
+  const std::size_t shown = EarlierFrameShown().value_or(frames == 0 ? 0 : frames - 1);
+  if (shown > 0) ShowFrame(shown - 1);
+}
+
+std::shared_ptr<const RunHistory> RunControl::History() const {
+  std::lock_guard lock(historyMutex_);
+  return history_;
+}
+
+std::optional<std::size_t> RunControl::EarlierFrameShown() const {
+  std::lock_guard lock(historyMutex_);
+  return earlierFrameShown_;
+}
+
+bool RunControl::ShowFrame(std::size_t index) {
+  const std::shared_ptr<const RunHistory> history = History();
+  if (!history || StepInProgress()) return false;
+  const std::size_t frames = history->FrameCount();
+  FrameImage frame;
+  if (index >= frames || !history->RenderFrame(index, frame)) return false;
+  if (!document_.WriteFrame(frame.pixels, frame.grey)) return false;
+  {
+    std::lock_guard lock(historyMutex_);
+    if (history_ != history) return false;  // a new run began meanwhile
+    if (index + 1 == frames) {
+      earlierFrameShown_.reset();
+    } else {
+      earlierFrameShown_ = index;
+    }
+  }
+  port_.InvalidateView();
+  return true;
+}
+
+void RunControl::ShowNewestFrame() {
+  const std::shared_ptr<const RunHistory> history = History();
+  if (!history || !EarlierFrameShown()) return;
+  const std::size_t frames = history->FrameCount();
+  if (frames > 0) ShowFrame(frames - 1);
 }
 
 bool RunControl::OpenAllowed() const { return !RunInProgress(); }

@@ -7,12 +7,16 @@
 // only tests them; the worker waits on "Avanzar" in WaitForStep and nowhere
 // else. All window changes go through the UiPort.
 //
-// Under fast forward most published grids would be overwritten before anyone
-// could see them, so their copy into the working image is left out: the
-// worker copies at most one grid per frame interval, and owes the window the
-// last published grid until it pauses, ends a stage, switches the palette or
-// ends the run, where it copies it. Every publish still counts and still
-// clears "Avanzar".
+// Every publish goes into the run's history (every frame for the window, the
+// newest only for a batch run). Under fast forward most published grids would
+// be overwritten before anyone could see them, so their copy into the working
+// image is left out: the worker copies at most one grid per frame interval,
+// and owes the window the newest frame until it pauses, ends a stage,
+// switches the palette or ends the run, where it renders it from the history.
+// Every publish still counts and still clears "Avanzar".
+//
+// While the worker waits at a pause, or once the run has ended, the window
+// may show any earlier frame of the history in the working image.
 #pragma once
 
 #include <atomic>
@@ -20,6 +24,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -27,6 +32,7 @@
 #include "algorithms/worker_context.h"
 #include "core/image_document.h"
 #include "run/manual_reset_event.h"
+#include "run/run_history.h"
 #include "run/ui_port.h"
 
 namespace ostrelo {
@@ -68,6 +74,9 @@ class RunControl : private WorkerContext {
   void OnFastForward();
   void OnStop();
   void OnRestart();
+  // Shows the frame before the one shown, while the worker waits at a pause
+  // or after the run; does nothing at the first frame.
+  void OnStepBack();
   // The guard of the open command: false while a run is in progress or starting.
   bool OpenAllowed() const;
 
@@ -79,6 +88,20 @@ class RunControl : private WorkerContext {
   // A run is in progress and its worker is not waiting at a pause: the
   // working image may change at any moment.
   bool StepInProgress() const;
+
+  // Whether the next runs keep every frame, so the window can go back
+  // (otherwise only the newest, enough for a batch run).
+  void KeepEveryFrame(bool keep) { keepEveryFrame_.store(keep); }
+  // The frames of the current run, from its first Step until Restart, a new
+  // load or a new run; null before any.
+  std::shared_ptr<const RunHistory> History() const;
+  // The frame the working image shows, when it is an earlier one than the
+  // newest; nothing while it follows the run.
+  std::optional<std::size_t> EarlierFrameShown() const;
+  // Shows frame `index` (0-based) of the history in the working image, with
+  // its palette. Refused (false) while the worker is not waiting at a pause,
+  // or for a frame the history cannot render.
+  bool ShowFrame(std::size_t index);
 
   // For the window's closing: stop the run, stop serving the worker's window
   // requests and join every worker. Idempotent; the destructor calls it.
@@ -98,7 +121,7 @@ class RunControl : private WorkerContext {
   // WorkerContext, called on the worker thread.
   void WorkerBegin() override;
   void WaitForStep() override;
-  void PublishGrid(const PixelGrid& grid) override;
+  void PublishGrid(const PixelGrid& grid, const FrameChange& change) override;
   int WorkerEnd(GridPtr grid) override;
   bool StopRequested() override;
   void ShowTemplate(const Template& cells) override;
@@ -113,6 +136,10 @@ class RunControl : private WorkerContext {
   // Starts the worker body of `method` on a thread of its own; false when no
   // worker started.
   bool LaunchMethod(int method, GridPtr grid);
+  // A history for a run of `method` on the working image; null when memory
+  // runs out.
+  std::shared_ptr<RunHistory> StartHistory(int method) const;
+  void ForgetHistory();
   template <typename Body>
   bool LaunchWorker(Body body);
   void ReapFinishedWorkers();
@@ -124,8 +151,10 @@ class RunControl : private WorkerContext {
   bool MayLeaveUnshown(std::chrono::steady_clock::time_point lastShown) const;
   // Worker thread: copies `grid` into the working image and asks for a paint.
   void ShowGrid(const PixelGrid& grid);
-  // Worker thread: copies the grid whose publish was left unshown, if any.
+  // Worker thread: renders the newest frame when its publish was left unshown.
   void ShowOwedGrid();
+  // The window shows the newest frame again, if it showed an earlier one.
+  void ShowNewestFrame();
   // Worker thread: shows a pass's template and when it did.
   void ShowTemplateNow(const Template& cells);
   // Worker thread: shows the template whose request was left out, if any.
@@ -148,17 +177,13 @@ class RunControl : private WorkerContext {
   std::mutex fastForwardMutex_;
 
   // The worker's record of what the window shows; only the worker thread
-  // touches it. The owed grid is the last one published when its copy was
-  // left out. The bodies publish their run grid or a stage's work grid and
-  // keep it alive and unchanged until their next pause, stage end, palette
-  // switch, end or publish, which is where the pointer is read. The one
-  // exception is a thinning pass, which sweeps its marks right after its
-  // publish: a thinning run under fast forward never pauses again, and ends
-  // by itself only after a sweep that found no mark, but a stop would end it
-  // on the swept grid. The stop test therefore waits until nothing is owed;
-  // the next publish settles that, as every publish is copied once
-  // "Detener" is set.
-  const PixelGrid* owedGrid_ = nullptr;
+  // touches it. A publish left out of the working image is owed until the
+  // worker pauses, ends a stage, switches the palette or ends, and is then
+  // rendered from the history, so a method may change its grids right after
+  // a publish.
+  std::shared_ptr<RunHistory> workerHistory_;
+  bool owesFrame_ = false;
+  FrameImage owedFrame_;
   std::chrono::steady_clock::time_point lastShown_;
   // The same for the progress window's template, which costs a round trip to
   // the window thread: under fast forward it changes at most once a frame.
@@ -174,6 +199,12 @@ class RunControl : private WorkerContext {
   std::condition_variable pauseChanged_;
   bool runActive_ = false;
   bool workerPaused_ = false;
+
+  std::atomic<bool> keepEveryFrame_{false};
+  // The history readers get, and the earlier frame the window shows.
+  mutable std::mutex historyMutex_;
+  std::shared_ptr<RunHistory> history_;
+  std::optional<std::size_t> earlierFrameShown_;
 
   // One thread per run; a finished run's thread may still be in its end
   // message box while the next run starts. Nodes never move, so a thread can

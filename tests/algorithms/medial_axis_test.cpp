@@ -74,7 +74,7 @@ class LastMapContext : public RecordingContext {
  public:
   GridPtr lastDistanceMap;
 
-  void PublishGrid(const PixelGrid& grid) override {
+  void PublishGrid(const PixelGrid& grid, const FrameChange&) override {
     if (!events.empty() && events.back() == "grey") {
       if (!lastDistanceMap) lastDistanceMap = CreateGrid(grid.rows, grid.cols);
       CopyGrid(&grid, lastDistanceMap.get());

@@ -287,7 +287,7 @@ class FingerprintContext : public test::RecordingContext {
  public:
   std::vector<std::size_t> fingerprints;
 
-  void PublishGrid(const PixelGrid& grid) override {
+  void PublishGrid(const PixelGrid& grid, const FrameChange&) override {
     events.push_back("publish");
     std::string bytes;
     for (std::int32_t r = 0; r < grid.rows; ++r) bytes.append(reinterpret_cast<const char*>(grid[r]), grid.cols);

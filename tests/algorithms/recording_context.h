@@ -20,6 +20,8 @@ class RecordingContext : public WorkerContext {
   std::vector<std::vector<std::string>> published;  // each published grid as a picture
   std::vector<GridPtr> publishedGrids;            // raw copies, for grey values
   std::vector<Template> templates;
+  std::vector<FrameChange> changes;  // as reported, `cells` copied into changedCells
+  std::vector<std::vector<GridCell>> changedCells;
   GridPtr finalGrid;
   int stopTests = 0;
   int waits = 0;
@@ -29,8 +31,11 @@ class RecordingContext : public WorkerContext {
     ++waits;
     events.push_back("wait");
   }
-  void PublishGrid(const PixelGrid& grid) override {
+  void PublishGrid(const PixelGrid& grid, const FrameChange& change) override {
     events.push_back("publish");
+    changedCells.emplace_back(change.cells.begin(), change.cells.end());
+    changes.push_back(change);
+    changes.back().cells = {};
     published.push_back(Picture(grid));
     GridPtr copy = CreateGrid(grid.rows, grid.cols);
     CopyGrid(&grid, copy.get());

@@ -273,6 +273,20 @@ TEST_P(BatchMethod, WritesTheRunsResultItsFramesAndItsFigures) {
   ASSERT_TRUE(LoadBmpFile(frames / lastName, lastFrame));
   EXPECT_EQ(firstFrame.pixels, reference.publishes.front());
   EXPECT_EQ(lastFrame.pixels, written.pixels);
+
+  // The thinning methods list how many pixels each publish marked.
+  const std::size_t list = stats.find("\"marked_per_frame\":[");
+  if (method.method != METHOD_STENTIFORD && method.method != METHOD_ZHANG_SUEN) {
+    EXPECT_EQ(list, std::string::npos);
+    return;
+  }
+  ASSERT_NE(list, std::string::npos);
+  RecordingContext context;
+  RunMethodBody(method.method, Grid(kCross), context);
+  std::string expected;
+  for (const auto& marks : context.changedCells) expected += (expected.empty() ? "" : ",") + std::to_string(marks.size());
+  const std::size_t open = stats.find('[', list);
+  EXPECT_EQ(stats.substr(open + 1, stats.find(']', open) - open - 1), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, BatchMethod, testing::ValuesIn(kMethods), [](const auto& info) {

@@ -1,0 +1,324 @@
+// The run history: every publish of a run as the cells it changed, with
+// keyframes, and the newest frame kept whole.
+//
+// Why a frame rebuilt from the changes is the image its publish showed: each
+// method reports, with a publish, every cell it changed since the previous
+// one (a thinning pass's marks and whether the marks before were swept; the
+// distance stage's one measured cell and its stretch; any other publish as a
+// whole grid). Applying those to the previous frame gives the grid as
+// published. The distance stage keeps its cells unstretched, since one new
+// largest distance changes every shown cell; the stretch is applied when a
+// frame is rendered, with the same rule the method applies.
+#include "run/run_history.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+#include "algorithms/medial_axis.h"
+
+namespace ostrelo {
+namespace {
+
+// Keyframes come every image's worth of changed cells (at least this many),
+// so a render applies at most about one image of changes.
+constexpr std::int64_t kLeastKeyframeSpacing = 4096;
+
+std::int64_t CountObject(const std::uint8_t* cells, std::size_t size) {
+  return std::count(cells, cells + size, PIXEL_OBJECT);
+}
+
+}  // namespace
+
+template <typename T>
+void RunHistory::BlockArray<T>::PushBack(T value) {
+  if ((size_ >> kShift) == blocks_.size()) blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlock));
+  blocks_[size_ >> kShift][size_ & kMask] = value;
+  ++size_;
+}
+
+RunHistory::RunHistory(int method, std::int32_t width, std::int32_t height, Keep keep)
+    : method_(method), width_(width), height_(height), keep_(keep) {}
+
+std::unique_ptr<RunHistory> RunHistory::Start(int method, std::int32_t width, std::int32_t height,
+                                              const std::uint8_t* pixels, Keep keep) {
+  if (width < 0 || height < 0) return nullptr;
+  const std::uint64_t cells = std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height);
+  if (cells > std::numeric_limits<std::uint32_t>::max()) return nullptr;
+  if (cells > 0 && pixels == nullptr) return nullptr;
+  try {
+    std::unique_ptr<RunHistory> history(new RunHistory(method, width, height, keep));
+    history->newest_.assign(pixels, pixels + cells);
+    history->objectLeft_ = CountObject(history->newest_.data(), history->newest_.size());
+    return history;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+bool RunHistory::Append(const PixelGrid& grid, const FrameChange& change, bool grey) {
+  std::lock_guard lock(mutex_);
+  ++frames_;
+  if (broken_) return false;
+  try {
+    AppendLocked(grid, change, grey);
+    return true;
+  } catch (const std::bad_alloc&) {
+    Break();
+    return false;
+  }
+}
+
+void RunHistory::Break() {
+  broken_ = true;
+  segments_.clear();
+  records_.clear();
+  keyframes_.clear();
+  changedCells_.Clear();
+  changedValues_.Clear();
+  stretches_.Clear();
+  markedCells_.clear();
+  markedCells_.shrink_to_fit();
+}
+
+void RunHistory::AppendLocked(const PixelGrid& grid, const FrameChange& change, bool grey) {
+  const std::size_t frame = frames_ - 1;
+  if (grid.rows != height_ || grid.cols != width_) throw std::bad_alloc();  // nothing sound to keep
+  const bool distances = change.kind == FrameChange::Kind::Distance;
+  const bool startsSegment = segments_.empty() || segments_.back().stage != change.stage ||
+                             segments_.back().grey != grey || segments_.back().distances != distances;
+  if (startsSegment) {
+    segments_.push_back({frame, changedCells_.Size(), change.stage, grey, distances, records_.size(),
+                         stretches_.Size()});
+  }
+
+  switch (change.kind) {
+    case FrameChange::Kind::Whole: {
+      GridToBuffer(&grid, newest_.data());
+      markedListKnown_ = false;
+      objectLeft_ = CountObject(newest_.data(), newest_.size());
+      if (KeepsAll()) keyframes_.push_back({frame, newest_});
+      changesSinceKeyframe_ = 0;
+      records_.push_back({changedCells_.Size(), static_cast<std::int64_t>(CellCount()), 0, objectLeft_});
+      break;
+    }
+    case FrameChange::Kind::Marks: {
+      if (KeepsAll() && (keyframes_.empty() || changesSinceKeyframe_ >= KeyframeSpacing())) {
+        keyframes_.push_back({frame, newest_});
+        changesSinceKeyframe_ = 0;
+      }
+      std::int64_t changed = 0;
+      if (!markedListKnown_) RebuildMarkedList();
+      if (change.swept) {
+        for (const std::uint32_t index : markedCells_) changed += SetCell(index, PIXEL_BACKGROUND);
+        markedCells_.clear();
+      }
+      for (const GridCell cell : change.cells) {
+        const std::uint32_t index = IndexOf(cell);
+        changed += SetCell(index, PIXEL_MARKED);
+        markedCells_.push_back(index);
+      }
+      records_.push_back({changedCells_.Size(), changed, static_cast<std::int64_t>(change.cells.size()), objectLeft_});
+      break;
+    }
+    case FrameChange::Kind::Distance: {
+      if (startsSegment) {
+        std::fill(newest_.begin(), newest_.end(), PIXEL_BACKGROUND);
+        markedListKnown_ = false;
+        if (KeepsAll()) keyframes_.push_back({frame, {}});
+        changesSinceKeyframe_ = 0;
+      } else if (KeepsAll() && changesSinceKeyframe_ >= KeyframeSpacing()) {
+        keyframes_.push_back({frame, newest_});
+        changesSinceKeyframe_ = 0;
+      }
+      // Exactly one cell per frame, so a frame's changes are found by its number.
+      const std::uint32_t index = change.cells.empty() ? 0 : IndexOf(change.cells.front());
+      newest_[index] = change.distance;
+      RecordChange(index, change.distance);
+      newestStretch_ = change.stretch;
+      if (KeepsAll()) stretches_.PushBack(static_cast<std::uint8_t>(change.stretch));
+      break;
+    }
+  }
+}
+
+std::uint32_t RunHistory::IndexOf(GridCell cell) const {
+  return static_cast<std::uint32_t>(cell.row) * static_cast<std::uint32_t>(width_) +
+         static_cast<std::uint32_t>(cell.col);
+}
+
+int RunHistory::SetCell(std::uint32_t index, std::uint8_t value) {
+  std::uint8_t& cell = newest_[index];
+  if (cell == value) return 0;
+  objectLeft_ += (value == PIXEL_OBJECT ? 1 : 0) - (cell == PIXEL_OBJECT ? 1 : 0);
+  cell = value;
+  RecordChange(index, value);
+  return 1;
+}
+
+void RunHistory::RecordChange(std::uint32_t index, std::uint8_t value) {
+  ++changedTotal_;
+  ++changesSinceKeyframe_;
+  if (!KeepsAll()) return;
+  changedCells_.PushBack(index);
+  changedValues_.PushBack(value);
+}
+
+void RunHistory::RebuildMarkedList() {
+  markedCells_.clear();
+  for (std::size_t i = 0; i < newest_.size(); ++i) {
+    if (newest_[i] == PIXEL_MARKED) markedCells_.push_back(static_cast<std::uint32_t>(i));
+  }
+  markedListKnown_ = true;
+}
+
+std::int64_t RunHistory::KeyframeSpacing() const {
+  return std::max<std::int64_t>(kLeastKeyframeSpacing, static_cast<std::int64_t>(CellCount()));
+}
+
+std::size_t RunHistory::SegmentIndexOf(std::size_t frame) const {
+  const auto after = std::upper_bound(segments_.begin(), segments_.end(), frame,
+                                      [](std::size_t f, const Segment& segment) { return f < segment.firstFrame; });
+  return static_cast<std::size_t>(after - segments_.begin()) - 1;
+}
+
+std::size_t RunHistory::ChangesEnd(std::size_t frame) const {
+  const Segment& segment = segments_[SegmentIndexOf(frame)];
+  const std::size_t offset = frame - segment.firstFrame;
+  if (segment.distances) return segment.firstChange + offset + 1;
+  return records_[segment.firstRecord + offset].changesEnd;
+}
+
+std::size_t RunHistory::ChangesBegin(std::size_t frame) const { return frame == 0 ? 0 : ChangesEnd(frame - 1); }
+
+unsigned RunHistory::StretchOf(std::size_t frame) const {
+  const Segment& segment = segments_[SegmentIndexOf(frame)];
+  if (!segment.distances) return 1;
+  if (frame + 1 == frames_) return newestStretch_;
+  return stretches_[segment.firstStretch + (frame - segment.firstFrame)];
+}
+
+void RunHistory::Stretch(std::vector<std::uint8_t>& cells, unsigned factor) {
+  for (std::uint8_t& cell : cells) cell = StretchedGrey(cell, factor);
+}
+
+void RunHistory::RenderLocked(std::size_t frame, std::vector<std::uint8_t>& cells) const {
+  auto keyframe = std::upper_bound(keyframes_.begin(), keyframes_.end(), frame,
+                                   [](std::size_t f, const Keyframe& key) { return f < key.frame; });
+  --keyframe;  // the first frame of a kept history always has a keyframe
+  if (keyframe->cells.empty()) {
+    cells.assign(CellCount(), PIXEL_BACKGROUND);
+  } else {
+    cells = keyframe->cells;
+  }
+  const std::size_t end = ChangesEnd(frame);
+  for (std::size_t i = ChangesBegin(keyframe->frame); i < end; ++i) cells[changedCells_[i]] = changedValues_[i];
+}
+
+bool RunHistory::RenderFrame(std::size_t index, FrameImage& out) const {
+  std::lock_guard lock(mutex_);
+  if (index >= frames_ || broken_) return false;
+  if (index + 1 != frames_ && !KeepsAll()) return false;
+  try {
+    if (index + 1 == frames_) {
+      out.pixels = newest_;
+    } else {
+      RenderLocked(index, out.pixels);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const Segment& segment = segments_[SegmentIndexOf(index)];
+  if (segment.distances) Stretch(out.pixels, StretchOf(index));
+  out.width = width_;
+  out.height = height_;
+  out.grey = segment.grey;
+  return true;
+}
+
+std::size_t RunHistory::FrameCount() const {
+  std::lock_guard lock(mutex_);
+  return frames_;
+}
+
+FrameInfo RunHistory::InfoLocked(std::size_t frame) const {
+  FrameInfo info;
+  if (frame >= frames_ || broken_) return info;
+  const Segment& segment = segments_[SegmentIndexOf(frame)];
+  info.publish = frame + 1;
+  info.stage = segment.stage;
+  info.grey = segment.grey;
+  const std::size_t offset = frame - segment.firstFrame;
+  if (segment.distances) {
+    info.changed = 1;
+    info.objectLeft = -1;
+    info.measured = static_cast<std::int64_t>(offset) + 1;
+    if (KeepsAll()) info.distance = changedValues_[segment.firstChange + offset];
+  } else {
+    const FrameRecord& record = records_[segment.firstRecord + offset];
+    info.changed = record.changed;
+    info.marked = record.marked;
+    info.objectLeft = record.objectLeft;
+  }
+  return info;
+}
+
+FrameInfo RunHistory::Info(std::size_t index) const {
+  std::lock_guard lock(mutex_);
+  return InfoLocked(index);
+}
+
+std::vector<FrameInfo> RunHistory::AllInfo() const {
+  std::lock_guard lock(mutex_);
+  std::vector<FrameInfo> all;
+  if (broken_) return all;
+  all.reserve(frames_);
+  for (std::size_t frame = 0; frame < frames_; ++frame) all.push_back(InfoLocked(frame));
+  return all;
+}
+
+std::vector<std::int64_t> RunHistory::DistanceHistogram(std::size_t index) const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::int64_t> counts;
+  if (index >= frames_ || broken_ || !KeepsAll()) return counts;
+  const Segment& segment = segments_[SegmentIndexOf(index)];
+  if (!segment.distances) return counts;
+  counts.assign(255, 0);
+  const std::size_t end = ChangesEnd(index);
+  for (std::size_t i = segment.firstChange; i < end; ++i) ++counts[changedValues_[i] % 255];
+  return counts;
+}
+
+bool RunHistory::KeepsEveryFrame() const {
+  std::lock_guard lock(mutex_);
+  return KeepsAll();
+}
+
+bool RunHistory::Broken() const {
+  std::lock_guard lock(mutex_);
+  return broken_;
+}
+
+std::size_t RunHistory::MemoryBytes() const {
+  std::lock_guard lock(mutex_);
+  std::size_t bytes = newest_.capacity() + markedCells_.capacity() * sizeof(std::uint32_t) +
+                      segments_.capacity() * sizeof(Segment) + records_.capacity() * sizeof(FrameRecord) +
+                      keyframes_.capacity() * sizeof(Keyframe) + changedCells_.Bytes() + changedValues_.Bytes() +
+                      stretches_.Bytes();
+  for (const Keyframe& keyframe : keyframes_) bytes += keyframe.cells.capacity();
+  return bytes;
+}
+
+std::size_t RunHistory::KeyframeBytes() const {
+  std::lock_guard lock(mutex_);
+  std::size_t bytes = 0;
+  for (const Keyframe& keyframe : keyframes_) bytes += keyframe.cells.capacity();
+  return bytes;
+}
+
+std::int64_t RunHistory::ChangedCells() const {
+  std::lock_guard lock(mutex_);
+  return changedTotal_;
+}
+
+}  // namespace ostrelo

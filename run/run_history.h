@@ -1,0 +1,186 @@
+// The frames of one run, kept as the changes each publish reported plus a few
+// whole images (keyframes), so any frame can be shown again, exported or
+// charted without the run keeping a grid per publish.
+//
+// A frame is what one publish shows: the working image bytes and whether the
+// grey palette is in use. Frame i (0-based) is publish i + 1.
+//
+// Layout: frames come in segments of one stage and one palette. The cells a
+// frame changed are stored as (cell index, new value), 5 bytes; a distance
+// step also stores its stretch factor, 1 byte more. Rendering a frame starts
+// from the last keyframe at or before it and applies the changes up to it; a
+// keyframe is taken at a whole-grid publish, and again whenever about one
+// image's worth of cells has changed since the last, which bounds both the
+// work of a render and the keyframes' memory.
+//
+// The distance stage keeps the distances before the stretch, since a new
+// largest distance restretches every cell shown; a render stretches them by
+// the frame's factor, as the method did.
+//
+// One worker appends; any thread reads. A history kept "newest only" (a run
+// nobody goes back in) still counts every frame and keeps the thinning
+// frames' figures, but renders only the newest frame.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "algorithms/pixel_grid.h"
+#include "algorithms/worker_context.h"
+
+namespace ostrelo {
+
+struct FrameImage {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::vector<std::uint8_t> pixels;  // the working image's layout: grid row r at r x width
+  bool grey = false;                 // shown with the grey ramp, not black-and-white
+};
+
+struct FrameInfo {
+  std::size_t publish = 0;  // 1-based
+  FrameStage stage = FrameStage::Thinning;
+  bool grey = false;
+  std::int64_t changed = 0;     // cells this publish changed (a whole grid: every cell)
+  std::int64_t marked = 0;      // thinning: cells this publish marked
+  std::int64_t objectLeft = 0;  // object cells (0) in the frame; -1 in the distance stage
+  std::int64_t measured = 0;    // distance stage: cells measured so far
+  std::uint8_t distance = 0;    // distance stage: the distance of the cell measured
+};
+
+class RunHistory {
+ public:
+  enum class Keep : std::uint8_t { EveryFrame, NewestOnly };
+
+  // A history of a run on `pixels` (width x height, the working image's
+  // layout); null when memory runs out or the image has more cells than a
+  // 32-bit index reaches. `method` is the run's method id, kept for readers.
+  static std::unique_ptr<RunHistory> Start(int method, std::int32_t width, std::int32_t height,
+                                           const std::uint8_t* pixels, Keep keep);
+  RunHistory(const RunHistory&) = delete;
+  RunHistory& operator=(const RunHistory&) = delete;
+
+  // Worker thread: the publish of `grid`, which `change` describes, shown
+  // with the grey palette when `grey`. False once memory has run out: the
+  // history then counts frames but renders none.
+  bool Append(const PixelGrid& grid, const FrameChange& change, bool grey);
+
+  std::size_t FrameCount() const;
+  // The exact image of frame `index`; false for an index past the end or a
+  // frame no longer kept.
+  bool RenderFrame(std::size_t index, FrameImage& out) const;
+  // Figures of frame `index`; a default FrameInfo past the end.
+  FrameInfo Info(std::size_t index) const;
+  // Every frame's figures, in one lock.
+  std::vector<FrameInfo> AllInfo() const;
+  // Distance stage: how many measured cells hold each distance (0..254) in
+  // frame `index`; empty outside the stage.
+  std::vector<std::int64_t> DistanceHistogram(std::size_t index) const;
+
+  int Method() const { return method_; }
+  std::int32_t Width() const { return width_; }
+  std::int32_t Height() const { return height_; }
+  bool KeepsEveryFrame() const;
+  // Memory ran out during an append: no frame renders any more.
+  bool Broken() const;
+  // What the history holds: keyframes, changes, the newest image and figures.
+  std::size_t MemoryBytes() const;
+  std::size_t KeyframeBytes() const;
+  // Cells changed over the whole run, as stored.
+  std::int64_t ChangedCells() const;
+
+ private:
+  RunHistory(int method, std::int32_t width, std::int32_t height, Keep keep);
+
+  struct Keyframe {
+    std::size_t frame = 0;            // the image before frame `frame`'s changes
+    std::vector<std::uint8_t> cells;  // empty: every cell background
+  };
+  struct Segment {
+    std::size_t firstFrame = 0;
+    std::size_t firstChange = 0;
+    FrameStage stage = FrameStage::Thinning;
+    bool grey = false;
+    bool distances = false;  // one change per frame, with its stretch factor
+    std::size_t firstRecord = 0;   // outside the distance stage: its first frame's record
+    std::size_t firstStretch = 0;  // in it: its first frame's stretch factor
+  };
+  // Figures of a frame outside the distance stage, and where its changes end.
+  struct FrameRecord {
+    std::size_t changesEnd = 0;
+    std::int64_t changed = 0;
+    std::int64_t marked = 0;
+    std::int64_t objectLeft = 0;
+  };
+
+  // Storage that grows in fixed blocks: no doubling, so no twice the room.
+  template <typename T>
+  class BlockArray {
+   public:
+    void PushBack(T value);
+    T operator[](std::size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+    std::size_t Size() const { return size_; }
+    std::size_t Bytes() const { return blocks_.size() * kBlock * sizeof(T); }
+    void Clear() {
+      blocks_.clear();
+      size_ = 0;
+    }
+
+   private:
+    static constexpr std::size_t kShift = 16;
+    static constexpr std::size_t kBlock = std::size_t{1} << kShift;
+    static constexpr std::size_t kMask = kBlock - 1;
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    std::size_t size_ = 0;
+  };
+
+  std::size_t CellCount() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
+  bool KeepsAll() const { return keep_ == Keep::EveryFrame; }
+  // The rest run under the lock.
+  void AppendLocked(const PixelGrid& grid, const FrameChange& change, bool grey);
+  void Break();
+  std::uint32_t IndexOf(GridCell cell) const;
+  // Writes one cell of the newest frame and records it when it changed; 1 if so.
+  int SetCell(std::uint32_t index, std::uint8_t value);
+  void RecordChange(std::uint32_t index, std::uint8_t value);
+  void RebuildMarkedList();
+  std::int64_t KeyframeSpacing() const;
+  std::size_t SegmentIndexOf(std::size_t frame) const;
+  std::size_t ChangesBegin(std::size_t frame) const;
+  std::size_t ChangesEnd(std::size_t frame) const;
+  unsigned StretchOf(std::size_t frame) const;
+  static void Stretch(std::vector<std::uint8_t>& cells, unsigned factor);
+  FrameInfo InfoLocked(std::size_t frame) const;
+  void RenderLocked(std::size_t frame, std::vector<std::uint8_t>& cells) const;
+
+  const int method_;
+  const std::int32_t width_;
+  const std::int32_t height_;
+  mutable std::mutex mutex_;
+  Keep keep_;
+
+  std::size_t frames_ = 0;
+  std::vector<Segment> segments_;
+  std::vector<FrameRecord> records_;  // frames outside the distance stage, in order
+  std::vector<Keyframe> keyframes_;   // in frame order
+  BlockArray<std::uint32_t> changedCells_;
+  BlockArray<std::uint8_t> changedValues_;
+  BlockArray<std::uint8_t> stretches_;  // one per distance frame, in order
+  bool broken_ = false;
+
+  // The newest frame, kept up to date at every append: what is rendered
+  // newest-only, and what a keyframe copies.
+  std::vector<std::uint8_t> newest_;
+  unsigned newestStretch_ = 1;
+  std::int64_t objectLeft_ = 0;
+  std::vector<std::uint32_t> markedCells_;  // cells holding 50 in newest_
+  bool markedListKnown_ = false;
+  std::int64_t changesSinceKeyframe_ = 0;
+  std::int64_t changedTotal_ = 0;
+};
+
+}  // namespace ostrelo

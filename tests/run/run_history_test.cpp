@@ -1,0 +1,283 @@
+// The run history: every frame it renders is the grid its publish showed, for
+// every method, forwards and backwards; and the run control shows earlier
+// frames at a pause without moving the worker.
+#include "run/run_history.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <random>
+
+#include "run_rig.h"
+
+namespace ostrelo::test {
+namespace {
+
+using Drawing = std::vector<std::string>;
+
+// Feeds every publish to a history, as the run control does, and keeps each
+// published grid and palette to compare with.
+class HistoryContext : public RecordingContext {
+ public:
+  explicit HistoryContext(RunHistory& history) : history_(history) {}
+  std::vector<bool> greyAtPublish;
+
+  void PublishGrid(const PixelGrid& grid, const FrameChange& change) override {
+    RecordingContext::PublishGrid(grid, change);
+    greyAtPublish.push_back(grey_);
+    EXPECT_TRUE(history_.Append(grid, change, grey_));
+  }
+  void UseGreyPalette() override { grey_ = true; }
+  void UseBinaryPalette() override { grey_ = false; }
+
+ private:
+  RunHistory& history_;
+  bool grey_ = false;
+};
+
+Drawing RandomBlobs(int rows, int cols, unsigned seed) {
+  std::mt19937 random(seed);
+  Drawing picture(static_cast<std::size_t>(rows), std::string(static_cast<std::size_t>(cols), '.'));
+  for (int blob = 0; blob < 6; ++blob) {
+    const int cr = static_cast<int>(random() % rows);
+    const int cc = static_cast<int>(random() % cols);
+    const int radius = 2 + static_cast<int>(random() % 6);
+    for (int r = 1; r < rows - 1; ++r) {
+      for (int c = 1; c < cols - 1; ++c) {
+        if ((r - cr) * (r - cr) + (c - cc) * (c - cc) <= radius * radius) picture[r][c] = '#';
+      }
+    }
+  }
+  return picture;
+}
+
+struct PictureCase {
+  const char* name;
+  Drawing picture;
+};
+
+std::vector<PictureCase> Pictures() {
+  return {
+      {"Block", kBlock},
+      {"Blobs", RandomBlobs(24, 30, 7)},
+      // Marks the grid came with are swept by the first sweep.
+      {"StrayMarks", {"........", ".##m###.", ".######.", ".m####m.", ".######.", "........"}},
+      // Thinning a full square changes more cells than the image holds, so
+      // the history takes keyframes of its own along the way.
+      {"FullSquare", Drawing(66, std::string(66, '#'))},
+      {"Empty", {"...", "...", "..."}},
+  };
+}
+
+void ExpectFrameIs(const RunHistory& history, std::size_t k, const HistoryContext& run) {
+  SCOPED_TRACE(testing::Message() << "frame " << k);
+  FrameImage frame;
+  ASSERT_TRUE(history.RenderFrame(k, frame));
+  EXPECT_EQ(frame.pixels, Bytes(*run.publishedGrids[k]));
+  EXPECT_EQ(frame.grey, run.greyAtPublish[k]);
+  EXPECT_EQ(frame.width, run.publishedGrids[k]->cols);
+  EXPECT_EQ(frame.height, run.publishedGrids[k]->rows);
+  EXPECT_EQ(history.Info(k).publish, k + 1);
+}
+
+class HistoryOfEveryMethod : public testing::TestWithParam<MethodCase> {};
+
+TEST_P(HistoryOfEveryMethod, EveryFrameIsItsPublishForwardsAndBackwards) {
+  for (const PictureCase& picture : Pictures()) {
+    SCOPED_TRACE(picture.name);
+    const GridPtr grid = Grid(picture.picture);
+    const std::vector<std::uint8_t> first = Bytes(*grid);
+    const auto history =
+        RunHistory::Start(GetParam().method, grid->cols, grid->rows, first.data(), RunHistory::Keep::EveryFrame);
+    ASSERT_NE(history, nullptr);
+    HistoryContext run(*history);
+    RunMethodBody(GetParam().method, Grid(picture.picture), run);
+
+    const std::size_t frames = run.publishedGrids.size();
+    ASSERT_EQ(history->FrameCount(), frames);
+    for (std::size_t k = 0; k < frames; ++k) ExpectFrameIs(*history, k, run);
+    for (std::size_t k = frames; k-- > 0;) ExpectFrameIs(*history, k, run);
+    FrameImage past;
+    EXPECT_FALSE(history->RenderFrame(frames, past));
+  }
+}
+
+TEST_P(HistoryOfEveryMethod, NewestOnlyRendersTheNewestAndCountsTheMarks) {
+  const Drawing picture = RandomBlobs(24, 30, 11);
+  const GridPtr grid = Grid(picture);
+  const std::vector<std::uint8_t> first = Bytes(*grid);
+  const auto history =
+      RunHistory::Start(GetParam().method, grid->cols, grid->rows, first.data(), RunHistory::Keep::NewestOnly);
+  ASSERT_NE(history, nullptr);
+  HistoryContext run(*history);
+  RunMethodBody(GetParam().method, Grid(picture), run);
+
+  const std::size_t frames = run.publishedGrids.size();
+  ASSERT_GE(frames, 2U);
+  ExpectFrameIs(*history, frames - 1, run);
+  FrameImage earlier;
+  EXPECT_FALSE(history->RenderFrame(frames - 2, earlier));
+  for (std::size_t k = 0; k < frames; ++k) {
+    const FrameInfo info = history->Info(k);
+    const auto& published = run.publishedGrids[k];
+    const std::vector<std::uint8_t> bytes = Bytes(*published);
+    if (info.stage == FrameStage::Distances) {
+      EXPECT_EQ(info.objectLeft, -1);
+      continue;
+    }
+    EXPECT_EQ(info.objectLeft, std::count(bytes.begin(), bytes.end(), PIXEL_OBJECT)) << "frame " << k;
+    if (info.stage == FrameStage::Thinning) {
+      EXPECT_EQ(info.marked, static_cast<std::int64_t>(run.changedCells[k].size())) << "frame " << k;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, HistoryOfEveryMethod, testing::ValuesIn(kMethods),
+                         [](const testing::TestParamInfo<MethodCase>& info) { return info.param.name; });
+
+TEST(RunHistory, MedialAxisStagesAndMeasuredCells) {
+  const Drawing picture = RandomBlobs(20, 20, 3);
+  const GridPtr grid = Grid(picture);
+  const std::vector<std::uint8_t> first = Bytes(*grid);
+  const auto history = RunHistory::Start(METHOD_AXIS_CITYBLOCK, grid->cols, grid->rows, first.data(),
+                                         RunHistory::Keep::EveryFrame);
+  ASSERT_NE(history, nullptr);
+  HistoryContext run(*history);
+  RunMethodBody(METHOD_AXIS_CITYBLOCK, Grid(picture), run);
+  const std::vector<FrameInfo> all = history->AllInfo();
+  ASSERT_GE(all.size(), 3U);
+  EXPECT_EQ(all.front().stage, FrameStage::Border);
+  EXPECT_EQ(all.back().stage, FrameStage::Skeleton);
+  const std::int64_t objects = std::count(first.begin(), first.end(), PIXEL_OBJECT);
+  EXPECT_EQ(static_cast<std::int64_t>(all.size()), objects + 2);  // one step per object pixel
+  EXPECT_EQ(all[all.size() - 2].measured, objects);
+  const std::vector<std::int64_t> histogram = history->DistanceHistogram(all.size() - 2);
+  ASSERT_EQ(histogram.size(), 255U);
+  EXPECT_EQ(std::accumulate(histogram.begin(), histogram.end(), std::int64_t{0}), objects);
+  EXPECT_TRUE(history->DistanceHistogram(0).empty());  // the border is no distance
+}
+
+TEST(RunHistory, RefusesWhatItCannotHold) {
+  const std::uint8_t pixel = PIXEL_OBJECT;
+  EXPECT_EQ(RunHistory::Start(METHOD_STENTIFORD, -1, 1, &pixel, RunHistory::Keep::EveryFrame), nullptr);
+  EXPECT_EQ(RunHistory::Start(METHOD_STENTIFORD, 70000, 70000, &pixel, RunHistory::Keep::EveryFrame), nullptr);
+  EXPECT_EQ(RunHistory::Start(METHOD_STENTIFORD, 2, 2, nullptr, RunHistory::Keep::EveryFrame), nullptr);
+  const auto empty = RunHistory::Start(METHOD_STENTIFORD, 0, 0, nullptr, RunHistory::Keep::EveryFrame);
+  ASSERT_NE(empty, nullptr);
+  FrameImage frame;
+  EXPECT_FALSE(empty->RenderFrame(0, frame));
+  EXPECT_EQ(empty->Info(0).publish, 0U);
+}
+
+// --- through the run control --------------------------------------------------
+
+// Large enough for five publishes of every method.
+const Drawing kThickBlock = {
+    "..........",
+    ".########.",
+    ".########.",
+    ".########.",
+    ".########.",
+    ".########.",
+    "..........",
+};
+
+class HistoryThroughTheRunControl : public testing::TestWithParam<MethodCase> {
+ protected:
+  void SetUp() override {
+    rig_.run->KeepEveryFrame(true);
+    rig_.run->SelectMethod(GetParam().method);
+    ASSERT_TRUE(rig_.Open(kThickBlock));
+  }
+  RunRig<> rig_;
+};
+
+TEST_P(HistoryThroughTheRunControl, FastForwardKeepsEveryPublish) {
+  const Reference reference = RunReference(GetParam().method, kThickBlock);
+  rig_.run->OnStep();
+  while (rig_.run->WaitUntilPausedOrEnded()) rig_.run->OnFastForward();
+  const auto history = rig_.run->History();
+  ASSERT_NE(history, nullptr);
+  ASSERT_EQ(history->FrameCount(), reference.publishes.size());
+  for (std::size_t k = 0; k < reference.publishes.size(); ++k) {
+    FrameImage frame;
+    ASSERT_TRUE(history->RenderFrame(k, frame));
+    EXPECT_EQ(frame.pixels, reference.publishes[k]) << "frame " << k;
+  }
+  // The history outlasts the run; Restart forgets it.
+  rig_.run->OnRestart();
+  EXPECT_EQ(rig_.run->History(), nullptr);
+}
+
+TEST_P(HistoryThroughTheRunControl, StepBackShowsEarlierFramesWithoutMovingTheWorker) {
+  const Reference reference = RunReference(GetParam().method, kThickBlock);
+  ASSERT_GE(reference.publishes.size(), 5U);
+  rig_.run->OnStep();
+  ASSERT_TRUE(rig_.run->WaitUntilPausedOrEnded());
+  rig_.run->OnStepBack();  // no frame yet
+  EXPECT_FALSE(rig_.run->EarlierFrameShown());
+  for (int k = 0; k < 3; ++k) {
+    rig_.run->OnStep();
+    ASSERT_TRUE(rig_.run->WaitUntilPausedOrEnded());
+  }
+  ASSERT_EQ(rig_.run->PublishCount(), 3);
+
+  rig_.run->OnStepBack();
+  rig_.run->OnStepBack();
+  EXPECT_EQ(rig_.run->EarlierFrameShown(), std::optional<std::size_t>{0});
+  EXPECT_EQ(rig_.WorkingImage(), reference.publishes[0]);
+  rig_.run->OnStepBack();  // the first frame has none before it
+  EXPECT_EQ(rig_.WorkingImage(), reference.publishes[0]);
+  EXPECT_EQ(rig_.PaletteEntry(PIXEL_MARKED), kRed);  // every method shows its first frame in black and white
+
+  rig_.run->OnStep();  // the next kept frame, not the worker
+  EXPECT_TRUE(rig_.run->WaitUntilPausedOrEnded());
+  EXPECT_EQ(rig_.run->PublishCount(), 3);
+  EXPECT_EQ(rig_.WorkingImage(), reference.publishes[1]);
+  rig_.run->OnStep();
+  EXPECT_FALSE(rig_.run->EarlierFrameShown());
+  EXPECT_EQ(rig_.WorkingImage(), reference.publishes[2]);
+  if (IsAxisMethod(GetParam().method)) {
+    EXPECT_EQ(rig_.PaletteEntry(PIXEL_MARKED), kGrey50);
+  }
+
+  rig_.run->OnStep();  // at the newest: the worker goes on
+  EXPECT_TRUE(rig_.run->WaitUntilPausedOrEnded());
+  EXPECT_EQ(rig_.run->PublishCount(), 4);
+  EXPECT_EQ(rig_.WorkingImage(), reference.publishes[3]);
+
+  // Fast forward from an earlier frame goes on from the newest.
+  rig_.run->OnStepBack();
+  while (rig_.run->WaitUntilPausedOrEnded()) rig_.run->OnFastForward();
+  EXPECT_EQ(rig_.WorkingImage(), reference.publishes.back());
+
+  // After the end every frame can still be shown, and shown is what is saved.
+  rig_.run->OnStepBack();
+  const std::size_t last = reference.publishes.size() - 1;
+  EXPECT_EQ(rig_.run->EarlierFrameShown(), std::optional<std::size_t>{last - 1});
+  EXPECT_EQ(rig_.WorkingImage(), reference.publishes[last - 1]);
+  EXPECT_TRUE(rig_.run->ShowFrame(last));
+  EXPECT_EQ(rig_.WorkingImage(), reference.publishes[last]);
+  EXPECT_FALSE(rig_.run->ShowFrame(last + 1));
+}
+
+TEST_P(HistoryThroughTheRunControl, StopFromAnEarlierFrameEndsOnTheLastPublish) {
+  const Reference reference = RunReference(GetParam().method, kThickBlock, /*stopAtPause=*/3);
+  rig_.run->OnStep();
+  ASSERT_TRUE(rig_.run->WaitUntilPausedOrEnded());
+  for (int k = 0; k < 2; ++k) {
+    rig_.run->OnStep();
+    ASSERT_TRUE(rig_.run->WaitUntilPausedOrEnded());
+  }
+  rig_.run->OnStepBack();
+  rig_.run->OnStop();
+  while (rig_.run->WaitUntilPausedOrEnded()) rig_.run->OnStep();  // a stage boundary may still pause
+  EXPECT_EQ(rig_.WorkingImage(), reference.publishes.back());
+  EXPECT_EQ(rig_.run->History()->FrameCount(), reference.publishes.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, HistoryThroughTheRunControl, testing::ValuesIn(kMethods),
+                         [](const testing::TestParamInfo<MethodCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace ostrelo::test
