@@ -31,6 +31,7 @@
 #include "run/run_control.h"
 #include "export/frame_sampling.h"
 #include "export/gif_animation.h"
+#include "export/history_animation.h"
 #include "shell/animation_export.h"
 #include "shell/compare_dialog.h"
 #include "shell/image_view.h"
@@ -238,6 +239,8 @@ bool CSkeletonApp::InitInstance() {
     return false;
   }
   CreateMenu();
+  // The window keeps every frame of a run: the animation export reads them.
+  Run().KeepEveryFrame(true);
   connect(m_mainFrame.get(), &CMainFrame::CommandIssued, this, &CSkeletonApp::OnCommand);
   connect(m_mainFrame.get(), &CMainFrame::FileDropped, this,
           [this](const QString& path) { OpenFile(PathOf(path)); });
@@ -401,7 +404,11 @@ void CSkeletonApp::OnExportAnimation() {
   connect(m_animationExport, &CAnimationExport::Finished, m_mainFrame.get(), &CMainFrame::ShowStatusText);
 }
 
-std::optional<AnimationSource> CSkeletonApp::RunAnimationSource() { return std::nullopt; }
+std::optional<AnimationSource> CSkeletonApp::RunAnimationSource() {
+  std::shared_ptr<const RunHistory> history = Run().History();
+  if (!history || !history->KeepsEveryFrame()) return std::nullopt;
+  return AnimationSourceOf(std::move(history));
+}
 
 void CSkeletonApp::OnToggleSkeletonOverlay() {
   View().SetSkeletonOverlay(MenuAction(ID_SKELETON_OVERLAY)->isChecked());

@@ -3,11 +3,16 @@
 // métodos" shows each method's own result while a run waits untouched in the
 // main window.
 #include <QAction>
+#include <QDir>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "export/method_difference.h"
+#include "gif_reading.h"
+#include "shell/animation_export.h"
 #include "export/skeleton_overlay.h"
 #include "imageio/compare_sheet.h"
 #include "imageio/picture_bytes.h"
@@ -37,12 +42,17 @@ std::vector<std::uint8_t> Bytes(const std::vector<std::string>& picture) { retur
 std::int32_t Width() { return static_cast<std::int32_t>(kShape[0].size()); }
 std::int32_t Height() { return static_cast<std::int32_t>(kShape.size()); }
 
-// Runs the selected method to its end through the window's own commands.
+// Runs the selected method to its end through the window's own commands;
+// the medial axis stops fast forward at each stage, so it is given again.
 bool RunToEnd(CSkeletonApp& app) {
   app.OnCommand(ID_STEP);
-  if (!QTest::qWaitFor([&] { return app.MainFrame()->Run().Iniciado().IsSet(); }, 5000)) return false;
-  app.OnCommand(ID_FAST_FORWARD);
-  return QTest::qWaitFor([&] { return app.MainFrame()->StatusText() == kFinishedText && OpenMessageBoxes().size() == 1; }, 5000);
+  return QTest::qWaitFor(
+      [&] {
+        RunControl& run = app.MainFrame()->Run();
+        if (run.Iniciado().IsSet() && !run.StepInProgress()) app.OnCommand(ID_FAST_FORWARD);
+        return app.MainFrame()->StatusText() == kFinishedText && OpenMessageBoxes().size() == 1;
+      },
+      5000);
 }
 
 }  // namespace
@@ -53,6 +63,8 @@ class TeachingTest : public QObject {
  private slots:
   void overlayIsPaintedAndSaved();
   void compareShowsEachMethodsOwnResultWithoutTouchingTheRun();
+  void exportWritesTheFramesKeptSoFar();
+  void cancelledExportLeavesNoFile();
 };
 
 void TeachingTest::overlayIsPaintedAndSaved() {
@@ -130,6 +142,66 @@ void TeachingTest::compareShowsEachMethodsOwnResultWithoutTouchingTheRun() {
   QCOMPARE(app->MainFrame()->Run().PublishCount(), publishesBefore);
   QCOMPARE(app->MainFrame()->Document().WorkingImage(), imageBefore);
   QVERIFY(app->MainFrame()->Run().RunInProgress());
+}
+
+// Stentiford paused after three steps: the animation holds the three frames
+// kept so far, each the image that step showed; the run then goes on.
+void TeachingTest::exportWritesTheFramesKeptSoFar() {
+  QTemporaryDir dir;
+  auto app = StartProgram();
+  QVERIFY(app);
+  app->OnCommand(ID_EXPORT_ANIMATION);
+  QCOMPARE(app->MainFrame()->StatusText(), QStringLiteral("No hay pasos que exportar: ejecute un método primero."));
+
+  app->OpenFile(WriteGreyBmp(dir, QStringLiteral("shape.bmp"), Width(), Height(), Bytes(kShape)));
+  app->OnCommand(ID_METHOD_STENTIFORD);
+  for (int step = 0; step < 4; ++step) {
+    app->OnCommand(ID_STEP);
+    QVERIFY(QTest::qWaitFor([&] { return app->MainFrame()->Run().Iniciado().IsSet() && !app->MainFrame()->Run().StepInProgress(); }, 5000));
+  }
+  QCOMPARE(app->MainFrame()->Run().PublishCount(), 3);
+
+  ScriptedFileChooser chooser{{PathIn(dir, QStringLiteral("run.gif"))}};
+  app->SetAnimationChooser(chooser.Bind());
+  app->MenuAction(ID_EXPORT_ANIMATION)->trigger();
+  QVERIFY(app->AnimationExport());
+  QTRY_COMPARE_WITH_TIMEOUT(app->MainFrame()->StatusText(), QStringLiteral("Animación guardada en run.gif (3 fotogramas)."), 5000);
+
+  QFile file(dir.filePath(QStringLiteral("run.gif")));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  const auto decoded = DecodeGif(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  QVERIFY(decoded);
+  const Reference own = RunReference(METHOD_STENTIFORD, kShape);
+  QCOMPARE(decoded->frames.size(), std::size_t{3});
+  Palette binary{};
+  SetBinaryPalette(&binary);
+  for (std::size_t i = 0; i < 3; ++i) {
+    QCOMPARE(decoded->frames[i].colours, ColoursOf(own.publishes[i].data(), binary, own.publishes[i].size()));
+  }
+  QVERIFY(app->MainFrame()->Run().RunInProgress());
+}
+
+void TeachingTest::cancelledExportLeavesNoFile() {
+  QTemporaryDir dir;
+  auto app = StartProgram();
+  QVERIFY(app);
+  app->OpenFile(WriteGreyBmp(dir, QStringLiteral("shape.bmp"), Width(), Height(), Bytes(kShape)));
+  app->OnCommand(ID_METHOD_AXIS_EUCLIDEAN);
+  QVERIFY(RunToEnd(*app));
+  for (QMessageBox* box : OpenMessageBoxes()) box->accept();
+
+  ScriptedFileChooser chooser{{PathIn(dir, QStringLiteral("run.gif"))}};
+  app->SetAnimationChooser(chooser.Bind());
+  app->MenuAction(ID_EXPORT_ANIMATION)->trigger();
+  QVERIFY(app->AnimationExport() && app->AnimationExport()->Progress()->isVisible());
+  auto* cancel = app->AnimationExport()->Progress()->findChild<QPushButton*>();
+  QVERIFY(cancel);
+  QCOMPARE(cancel->text(), QStringLiteral("Cancelar"));
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  QTRY_COMPARE_WITH_TIMEOUT(app->MainFrame()->StatusText(),
+                            QStringLiteral("Exportación cancelada: no se ha escrito ningún fichero."), 5000);
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("shape.bmp")});
 }
 
 }  // namespace ostrelo::test
