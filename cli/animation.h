@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/batch_options.h"
+#include "run/run_control.h"
 
 namespace ostrelo {
 
@@ -16,10 +17,10 @@ struct AnimationOutcome {
   std::vector<std::int64_t> framesWritten;  // the publish number of each frame in the file
 };
 
-// Runs `options.method` on INPUT at `options.threshold` and writes the kept
-// frames to `options.animation` (see SampleFrames for which). The frames are
+// Writes the kept frames of `run`'s ended run (see SampleFrames for which)
+// to `options.animation`; the run must have kept every frame. The frames are
 // exactly the images --frames writes. The file appears only once complete.
-AnimationOutcome WriteAnimation(const BatchOptions& options);
+AnimationOutcome WriteAnimation(const RunControl& run, const BatchOptions& options);
 
 // `"animation_frames":[...]` for the --stats line.
 std::string AnimationFramesField(const std::vector<std::int64_t>& frames);

@@ -141,6 +141,7 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
   }
   HeadlessUiPort port(std::move(writeFrame));
   RunControl run(document, port);
+  run.KeepEveryFrame(options.animation.has_value());  // the animation reads the run back
 
   ImageStore picture;
   const PictureLoad load = LoadPictureFile(options.input, picture);
@@ -196,7 +197,7 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
   }
   std::string extraFields;
   if (options.animation) {
-    const AnimationOutcome animation = WriteAnimation(options);
+    const AnimationOutcome animation = WriteAnimation(run, options);
     if (animation.failure) return Fail(io, *animation.failure);
     extraFields += "," + AnimationFramesField(animation.framesWritten);
   }

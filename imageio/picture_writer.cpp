@@ -1,12 +1,10 @@
 // The picture writer: the bytes of a BMP or a PNG, put in place by the one
 // atomic replace.
 //
-// A PNG is encoded into memory first (Qt's encoder wants a device), then
-// written through the replace's descriptor like any other content.
+// A PNG is encoded into memory first, then written through the replace's
+// descriptor like any other content.
 #include "imageio/picture_writer.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QImage>
 #include <cctype>
 #include <cstring>
@@ -14,6 +12,7 @@
 #include "core/atomic_file.h"
 #include "core/bmp_writer.h"
 #include "core/image_document.h"
+#include "imageio/picture_bytes.h"
 
 namespace ostrelo {
 namespace {
@@ -39,17 +38,6 @@ QImage IndexedImage(const std::uint8_t* pixels, const Palette& palette, std::int
   return image;
 }
 
-// Empty when the image cannot be encoded (no pixel, or no memory).
-QByteArray EncodePng(const std::uint8_t* pixels, const Palette& palette, std::int32_t width,
-                     std::int32_t height) {
-  if (width <= 0 || height <= 0) return {};
-  const QImage image = IndexedImage(pixels, palette, width, height);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return {};
-  return bytes;
-}
-
 }  // namespace
 
 std::optional<PictureFormat> PictureFormatOf(const fs::path& path) {
@@ -71,11 +59,13 @@ bool WritePictureFile(const std::uint8_t* pixels, const Palette& palette, std::i
   }
   // Encoded before any file is made, so a picture that cannot be encoded
   // leaves nothing behind.
-  const QByteArray png = EncodePng(pixels, palette, width, height);
-  if (png.isEmpty()) return false;
-  return ReplaceFile(target, [&png](int descriptor) {
-    return WriteAllBytes(descriptor, png.constData(), static_cast<std::size_t>(png.size()));
-  });
+  if (width == 0 || height == 0) return false;
+  const auto png = PictureFileBytes(IndexedImage(pixels, palette, width, height), "PNG");
+  return png && WriteFileBytes(*png, target);
+}
+
+bool WriteFileBytes(std::span<const std::uint8_t> bytes, const fs::path& target) {
+  return ReplaceFile(target, [bytes](int descriptor) { return WriteAllBytes(descriptor, bytes.data(), bytes.size()); });
 }
 
 bool SaveShownImage(const ImageDocument& document, const fs::path& target, PictureFormat format) {

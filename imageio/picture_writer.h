@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 
 #include "core/bmp_format.h"
 
@@ -34,5 +35,9 @@ bool WritePictureFile(const std::uint8_t* pixels, const Palette& palette, std::i
 // is nothing to show or the write failed.
 bool SaveShownImage(const ImageDocument& document, const std::filesystem::path& target,
                     PictureFormat format);
+
+// A file already made in memory (an animation, a colour picture), put in
+// place the same way.
+bool WriteFileBytes(std::span<const std::uint8_t> bytes, const std::filesystem::path& target);
 
 }  // namespace ostrelo

@@ -25,7 +25,7 @@ class FreeRunningContext : public WorkerContext {
 
   void WorkerBegin() override {}
   void WaitForStep() override {}
-  void PublishGrid(const PixelGrid&) override { ++result_.steps; }
+  void PublishGrid(const PixelGrid&, const FrameChange&) override { ++result_.steps; }
   int WorkerEnd(GridPtr grid) override {
     if (grid) {
       result_.pixels.resize(static_cast<std::size_t>(grid->rows) * static_cast<std::size_t>(grid->cols));

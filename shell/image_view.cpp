@@ -35,6 +35,7 @@
 #include "core/bmp_writer.h"
 #include "core/image_document.h"
 #include "core/temp_file.h"
+#include "shell/overlay_picture.h"
 
 namespace ostrelo {
 namespace {
@@ -249,6 +250,11 @@ int CImageView::DestinationExtent(int sourceExtent, float zoom) {
   return static_cast<int>(static_cast<float>(sourceExtent) * zoom);
 }
 
+void CImageView::SetSkeletonOverlay(bool shown) {
+  m_skeletonOverlay = shown;
+  viewport()->update();
+}
+
 void CImageView::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(viewport());
   const QRect client = viewport()->rect();
@@ -282,6 +288,11 @@ void CImageView::paintEvent(QPaintEvent* /*event*/) {
 }
 
 CImageView::Scaling CImageView::ScaleShownPart(const QRect& client) {
+  if (m_skeletonOverlay) {
+    // Made under the document's lock, then scaled from the copy.
+    const QImage overlay = SkeletonOverlayImage(m_document);
+    if (!overlay.isNull()) return ScaleColourPart(overlay, client);
+  }
   Scaling outcome = Scaling::kNothingToShow;
   m_document.ReadImage([&](const BmpInfoHeader& header, const std::uint8_t* pixels, const Palette& palette) {
     const int sourceW = SourceExtent(client.width(), m_zoom);
@@ -295,6 +306,25 @@ CImageView::Scaling CImageView::ScaleShownPart(const QRect& client) {
     outcome = m_scaled.isNull() ? Scaling::kFailed : Scaling::kShown;
   });
   return outcome;
+}
+
+CImageView::Scaling CImageView::ScaleColourPart(const QImage& image, const QRect& client) {
+  const int sourceW = SourceExtent(client.width(), m_zoom);
+  const int sourceH = SourceExtent(client.height(), m_zoom);
+  const auto columns = SourceSpans(m_scrollX, sourceW, DestinationExtent(sourceW, m_zoom), client.width(),
+                                   image.width());
+  const auto rows = SourceSpans(m_scrollY, sourceH, DestinationExtent(sourceH, m_zoom), client.height(),
+                                image.height());
+  if (columns.empty() || rows.empty()) return Scaling::kNothingToShow;
+  const QImage colours = image.convertToFormat(QImage::Format_RGB32);
+  ScaleByAnd(
+      columns, rows,
+      [&](int y, int first, std::size_t count, QRgb* covered) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(colours.constScanLine(y)) + first;
+        for (std::size_t i = 0; i < count; ++i) covered[i] &= line[i];
+      },
+      m_scaled);
+  return m_scaled.isNull() ? Scaling::kFailed : Scaling::kShown;
 }
 
 void CImageView::WriteTempFile() {

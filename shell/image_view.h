@@ -57,6 +57,11 @@ class CImageView : public QAbstractScrollArea {
   // Marks the view for a later paint without erasing.
   void InvalidateImage();
 
+  // Shows the skeleton over the picture (SkeletonOverlay) instead of the
+  // working image with its palette, and repaints.
+  void SetSkeletonOverlay(bool shown);
+  bool SkeletonOverlayShown() const { return m_skeletonOverlay; }
+
   int ScrollX() const { return m_scrollX; }
   int ScrollY() const { return m_scrollY; }
   const std::filesystem::path& TempPath() const { return m_tempPath; }
@@ -101,6 +106,9 @@ class CImageView : public QAbstractScrollArea {
   // document's lock. Nothing to show: no working image of the loaded size
   // yet, or scrolled past the image; failed: no memory for the result.
   Scaling ScaleShownPart(const QRect& client);
+  // The same for a colour picture made from the document (the skeleton over
+  // the picture).
+  Scaling ScaleColourPart(const QImage& image, const QRect& client);
   // Starts writing the temporary file from a copy of the document, if it
   // changed since the last write; one write at a time.
   void WriteTempFile();
@@ -123,6 +131,7 @@ class CImageView : public QAbstractScrollArea {
   // Kept from paint to paint and overwritten in place while the window keeps
   // its size: fresh memory for every frame costs a page fault per page.
   QImage m_scaled;
+  bool m_skeletonOverlay = false;
   float m_zoom = 1.0f;
   int m_scrollX = 0;
   int m_scrollY = 0;

@@ -30,9 +30,15 @@
 
 #include "run/run_control.h"
 #include "shell/history_dock.h"
+#include "export/frame_sampling.h"
+#include "export/gif_animation.h"
+#include "export/history_animation.h"
+#include "shell/animation_export.h"
+#include "shell/compare_dialog.h"
 #include "shell/image_view.h"
 #include "shell/main_frame.h"
 #include "imageio/picture_writer.h"
+#include "shell/overlay_picture.h"
 
 namespace ostrelo {
 
@@ -93,7 +99,7 @@ QString PromptOf(int command) {
 }
 
 bool IsCheckable(int command) {
-  if (command == ID_VIEW_STATUS_BAR) return true;
+  if (command == ID_VIEW_STATUS_BAR || command == ID_SKELETON_OVERLAY) return true;
   for (const MethodCommand& entry : kMethodCommands) {
     if (entry.command == command) return true;
   }
@@ -221,6 +227,9 @@ CSkeletonApp::CSkeletonApp() {
       {ID_STEP_BACK, [this] { OnStepBack(); }},
       {ID_VIEW_STATUS_BAR, [this] { OnToggleStatusBar(); }},
       {ID_APP_ABOUT, [this] { OnAbout(); }},
+      {ID_EXPORT_ANIMATION, [this] { OnExportAnimation(); }},
+      {ID_COMPARE_METHODS, [this] { OnCompareMethods(); }},
+      {ID_SKELETON_OVERLAY, [this] { OnToggleSkeletonOverlay(); }},
   };
   for (const MethodCommand& entry : kMethodCommands) {
     m_handlers[entry.command] = [this, method = entry.method] { OnSelectMethod(method); };
@@ -248,6 +257,8 @@ bool CSkeletonApp::InitInstance() {
   }
   CreateDocks();
   CreateMenu();
+  // The window keeps every frame of a run: the animation export reads them.
+  Run().KeepEveryFrame(true);
   connect(m_mainFrame.get(), &CMainFrame::CommandIssued, this, &CSkeletonApp::OnCommand);
   connect(m_mainFrame.get(), &CMainFrame::FileDropped, this,
           [this](const QString& path) { OpenFile(PathOf(path)); });
@@ -277,6 +288,9 @@ void CSkeletonApp::CreateMenu() {
              Qt::CTRL | Qt::Key_G);
   file->addSeparator();
   AddCommand(file, tr("&Salir"), ID_APP_EXIT);
+  file->addSeparator();
+  AddCommand(file, tr("&Exportar animación..."), ID_EXPORT_ANIMATION);
+  MenuAction(ID_EXPORT_ANIMATION)->setStatusTip(tr("Guarda los pasos de la ejecución como un GIF animado"));
 
   QMenu* method = popup(tr("&Método"));
   AddCommand(method, tr("&Stentiford\tF5"), ID_METHOD_STENTIFORD, Qt::Key_F5);
@@ -310,6 +324,11 @@ void CSkeletonApp::CreateMenu() {
                                                : tr("Muestra u oculta la gráfica de la ejecución"));
     view->addAction(toggle);
   }
+  view->addSeparator();
+  AddCommand(view, tr("&Comparar métodos"), ID_COMPARE_METHODS);
+  MenuAction(ID_COMPARE_METHODS)->setStatusTip(tr("Ejecuta los cinco métodos sobre la imagen umbralizada y los muestra juntos"));
+  AddCommand(view, tr("Esqueleto &sobre la imagen"), ID_SKELETON_OVERLAY);
+  MenuAction(ID_SKELETON_OVERLAY)->setStatusTip(tr("Dibuja en rojo los píxeles del objeto sobre la imagen original"));
   CreateLanguageMenu(view);
 
   QMenu* help = popup(tr("Ay&uda"));
@@ -420,9 +439,51 @@ void CSkeletonApp::OnSaveImageAs() {
         tr("No se ha guardado %1: el nombre debe acabar en .bmp o en .png.").arg(name));
     return;
   }
-  const bool saved = SaveShownImage(View().Document(), *chosen, *format);
+  const bool saved = View().SkeletonOverlayShown() ? SaveSkeletonOverlay(View().Document(), *chosen, *format)
+                                                   : SaveShownImage(View().Document(), *chosen, *format);
   m_mainFrame->ShowStatusText(saved ? tr("Imagen guardada en %1.").arg(name)
                                     : tr("No se ha podido guardar la imagen en %1.").arg(name));
+}
+
+void CSkeletonApp::OnExportAnimation() {
+  std::optional<AnimationSource> source = RunAnimationSource();
+  if (!source || source->frameCount == 0) {
+    m_mainFrame->ShowStatusText(tr("No hay pasos que exportar: ejecute un método primero."));
+    return;
+  }
+  const std::filesystem::path folder = m_fileName.empty() ? m_lastFolder : m_fileName.parent_path();
+  const std::string stem = m_fileName.empty() ? std::string("imagen") : m_fileName.stem().string();
+  const std::optional<std::filesystem::path> chosen = m_chooseAnimationFile(m_mainFrame.get(), folder / (stem + "-pasos.gif"));
+  if (!chosen) return;
+  RememberFolderOf(*chosen);
+  delete m_animationExport;  // one at a time: an earlier one still under way is cancelled
+  m_animationExport = new CAnimationExport(m_mainFrame.get(), std::move(*source), *chosen, kDefaultFps,
+                                           kDefaultMaxFrames);
+  connect(m_animationExport, &CAnimationExport::Finished, m_mainFrame.get(), &CMainFrame::ShowStatusText);
+}
+
+std::optional<AnimationSource> CSkeletonApp::RunAnimationSource() {
+  std::shared_ptr<const RunHistory> history = Run().History();
+  if (!history || !history->KeepsEveryFrame()) return std::nullopt;
+  return AnimationSourceOf(std::move(history));
+}
+
+void CSkeletonApp::OnToggleSkeletonOverlay() {
+  View().SetSkeletonOverlay(MenuAction(ID_SKELETON_OVERLAY)->isChecked());
+}
+
+// The comparison reads the picture thresholded afresh, so a run in the main
+// window, paused or running, is neither waited for nor disturbed.
+void CSkeletonApp::OnCompareMethods() {
+  const std::optional<std::vector<std::uint8_t>> image = ThresholdedImage(View().Document());
+  if (!image) {
+    m_mainFrame->ShowStatusText(tr("Abra una imagen para comparar los métodos."));
+    return;
+  }
+  if (m_compareDialog == nullptr) m_compareDialog = new CCompareDialog(m_mainFrame.get());
+  m_compareDialog->Compare(*image, View().Document().Width(), View().Document().Height());
+  m_compareDialog->show();
+  m_compareDialog->raise();
 }
 
 void CSkeletonApp::RememberFolderOf(const std::filesystem::path& file) {
@@ -639,6 +700,16 @@ std::unique_ptr<QFileDialog> CSkeletonApp::MakeSaveDialog(QWidget* owner,
   });
   if (!preset.empty()) dialog->selectFile(NameOf(preset));
   return dialog;
+}
+
+std::optional<std::filesystem::path> CSkeletonApp::ChooseAnimationFile(QWidget* owner,
+                                                                     const std::filesystem::path& preset) {
+  QFileDialog dialog(owner, tr("Exportar animación"), QFile::decodeName(preset.c_str()),
+                     tr("Animación GIF (*.gif)"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);  // asks before replacing a file
+  dialog.setDefaultSuffix(QStringLiteral("gif"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return PathOf(dialog.selectedFiles().first());
 }
 
 std::optional<std::filesystem::path> CSkeletonApp::ChooseSaveFile(QWidget* owner,

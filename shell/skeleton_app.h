@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "i18n/language.h"
+#include "export/animation_export.h"
 
 class QAction;
 class QFileDialog;
@@ -26,6 +27,8 @@ class QWidget;
 
 namespace ostrelo {
 
+class CAnimationExport;
+class CCompareDialog;
 class CMainFrame;
 class CImageView;
 class CHistoryDock;
@@ -37,6 +40,11 @@ class RunControl;
 inline constexpr int ID_SAVE_IMAGE_AS = 57604;
 // Going back one frame of the run's history.
 inline constexpr int ID_STEP_BACK = 32790;
+// Taking a run to class: the animation, the methods side by side, the
+// skeleton over the picture.
+inline constexpr int ID_EXPORT_ANIMATION = 32791;
+inline constexpr int ID_COMPARE_METHODS = 32792;
+inline constexpr int ID_SKELETON_OVERLAY = 32793;
 
 // "Acerca de Ostrelo": the program's title in a sunken box, the version line
 // and "Aceptar", laid out in dialog units of the system font.
@@ -91,6 +99,15 @@ class CSkeletonApp : public QObject {
   // Shows frame `index` of the run's history, as the timeline and the chart ask.
   void OnShowFrame(std::size_t index);
   void OnAbout();
+  void OnCompareMethods();
+  void OnToggleSkeletonOverlay();
+  void OnExportAnimation();
+  // Asks where to write the animation; the default runs a save dialog for GIF files.
+  void SetAnimationChooser(FileChooser chooser) { m_chooseAnimationFile = std::move(chooser); }
+  // The export under way or last finished; null before the first.
+  CAnimationExport* AnimationExport() const { return m_animationExport; }
+  // The comparison window once opened; null before.
+  CCompareDialog* CompareDialog() const { return m_compareDialog; }
   void UpdateMethodChecks();
   void UpdateZoomChecks();
   // Ver > "Idioma / Language": remembers the choice for the next start.
@@ -119,6 +136,8 @@ class CSkeletonApp : public QObject {
                                                      const std::filesystem::path& preset);
   static std::optional<std::filesystem::path> ChooseSaveFile(QWidget* owner,
                                                              const std::filesystem::path& preset);
+  static std::optional<std::filesystem::path> ChooseAnimationFile(QWidget* owner,
+                                                                  const std::filesystem::path& preset);
 
  private:
   void CreateMenu();
@@ -132,6 +151,9 @@ class CSkeletonApp : public QObject {
   // What the open dialog starts with: the last file, else the last folder.
   std::filesystem::path OpenPreset() const;
   std::filesystem::path SavePreset() const;
+  // The frames the run has kept so far, as the animation reads them; nothing
+  // when no run has kept any.
+  std::optional<AnimationSource> RunAnimationSource();
   void RestoreSettings();
   void SaveWindowSize();
   void CreateDocks();
@@ -154,6 +176,9 @@ class CSkeletonApp : public QObject {
   // What the status line said before it told of an earlier frame.
   QString m_statusBeforeEarlierFrame;
   QString m_earlierFrameStatus;
+  CCompareDialog* m_compareDialog = nullptr;  // owned by the main frame
+  CAnimationExport* m_animationExport = nullptr;  // owned by the main frame
+  FileChooser m_chooseAnimationFile = &CSkeletonApp::ChooseAnimationFile;
 };
 
 }  // namespace ostrelo

@@ -142,13 +142,13 @@ void AppTest::menuTexts() {
   const auto app = StartedApp();
   QVERIFY(app);
   const QList<std::pair<QString, QString>> expected{
-      {"&Archivo", "&Abrir BMP...\tCtrl+A | &Guardar imagen como...\tCtrl+G | - | &Salir"},
+      {"&Archivo", "&Abrir BMP...\tCtrl+A | &Guardar imagen como...\tCtrl+G | - | &Salir | - | &Exportar animación..."},
       {"&Método", "&Stentiford\tF5 | Eje Central [4-vecindad | 8-vecindad | Euclídeo] | Zhang Suen\tF7"},
       // The described items first; the program's own follow them.
       {"A&cciones",
        "&Siguiente Paso\tF3 | &Avance rápido\tF4 | &Detener\tF10 | - | &Reiniciar\tF12 | Paso &atrás\tMayús+F3"},
       {"&Zoom", "25% | 50% | 100% | 200% | 400% | 600% | 800%"},
-      {"&Ver", "Barra de &estado | &Historia | &Gráfica | Idioma / Language [Español | English]"},
+      {"&Ver", "Barra de &estado | &Historia | &Gráfica | - | &Comparar métodos | Esqueleto &sobre la imagen | Idioma / Language [Español | English]"},
       {"Ay&uda", "&Acerca de Ostrelo..."},
   };
   const QList<QAction*> popups = app->MainFrame()->menuBar()->actions();

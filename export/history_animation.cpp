@@ -1,0 +1,27 @@
+#include "export/history_animation.h"
+
+#include "core/threshold.h"
+
+namespace ostrelo {
+
+AnimationSource AnimationSourceOf(std::shared_ptr<const RunHistory> history) {
+  AnimationSource source;
+  if (!history) return source;
+  source.width = history->Width();
+  source.height = history->Height();
+  const std::vector<FrameInfo> frames = history->AllInfo();
+  source.frameCount = static_cast<std::int64_t>(frames.size());
+  for (std::size_t i = 1; i < frames.size(); ++i) {
+    if (frames[i].stage != frames[i - 1].stage) source.stageStarts.push_back(static_cast<std::int64_t>(i + 1));
+  }
+  source.render = [history = std::move(history)](std::int64_t frame, std::vector<std::uint8_t>& pixels,
+                                                  Palette& palette) {
+    FrameImage image;
+    if (frame < 1 || !history->RenderFrame(static_cast<std::size_t>(frame - 1), image)) return false;
+    pixels = std::move(image.pixels);
+    return image.grey ? SetGreyPalette(&palette) : SetBinaryPalette(&palette);
+  };
+  return source;
+}
+
+}  // namespace ostrelo

@@ -1,0 +1,63 @@
+#include "shell/animation_export.h"
+
+#include <QFile>
+#include <QProgressDialog>
+#include <QWidget>
+
+#include "imageio/picture_writer.h"
+
+namespace ostrelo {
+
+CAnimationExport::CAnimationExport(QWidget* owner, AnimationSource source, std::filesystem::path target, int fps,
+                                   std::int64_t maxFrames)
+    : QObject(owner), m_target(std::move(target)) {
+  m_progress = new QProgressDialog(tr("Exportando la animación..."), tr("Cancelar"), 0, 1, owner);
+  m_progress->setWindowTitle(tr("Exportar animación"));
+  m_progress->setWindowModality(Qt::NonModal);  // the run and the window go on meanwhile
+  m_progress->setMinimumDuration(0);
+  m_progress->setAutoClose(false);
+  m_progress->setAutoReset(false);
+  connect(m_progress, &QProgressDialog::canceled, this, &CAnimationExport::Cancel);
+  m_progress->show();
+  // Results come back through the event loop; the destructor joins the
+  // thread before this object goes, and Qt drops calls queued to it after.
+  m_worker = std::thread([this, source = std::move(source), fps, maxFrames] {
+    AnimationEncoding encoding = EncodeAnimation(source, fps, maxFrames, [this](std::int64_t done, std::int64_t total) {
+      QMetaObject::invokeMethod(this, [this, done, total] { ShowProgress(done, total); }, Qt::QueuedConnection);
+      return !m_cancel.load();
+    });
+    QMetaObject::invokeMethod(
+        this, [this, encoding = std::move(encoding)]() mutable { Conclude(std::move(encoding)); },
+        Qt::QueuedConnection);
+  });
+}
+
+CAnimationExport::~CAnimationExport() {
+  Cancel();
+  if (m_worker.joinable()) m_worker.join();
+  delete m_progress;
+}
+
+void CAnimationExport::ShowProgress(std::int64_t done, std::int64_t total) {
+  m_progress->setMaximum(static_cast<int>(total));
+  m_progress->setValue(static_cast<int>(done));
+}
+
+void CAnimationExport::Conclude(AnimationEncoding encoding) {
+  if (m_worker.joinable()) m_worker.join();
+  m_progress->hide();
+  const QString name = QFile::decodeName(m_target.filename().c_str());
+  QString text;
+  if (encoding.cancelled || m_cancel.load()) {
+    text = tr("Exportación cancelada: no se ha escrito ningún fichero.");
+  } else if (!encoding.animation) {
+    text = tr("No se ha podido exportar la animación.");
+  } else if (!WriteFileBytes(encoding.animation->bytes, m_target)) {
+    text = tr("No se ha podido guardar la animación en %1.").arg(name);
+  } else {
+    text = tr("Animación guardada en %1 (%2 fotogramas).").arg(name).arg(encoding.animation->frames.size());
+  }
+  emit Finished(text);
+}
+
+}  // namespace ostrelo

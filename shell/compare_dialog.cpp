@@ -1,0 +1,161 @@
+#include "shell/compare_dialog.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/image_document.h"
+#include "core/threshold.h"
+#include "export/method_difference.h"
+#include "imageio/compare_sheet.h"
+#include "imageio/picture_bytes.h"
+#include "run/run_control.h"
+
+namespace ostrelo {
+namespace {
+
+QString MethodName(int method) { return QString::fromUtf8(MethodMenuName(method)); }
+
+QLabel* Swatch(const RgbColour& colour, const QString& text, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setText(QStringLiteral("<span style=\"background:rgb(%1,%2,%3)\">&nbsp;&nbsp;&nbsp;&nbsp;</span> %4")
+                     .arg(colour.red)
+                     .arg(colour.green)
+                     .arg(colour.blue)
+                     .arg(text.toHtmlEscaped()));
+  return label;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> ThresholdedImage(const ImageDocument& document) {
+  const float threshold = document.Threshold();
+  std::optional<std::vector<std::uint8_t>> thresholded;
+  document.ReadWithSource([&](const ImageStore& source, const std::vector<std::uint8_t>&) {
+    std::optional<Palette> palette;
+    if (!Binarize(source, threshold, thresholded, palette)) thresholded.reset();
+  });
+  return thresholded;
+}
+
+CCompareDialog::CCompareDialog(QWidget* owner) : QDialog(owner) {
+  setWindowTitle(tr("Comparar métodos"));
+  auto* layout = new QVBoxLayout(this);
+  m_status = new QLabel(this);
+  m_busy = new QProgressBar(this);
+  m_busy->setRange(0, 0);  // no measure of how far: the runs report no progress
+  layout->addWidget(m_status);
+  layout->addWidget(m_busy);
+
+  auto* sheetArea = new QScrollArea(this);
+  m_sheetLabel = new QLabel(sheetArea);
+  sheetArea->setWidget(m_sheetLabel);
+  sheetArea->setWidgetResizable(true);
+  layout->addWidget(sheetArea, 1);
+
+  auto* choice = new QHBoxLayout;
+  m_first = new QComboBox(this);
+  m_second = new QComboBox(this);
+  for (int method = 0; method < kMethodCount; ++method) {
+    m_first->addItem(MethodName(method), method);
+    m_second->addItem(MethodName(method), method);
+  }
+  m_first->setCurrentIndex(METHOD_STENTIFORD);
+  m_second->setCurrentIndex(METHOD_ZHANG_SUEN);
+  choice->addWidget(new QLabel(tr("Diferencia entre"), this));
+  choice->addWidget(m_first);
+  choice->addWidget(new QLabel(tr("y"), this));
+  choice->addWidget(m_second);
+  choice->addStretch(1);
+  layout->addLayout(choice);
+  auto* legend = new QHBoxLayout;
+  legend->addWidget(Swatch(kInBothColour, tr("en los dos"), this));
+  legend->addWidget(Swatch(kOnlyFirstColour, tr("solo en el primero"), this));
+  legend->addWidget(Swatch(kOnlySecondColour, tr("solo en el segundo"), this));
+  legend->addStretch(1);
+  layout->addLayout(legend);
+  m_differenceLabel = new QLabel(this);
+  layout->addWidget(m_differenceLabel);
+
+  const auto choose = [this] { ShowDifference(); };
+  connect(m_first, &QComboBox::currentIndexChanged, this, choose);
+  connect(m_second, &QComboBox::currentIndexChanged, this, choose);
+  resize(880, 760);
+}
+
+CCompareDialog::~CCompareDialog() { StopComparison(); }
+
+void CCompareDialog::StopComparison() {
+  m_cancel.store(true);
+  if (m_worker.joinable()) m_worker.join();
+  m_cancel.store(false);
+}
+
+void CCompareDialog::Compare(std::vector<std::uint8_t> image, std::int32_t width, std::int32_t height) {
+  StopComparison();
+  m_results.reset();
+  m_sheet = QImage();
+  m_difference = QImage();
+  m_sheetLabel->clear();
+  m_differenceLabel->clear();
+  m_width = width;
+  m_height = height;
+  m_status->setText(tr("Calculando los cinco métodos..."));
+  m_busy->show();
+  const int serial = ++m_serial;
+  // The worker hands its results back through the event loop; a dialog
+  // gone by then drops them, and its destructor has already joined it.
+  m_worker = std::thread([this, serial, image = std::move(image), width, height] {
+    auto results = CompareMethods(image, width, height, &m_cancel);
+    QMetaObject::invokeMethod(
+        this,
+        [this, serial, results = std::move(results)]() mutable {
+          if (serial == m_serial) ShowResults(std::move(results));
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void CCompareDialog::ShowResults(std::optional<std::array<MethodResult, kMethodCount>> results) {
+  if (m_worker.joinable()) m_worker.join();
+  m_busy->hide();
+  m_results = std::move(results);
+  if (!m_results) {
+    m_status->setText(tr("No se han podido comparar los métodos: falta memoria."));
+    emit ComparisonFinished();
+    return;
+  }
+  std::vector<SheetTile> tiles;
+  for (const MethodResult& result : *m_results) {
+    tiles.push_back({MethodName(result.method), result.seconds, result.steps, result.objectLeft, &result.pixels});
+  }
+  m_sheet = DrawCompareSheet(tiles, m_width, m_height);
+  m_sheetLabel->setPixmap(QPixmap::fromImage(m_sheet));
+  m_status->setText(tr("Los cinco métodos sobre la imagen umbralizada, %1 x %2 píxeles.").arg(m_width).arg(m_height));
+  ShowDifference();
+  emit ComparisonFinished();
+}
+
+void CCompareDialog::ChooseDifference(int first, int second) {
+  m_first->setCurrentIndex(first);
+  m_second->setCurrentIndex(second);
+  ShowDifference();
+}
+
+void CCompareDialog::ShowDifference() {
+  if (!m_results) return;
+  const auto& first = (*m_results)[static_cast<std::size_t>(m_first->currentData().toInt())];
+  const auto& second = (*m_results)[static_cast<std::size_t>(m_second->currentData().toInt())];
+  const auto rgb = MethodDifference(first.pixels, second.pixels);
+  m_difference = rgb ? RgbImage(*rgb, m_width, m_height) : QImage();
+  const SheetLayout layout = LayOutSheet(m_width, m_height, 1);
+  m_differenceLabel->setPixmap(QPixmap::fromImage(
+      m_difference.scaled(layout.imageSize, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+}
+
+}  // namespace ostrelo
