@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QGuiApplication>
 #include <QSlider>
@@ -121,6 +122,13 @@ void CMainFrame::CreateThresholdControls() {
   connect(m_thresholdSlider, &QSlider::valueChanged, this,
           [this] { OnHScroll(m_thresholdSlider->isSliderDown()); });
   connect(m_thresholdSlider, &QSlider::sliderReleased, this, [this] { OnHScroll(false); });
+
+  m_autoThresholdButton = new QPushButton(tr("Auto"), this);
+  m_autoThresholdButton->setToolTip(tr("Umbral automático: el de Otsu para los grises de la imagen"));
+  m_autoThresholdButton->setFocusPolicy(Qt::NoFocus);  // the keys stay with the view
+  m_autoThresholdButton->setEnabled(false);
+  FitFont(m_autoThresholdButton, m_autoThresholdButton->text(), kAutoThresholdPlace.width - 8);
+  connect(m_autoThresholdButton, &QPushButton::clicked, this, [this] { emit CommandIssued(ID_AUTO_THRESHOLD); });
 }
 
 bool CMainFrame::CreateToolBar() {
@@ -150,6 +158,7 @@ bool CMainFrame::CreateToolBar() {
 
 void CMainFrame::ApplyLook(const StateLook& look) {
   m_thresholdSlider->setEnabled(look.sliderEnabled);
+  m_autoThresholdButton->setEnabled(look.sliderEnabled && m_document.HasImage());
   if (look.statusText) ShowStatusText(QString::fromStdString(*look.statusText));
   for (int slot = 0; slot < kToolbarSlotCount; ++slot) {
     SetButtonInfo(slot, look.slotCommands[static_cast<std::size_t>(slot)]);
@@ -194,6 +203,7 @@ void CMainFrame::OnSize(int cx) {
   Place(m_thresholdSlider, kThresholdSliderPlace, cx, bandTop);
   Place(m_valueBox, kValueBoxPlace, cx, bandTop);
   Place(m_thresholdLabel, kThresholdLabelPlace, cx, bandTop);
+  Place(m_autoThresholdButton, kAutoThresholdPlace, cx, bandTop);
 }
 
 void CMainFrame::OnHScroll(bool thumbTracking) {

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSlider>
 #include <QStatusBar>
 #include <algorithm>
 #include <array>
@@ -204,6 +205,7 @@ CSkeletonApp::CSkeletonApp() {
       {ID_FAST_FORWARD, [this] { OnFastForward(); }},
       {ID_STOP, [this] { OnStop(); }},
       {ID_RESTART, [this] { OnRestart(); }},
+      {ID_AUTO_THRESHOLD, [this] { OnAutoThreshold(); }},
       {ID_VIEW_STATUS_BAR, [this] { OnToggleStatusBar(); }},
       {ID_APP_ABOUT, [this] { OnAbout(); }},
   };
@@ -275,6 +277,9 @@ void CSkeletonApp::CreateMenu() {
   AddCommand(actions, QStringLiteral("&Detener\tF10"), ID_STOP, Qt::Key_F10);
   actions->addSeparator();
   AddCommand(actions, QStringLiteral("&Reiniciar\tF12"), ID_RESTART, Qt::Key_F12);
+  actions->addSeparator();
+  AddCommand(actions, tr("&Umbral automático"), ID_AUTO_THRESHOLD);
+  MenuAction(ID_AUTO_THRESHOLD)->setStatusTip(tr("Pone el umbral de Otsu para los grises de la imagen cargada"));
 
   QMenu* zoom = popup(QStringLiteral("&Zoom"));
   for (const ZoomCommand& entry : kZoomCommands) {
@@ -461,6 +466,13 @@ void CSkeletonApp::OnStep() { Run().OnStep(); }
 void CSkeletonApp::OnFastForward() { Run().OnFastForward(); }
 void CSkeletonApp::OnStop() { Run().OnStop(); }
 void CSkeletonApp::OnRestart() { Run().OnRestart(); }
+
+// The slider's own movement does the rest: value box, thresholding, repaint.
+void CSkeletonApp::OnAutoThreshold() {
+  QSlider* slider = m_mainFrame->ThresholdSlider();
+  if (!slider->isEnabled() || Run().RunInProgress()) return;
+  if (const std::optional<int> threshold = View().Document().OtsuThreshold()) slider->setValue(*threshold);
+}
 
 void CSkeletonApp::OnToggleStatusBar() {
   QStatusBar* bar = m_mainFrame->statusBar();

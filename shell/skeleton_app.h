@@ -79,6 +79,8 @@ class CSkeletonApp : public QObject {
   void OnFastForward();
   void OnStop();
   void OnRestart();
+  // Refused where the slider cannot be moved, and without a picture.
+  void OnAutoThreshold();
   void OnAbout();
   void UpdateMethodChecks();
   void UpdateZoomChecks();

@@ -130,6 +130,7 @@ void AppTest::startUpLook() {
   QCOMPARE(frame.ValueBox()->text(), QStringLiteral("1"));
   QCOMPARE(frame.ThresholdSlider()->value(), 1);
   QVERIFY(!frame.ThresholdSlider()->isEnabled());
+  QVERIFY(!frame.AutoThresholdButton()->isEnabled());
   QCOMPARE(EnabledSlots(frame), (SlotsEnabled{true, false, false, false, false}));
   QCOMPARE(Checked(*app, kMethodItems), QList<int>{ID_METHOD_STENTIFORD});
   QCOMPARE(Checked(*app, kZoomItems), QList<int>{ID_ZOOM_100});
@@ -143,7 +144,8 @@ void AppTest::menuTexts() {
   const QList<std::pair<QString, QString>> expected{
       {"&Archivo", "&Abrir BMP...\tCtrl+A | &Guardar imagen como...\tCtrl+G | - | &Salir"},
       {"&Método", "&Stentiford\tF5 | Eje Central [4-vecindad | 8-vecindad | Euclídeo] | Zhang Suen\tF7"},
-      {"A&cciones", "&Siguiente Paso\tF3 | &Avance rápido\tF4 | &Detener\tF10 | - | &Reiniciar\tF12"},
+      {"A&cciones",
+       "&Siguiente Paso\tF3 | &Avance rápido\tF4 | &Detener\tF10 | - | &Reiniciar\tF12 | - | &Umbral automático"},
       {"&Zoom", "25% | 50% | 100% | 200% | 400% | 600% | 800%"},
       {"&Ver", "Barra de &estado"},
       {"Ay&uda", "&Acerca de Ostrelo..."},
