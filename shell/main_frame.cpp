@@ -204,6 +204,15 @@ void CMainFrame::OnSize(int cx) {
   Place(m_valueBox, kValueBoxPlace, cx, bandTop);
   Place(m_thresholdLabel, kThresholdLabelPlace, cx, bandTop);
   Place(m_autoThresholdButton, kAutoThresholdPlace, cx, bandTop);
+  // A narrow window leaves the button no room beside the toolbar's buttons;
+  // it steps aside rather than cover them, and the menu item still works.
+  // The toolbar itself stretches under the threshold controls; its last
+  // button is where its buttons end.
+  const QWidget* lastButton = m_toolBar ? m_toolBar->widgetForAction(m_slotActions.back()) : nullptr;
+  const bool crowded = lastButton && m_toolBar->isVisibleTo(this) && !m_toolBar->isFloating() &&
+                       QRect(lastButton->mapTo(this, QPoint(0, 0)), lastButton->size())
+                           .intersects(m_autoThresholdButton->geometry());
+  m_autoThresholdButton->setVisible(!crowded);
 }
 
 void CMainFrame::OnHScroll(bool thumbTracking) {
@@ -287,8 +296,9 @@ bool CMainFrame::event(QEvent* event) {
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_toolBar && event->type() == QEvent::Leave) ShowIdleText();
-  if (watched == menuWidget()) {
+  if (watched == menuWidget() || watched == m_toolBar) {
     switch (event->type()) {
+      case QEvent::Move:  // the toolbar, docked elsewhere or floating
       case QEvent::Resize:
       case QEvent::Show:
       case QEvent::Hide:

@@ -44,7 +44,8 @@ struct ControlPlace {
 inline constexpr ControlPlace kThresholdLabelPlace{288, 2, 50, 20};
 inline constexpr ControlPlace kValueBoxPlace{236, 3, 32, 18};
 inline constexpr ControlPlace kThresholdSliderPlace{202, 2, 200, 20};
-// The automatic threshold's button, left of the label.
+// The automatic threshold's button, left of the label; hidden while the
+// toolbar's buttons reach under it.
 inline constexpr ControlPlace kAutoThresholdPlace{334, 2, 42, 20};
 
 // Sets the slider to Otsu's threshold of the loaded picture: the "Auto"

@@ -2,10 +2,12 @@
 // "Umbral automático" set the slider to Otsu's threshold of the loaded
 // picture, where the slider itself could be moved and a picture is loaded.
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolBar>
 #include <QtTest>
 
 #include "shell_fixtures.h"
@@ -67,6 +69,7 @@ class AutoThresholdTest : public QObject {
   void keepsTheSenseOfANegativeThreshold();
   void followsTheSliderInEveryState_data();
   void followsTheSliderInEveryState();
+  void stepsAsideWhereTheToolbarNeedsTheRoom();
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
@@ -158,6 +161,35 @@ void AutoThresholdTest::followsTheSliderInEveryState() {
   QCOMPARE(frame.ThresholdSlider()->value(), enabled ? kOtsuThreshold : 1);
   if (!enabled && before != Before::kStep) QCOMPARE(frame.Document().WorkingImage(), working);
   app->OnStop();
+}
+
+void AutoThresholdTest::stepsAsideWhereTheToolbarNeedsTheRoom() {
+  const auto app = StartProgram();
+  QVERIFY(app);
+  CMainFrame& frame = *app->MainFrame();
+  QPushButton* button = frame.AutoThresholdButton();
+  const auto overlapsToolbar = [&] {
+    const QWidget* restart = frame.ToolBar()->widgetForAction(frame.SlotAction(kToolbarSlotCount - 1));
+    return QRect(restart->mapTo(&frame, QPoint(0, 0)), restart->size()).intersects(button->geometry());
+  };
+  frame.resize(800, 400);
+  QTRY_COMPARE(frame.width(), 800);
+  QVERIFY(button->isVisibleTo(&frame));
+  QVERIFY(!overlapsToolbar());
+  QCOMPARE(frame.width() - button->geometry().left(), kAutoThresholdPlace.fromRight);
+  QVERIFY(button->geometry().right() < frame.ThresholdLabel()->geometry().left());
+
+  frame.resize(1, 400);  // as narrow as the window goes
+  QTRY_VERIFY(!button->isVisibleTo(&frame));
+  QVERIFY(overlapsToolbar());
+  app->OpenFile(WriteGreyBmp(*dir_, QStringLiteral("two.bmp"), 5, 5, kTwoLevels));
+  GiveAuto(*app, Giver::kMenu);
+  QCOMPARE(frame.ThresholdSlider()->value(), kOtsuThreshold);
+
+  frame.addToolBar(Qt::LeftToolBarArea, frame.ToolBar());  // docked at the side: room again
+  QTRY_VERIFY(button->isVisibleTo(&frame));
+  frame.addToolBar(Qt::TopToolBarArea, frame.ToolBar());
+  QTRY_VERIFY(!button->isVisibleTo(&frame));
 }
 
 QTEST_MAIN(AutoThresholdTest)
