@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Many files at once: the wall time of one ostrelo-batch call over COUNT
 # pictures of SIZE x SIZE (grey disks and bars on white, made here) with -j 1
-# and with -j 2, the median of RUNS calls each, and the speed-up. Also checks
-# that both give the same bytes, and prints each call's peak memory and the
-# machine's load, since other work on the cores skews the figures.
+# and with -j 2, RUNS calls each, and the speed-up of the medians and of the
+# fastest calls. Also checks that both give the same bytes, and prints each
+# call's CPU time, peak memory and the machine's load, since other work on the
+# cores skews the figures. Set TMPDIR to a tmpfs to leave disk waits out.
 #
 #   bench/batch_jobs_bench.sh [BATCH] [COUNT] [SIZE] [RUNS] [METHOD]
 set -euo pipefail
@@ -38,32 +39,34 @@ for n in range(count):
     write_grey_bmp('%s/p%04d.bmp' % (folder, n), size, size, bytes(pixels))
 EOF
 
-timed() {  # wall seconds and peak kilobytes of one call
+# One call: wall seconds, CPU seconds (user + system) and peak KiB.
+timed() {
   local jobs="$1" out="$2"
   rm -rf "$out"
-  local start end
-  start="$(date +%s.%N)"
-  /usr/bin/time -f '%M' -o "$work/rss" "$batch" --method "$method" --threshold 128 -j "$jobs" \
+  /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$batch" --method "$method" --threshold 128 -j "$jobs" \
     --out-dir "$out" "$work"/photos/*.bmp 2>/dev/null
-  end="$(date +%s.%N)"
-  echo "$(echo "$end - $start" | bc) $(cat "$work/rss")"
+  awk '{printf "%s %.2f %s\n", $1, $2 + $3, $4}' "$work/time"
 }
 
-median() { sort -g | sed -n "$(((runs + 1) / 2))p"; }
+pick() { sort -g | sed -n "$1p"; }
 
-echo "$count pictures of ${size}x${size}, method $method, $runs runs each; $(nproc) cores"
+echo "$count pictures of ${size}x${size}, method $method, $runs runs each, -j 1 and -j 2 taking turns; $(nproc) cores"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-declare -A seconds
-for jobs in 1 2; do
-  times=()
-  for _ in $(seq "$runs"); do
-    read -r wall rss < <(timed "$jobs" "$work/out-$jobs")
-    times+=("$wall")
-    echo "  -j $jobs: ${wall} s, peak ${rss} KiB"
+declare -A walls
+for _ in $(seq "$runs"); do
+  for jobs in 1 2; do
+    read -r wall cpu rss < <(timed "$jobs" "$work/out-$jobs")
+    walls[$jobs]+="$wall "
+    echo "  -j $jobs: ${wall} s wall, ${cpu} s CPU, peak ${rss} KiB"
   done
-  seconds[$jobs]="$(printf '%s\n' "${times[@]}" | median)"
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 diff -r "$work/out-1" "$work/out-2" >/dev/null && echo "-j 1 and -j 2 wrote the same bytes" || echo "OUTPUTS DIFFER"
-printf -- '-j 1 median %.2f s, -j 2 median %.2f s, speed-up %.2f\n' "${seconds[1]}" "${seconds[2]}" \
-  "$(echo "${seconds[1]} / ${seconds[2]}" | bc -l)"
+# Other work on the cores only ever lengthens a call: the fastest call is the
+# one it disturbed least, the median the typical one.
+for which in median fastest; do
+  line=$([ "$which" = median ] && echo $(((runs + 1) / 2)) || echo 1)
+  one=$(tr ' ' '\n' <<<"${walls[1]}" | grep . | pick "$line")
+  two=$(tr ' ' '\n' <<<"${walls[2]}" | grep . | pick "$line")
+  printf -- '%-7s -j 1 %.2f s, -j 2 %.2f s, speed-up %.2f\n' "$which" "$one" "$two" "$(echo "$one / $two" | bc -l)"
+done
