@@ -152,11 +152,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ostrelo-batch: %s\n\n%s", error->message.c_str(), kBatchUsage);
     return 2;
   }
+  const auto& options = std::get<BatchOptions>(parsed);
+  const std::filesystem::perms fileMode = NewFileMode();  // before the jobs' threads
   // Every buffer that grows with the image is checked where it is taken; this
   // is the last line for any other, so running out of memory is a message
   // and not an abort.
-  const auto& options = std::get<BatchOptions>(parsed);
-  const std::filesystem::perms fileMode = NewFileMode();
   try {
     if (options.outDir) return RunBatchJobs(options, fileMode, RunBatch);
     return RunBatch(options, FileRunIo{stdout, stderr, fileMode});
