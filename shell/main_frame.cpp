@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QGuiApplication>
 #include <QSlider>
@@ -123,6 +124,13 @@ void CMainFrame::CreateThresholdControls() {
   connect(m_thresholdSlider, &QSlider::valueChanged, this,
           [this] { OnHScroll(m_thresholdSlider->isSliderDown()); });
   connect(m_thresholdSlider, &QSlider::sliderReleased, this, [this] { OnHScroll(false); });
+
+  m_autoThresholdButton = new QPushButton(tr("Auto"), this);
+  m_autoThresholdButton->setToolTip(tr("Umbral automático: el de Otsu para los grises de la imagen"));
+  m_autoThresholdButton->setFocusPolicy(Qt::NoFocus);  // the keys stay with the view
+  m_autoThresholdButton->setEnabled(false);
+  FitFont(m_autoThresholdButton, m_autoThresholdButton->text(), kAutoThresholdPlace.width - 8);
+  connect(m_autoThresholdButton, &QPushButton::clicked, this, [this] { emit CommandIssued(ID_AUTO_THRESHOLD); });
 }
 
 bool CMainFrame::CreateToolBar() {
@@ -152,6 +160,7 @@ bool CMainFrame::CreateToolBar() {
 
 void CMainFrame::ApplyLook(const StateLook& look) {
   m_thresholdSlider->setEnabled(look.sliderEnabled);
+  m_autoThresholdButton->setEnabled(look.sliderEnabled && m_document.HasImage());
   if (look.statusText) ShowStatusText(QCoreApplication::translate("RunControl", look.statusText->c_str()));
   for (int slot = 0; slot < kToolbarSlotCount; ++slot) {
     SetButtonInfo(slot, look.slotCommands[static_cast<std::size_t>(slot)]);
@@ -196,6 +205,16 @@ void CMainFrame::OnSize(int cx) {
   Place(m_thresholdSlider, kThresholdSliderPlace, cx, bandTop);
   Place(m_valueBox, kValueBoxPlace, cx, bandTop);
   Place(m_thresholdLabel, kThresholdLabelPlace, cx, bandTop);
+  Place(m_autoThresholdButton, kAutoThresholdPlace, cx, bandTop);
+  // A narrow window leaves the button no room beside the toolbar's buttons;
+  // it steps aside rather than cover them, and the menu item still works.
+  // The toolbar itself stretches under the threshold controls; its last
+  // button is where its buttons end.
+  const QWidget* lastButton = m_toolBar ? m_toolBar->widgetForAction(m_slotActions.back()) : nullptr;
+  const bool crowded = lastButton && m_toolBar->isVisibleTo(this) && !m_toolBar->isFloating() &&
+                       QRect(lastButton->mapTo(this, QPoint(0, 0)), lastButton->size())
+                           .intersects(m_autoThresholdButton->geometry());
+  m_autoThresholdButton->setVisible(!crowded);
 }
 
 void CMainFrame::OnHScroll(bool thumbTracking) {
@@ -279,8 +298,9 @@ bool CMainFrame::event(QEvent* event) {
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_toolBar && event->type() == QEvent::Leave) ShowIdleText();
-  if (watched == menuWidget()) {
+  if (watched == menuWidget() || watched == m_toolBar) {
     switch (event->type()) {
+      case QEvent::Move:  // the toolbar, docked elsewhere or floating
       case QEvent::Resize:
       case QEvent::Show:
       case QEvent::Hide:

@@ -19,6 +19,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSlider;
 class QStatusBar;
 class QToolBar;
@@ -43,6 +44,13 @@ struct ControlPlace {
 inline constexpr ControlPlace kThresholdLabelPlace{288, 2, 50, 20};
 inline constexpr ControlPlace kValueBoxPlace{236, 3, 32, 18};
 inline constexpr ControlPlace kThresholdSliderPlace{202, 2, 200, 20};
+// The automatic threshold's button, left of the label; hidden while the
+// toolbar's buttons reach under it.
+inline constexpr ControlPlace kAutoThresholdPlace{334, 2, 42, 20};
+
+// Sets the slider to Otsu's threshold of the loaded picture: the "Auto"
+// button and Acciones > "Umbral automático".
+inline constexpr int ID_AUTO_THRESHOLD = 32801;
 
 // The smallest outer size of the window, borders included.
 inline constexpr int kMinimumFrameWidth = 438;
@@ -74,7 +82,8 @@ class CMainFrame : public QMainWindow {
   RunControl& Run() { return *m_runControl; }
 
   // The look of an interface state: slider, status text, then the five slot
-  // bindings. GUI thread only; the port brings other threads' requests here.
+  // bindings; the Auto button follows the slider where a picture is loaded.
+  // GUI thread only; the port brings other threads' requests here.
   void ApplyLook(const StateLook& look);
   void ShowThresholdValue(int value);
   // The status bar's message pane.
@@ -92,6 +101,7 @@ class CMainFrame : public QMainWindow {
   QSlider* ThresholdSlider() const { return m_thresholdSlider; }
   QLineEdit* ValueBox() const { return m_valueBox; }
   QLabel* ThresholdLabel() const { return m_thresholdLabel; }
+  QPushButton* AutoThresholdButton() const { return m_autoThresholdButton; }
   QToolBar* ToolBar() const { return m_toolBar; }
   CLockKeyPanes* LockKeyPanes() const { return m_lockKeyPanes; }
 
@@ -142,6 +152,7 @@ class CMainFrame : public QMainWindow {
   QStatusBar* m_statusBar = nullptr;
   QLineEdit* m_valueBox = nullptr;
   QLabel* m_thresholdLabel = nullptr;
+  QPushButton* m_autoThresholdButton = nullptr;
   CLockKeyPanes* m_lockKeyPanes = nullptr;
   std::array<QAction*, kToolbarSlotCount> m_slotActions{};
   std::array<int, kToolbarSlotCount> m_slotCommands = kSlotStartCommands;

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSlider>
 #include <QStatusBar>
 #include <algorithm>
 #include <array>
@@ -225,6 +226,7 @@ CSkeletonApp::CSkeletonApp() {
       {ID_STOP, [this] { OnStop(); }},
       {ID_RESTART, [this] { OnRestart(); }},
       {ID_STEP_BACK, [this] { OnStepBack(); }},
+      {ID_AUTO_THRESHOLD, [this] { OnAutoThreshold(); }},
       {ID_VIEW_STATUS_BAR, [this] { OnToggleStatusBar(); }},
       {ID_APP_ABOUT, [this] { OnAbout(); }},
       {ID_EXPORT_ANIMATION, [this] { OnExportAnimation(); }},
@@ -308,6 +310,9 @@ void CSkeletonApp::CreateMenu() {
   AddCommand(actions, tr("&Reiniciar\tF12"), ID_RESTART, Qt::Key_F12);
   AddCommand(actions, tr("Paso &atrás\tMayús+F3"), ID_STEP_BACK, Qt::SHIFT | Qt::Key_F3);
   MenuAction(ID_STEP_BACK)->setStatusTip(tr("Muestra el paso anterior de la ejecución"));
+  actions->addSeparator();
+  AddCommand(actions, tr("&Umbral automático"), ID_AUTO_THRESHOLD);
+  MenuAction(ID_AUTO_THRESHOLD)->setStatusTip(tr("Pone el umbral de Otsu para los grises de la imagen cargada"));
 
   QMenu* zoom = popup(tr("&Zoom"));
   for (const ZoomCommand& entry : kZoomCommands) {
@@ -638,6 +643,13 @@ void CSkeletonApp::AfterFrameShown() {
     if (statusIsOurs) m_mainFrame->ShowStatusText(m_statusBeforeEarlierFrame);
     m_earlierFrameStatus.clear();
   }
+}
+
+// The slider's own movement does the rest: value box, thresholding, repaint.
+void CSkeletonApp::OnAutoThreshold() {
+  QSlider* slider = m_mainFrame->ThresholdSlider();
+  if (!slider->isEnabled() || Run().RunInProgress()) return;
+  if (const std::optional<int> threshold = View().Document().OtsuThreshold()) slider->setValue(*threshold);
 }
 
 void CSkeletonApp::OnToggleStatusBar() {

@@ -98,6 +98,8 @@ class CSkeletonApp : public QObject {
   void OnStepBack();
   // Shows frame `index` of the run's history, as the timeline and the chart ask.
   void OnShowFrame(std::size_t index);
+  // Refused where the slider cannot be moved, and without a picture.
+  void OnAutoThreshold();
   void OnAbout();
   void OnCompareMethods();
   void OnToggleSkeletonOverlay();

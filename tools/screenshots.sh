@@ -41,6 +41,15 @@ make_colour_png() {
     -draw "rectangle 56,10 111,22" -draw "rectangle 77,10 90,57" "$1"
 }
 
+# A grey "photo": the shapes in dark grey on a light ground that darkens to the
+# right, blurred and grainy. Threshold 1 shows it all white.
+make_photo() {
+  convert -size 120x90 -define gradient:direction=east gradient:'#e8e4dc'-'#9c988e' \
+    -fill '#3a3e46' -draw "circle 28,30 28,10" -draw "rectangle 8,66 111,79" \
+    -draw "rectangle 56,10 111,22" -draw "rectangle 77,10 90,57" \
+    -blur 0x1.2 -attenuate 0.4 +noise Gaussian -colorspace Gray "$1"
+}
+
 # --- the windows --------------------------------------------------------------
 # Ids of the visible windows with exactly this title, waiting up to 30 s for one.
 windows_named() {
@@ -111,6 +120,15 @@ drag() {
     sleep 0.05
   done
   xdotool mouseup 1 mousemove $((screen_w - 1)) $((screen_h - 1))
+}
+
+# Presses the Auto button: it sits 334 to 292 pixels left of the main
+# window's right edge, in the toolbar's band below the menu bar.
+click_auto_button() {
+  local width
+  width=$(xwininfo -id "$main" | awk '/^  Width:/ {print $2}')
+  xdotool mousemove --window "$main" $((width - 313)) 30 click 1
+  xdotool mousemove $((screen_w - 1)) $((screen_h - 1))
 }
 
 right_of_main() {
@@ -275,6 +293,17 @@ shot png-opened "$main"
 keys F7 F3
 for _ in 1 2 3; do keys F3; sleep 0.3; done
 shot png-mid-run "$main"
+
+# A grey photo named on the command line opens nearly white at threshold 1;
+# the Auto button beside the slider sets Otsu's threshold.
+keys alt+F4
+wait "$program_pid" 2>/dev/null || true
+make_photo "$work/photo.png"
+start_program "$work/photo.png"
+# Wide enough for the button beside the toolbar's; narrower, it steps aside.
+xdotool windowsize --sync "$main" 560 330 2>/dev/null || true
+click_auto_button
+shot auto-threshold "$main"
 
 # In English, as chosen under Ver > "Idioma / Language" in an earlier session:
 # a Stentiford run paused with its template, then the View menu with the

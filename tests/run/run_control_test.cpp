@@ -40,6 +40,35 @@ TEST(LookOf, GivesEachStateItsSliderStatusTextAndBindings) {
   for (int notAState : {-1, 2, 6, 8, 57601}) EXPECT_EQ(LookOf(notAState), nullptr) << notAState;
 }
 
+// A picture converted from another kind is no BMP file: only its loaded
+// state's text differs, and only that state's.
+TEST(LookOf, AConvertedPictureLoadsAsAnImage) {
+  for (const LookRow& row : kLooks) {
+    SCOPED_TRACE(row.state);
+    const StateLook* bmp = LookOf(row.state, PictureSource::Bmp8File);
+    const StateLook* converted = LookOf(row.state, PictureSource::ConvertedPicture);
+    ASSERT_NE(converted, nullptr);
+    EXPECT_EQ(converted->sliderEnabled, bmp->sliderEnabled);
+    EXPECT_EQ(converted->slotCommands, bmp->slotCommands);
+    EXPECT_EQ(converted->statusText, row.state == STATE_LOADED ? "Imagen cargada." : bmp->statusText);
+  }
+}
+
+TEST(LookOf, TheDocumentsSourceChoosesTheLoadedText) {
+  RunRig<> rig;
+  ASSERT_TRUE(rig.Open(kBlock));
+  EXPECT_EQ(rig.Window().statusText, "Archivo BMP cargado.");
+  ImageStore grey;
+  grey.header = rig.document.Header();
+  grey.pixels.assign(static_cast<std::size_t>(rig.document.Width() * rig.document.Height()), 0);
+  grey.source = PictureSource::ConvertedPicture;
+  rig.document.ReplaceImage(std::move(grey));
+  rig.run->SetUiState(STATE_LOADED);
+  EXPECT_EQ(rig.Window().statusText, "Imagen cargada.");
+  rig.run->OnRestart();
+  EXPECT_EQ(rig.Window().statusText, "Imagen cargada.");
+}
+
 // The four events as one value, so a whole change can be compared at once.
 enum EventBit : unsigned { kIniciado = 1, kAvanzar = 2, kAvanzarFinal = 4, kDetener = 8, kAll = 15 };
 

@@ -131,6 +131,7 @@ void AppTest::startUpLook() {
   QCOMPARE(frame.ValueBox()->text(), QStringLiteral("1"));
   QCOMPARE(frame.ThresholdSlider()->value(), 1);
   QVERIFY(!frame.ThresholdSlider()->isEnabled());
+  QVERIFY(!frame.AutoThresholdButton()->isEnabled());
   QCOMPARE(EnabledSlots(frame), (SlotsEnabled{true, false, false, false, false}));
   QCOMPARE(Checked(*app, kMethodItems), QList<int>{ID_METHOD_STENTIFORD});
   QCOMPARE(Checked(*app, kZoomItems), QList<int>{ID_ZOOM_100});
@@ -146,7 +147,7 @@ void AppTest::menuTexts() {
       {"&Método", "&Stentiford\tF5 | Eje Central [4-vecindad | 8-vecindad | Euclídeo] | Zhang Suen\tF7"},
       // The described items first; the program's own follow them.
       {"A&cciones",
-       "&Siguiente Paso\tF3 | &Avance rápido\tF4 | &Detener\tF10 | - | &Reiniciar\tF12 | Paso &atrás\tMayús+F3"},
+       "&Siguiente Paso\tF3 | &Avance rápido\tF4 | &Detener\tF10 | - | &Reiniciar\tF12 | Paso &atrás\tMayús+F3 | - | &Umbral automático"},
       {"&Zoom", "25% | 50% | 100% | 200% | 400% | 600% | 800%"},
       {"&Ver", "Barra de &estado | &Historia | &Gráfica | - | &Comparar métodos | Esqueleto &sobre la imagen | Idioma / Language [Español | English]"},
       {"Ay&uda", "&Acerca de Ostrelo..."},
