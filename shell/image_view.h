@@ -12,10 +12,14 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QPoint>
+#include <QVector>
 #include <filesystem>
+#include <optional>
 
 #include "imageio/picture_reader.h"
 
+class QMouseEvent;
+class QPainter;
 class QWheelEvent;
 class QScrollBar;
 
@@ -64,9 +68,20 @@ class CImageView : public QAbstractScrollArea {
   static int LineStep(float zoom);
   static constexpr int kLineStepPixels = 20;
 
+  // The image pixel under a point of the viewport; none off the image.
+  std::optional<QPoint> ImagePixelAt(QPoint viewportPoint) const;
+  // Image pixels outlined over the image (x = column, y = row); none by default.
+  void SetHighlightedPixels(QVector<QPoint> pixels);
+  const QVector<QPoint>& HighlightedPixels() const { return m_highlighted; }
+
  signals:
   // Ctrl+wheel: `steps` zoom levels up (positive) or down.
   void ZoomStepRequested(int steps);
+  // The pointer is over image pixel (x, y), or over no pixel any more.
+  void PointerOverPixel(int x, int y);
+  void PointerOffImage();
+  // The left button went down on image pixel (x, y).
+  void PixelClicked(int x, int y);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -75,6 +90,9 @@ class CImageView : public QAbstractScrollArea {
   // The wheel scrolls (Shift: sideways); with Ctrl it asks for another zoom.
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -90,6 +108,7 @@ class CImageView : public QAbstractScrollArea {
   // Writes the temporary file under the document's lock and loads it back
   // into m_readBack; false when there is nothing to show.
   bool WriteAndReadBack();
+  void PaintHighlights(QPainter& painter) const;
 
   ImageDocument& m_document;
   std::filesystem::path m_tempPath;  // the next free name on a clash, then fixed
@@ -106,6 +125,7 @@ class CImageView : public QAbstractScrollArea {
   // Wheel turns smaller than a notch, kept until they add up to one.
   QPoint m_wheel;
   int m_zoomWheel = 0;
+  QVector<QPoint> m_highlighted;
 };
 
 }  // namespace ostrelo

@@ -32,6 +32,7 @@
 #include "shell/image_view.h"
 #include "shell/main_frame.h"
 #include "shell/picture_writer.h"
+#include "shell/pixel_inspector.h"
 
 namespace ostrelo {
 
@@ -165,6 +166,7 @@ const QString kLastFolderKey = QStringLiteral("lastFolder");
 const QString kWindowSizeKey = QStringLiteral("windowSize");
 const QString kMethodKey = QStringLiteral("method");
 const QString kZoomPercentKey = QStringLiteral("zoomPercent");  // whole percents store exactly
+const QString kInspectorShownKey = QStringLiteral("inspectorShown");
 
 int PercentOf(float zoom) { return static_cast<int>(std::lround(zoom * 100.0f)); }
 
@@ -230,6 +232,7 @@ bool CSkeletonApp::InitInstance() {
     m_mainFrame.reset();
     return false;
   }
+  m_inspector = std::make_unique<CPixelInspector>(*m_mainFrame);
   CreateMenu();
   connect(m_mainFrame.get(), &CMainFrame::CommandIssued, this, &CSkeletonApp::OnCommand);
   connect(m_mainFrame.get(), &CMainFrame::FileDropped, this,
@@ -284,6 +287,7 @@ void CSkeletonApp::CreateMenu() {
   QMenu* view = popup(QStringLiteral("&Ver"));
   AddCommand(view, QStringLiteral("Barra de &estado"), ID_VIEW_STATUS_BAR);
   MenuAction(ID_VIEW_STATUS_BAR)->setChecked(m_mainFrame->statusBar()->isVisibleTo(m_mainFrame.get()));
+  view->addAction(m_inspector->ToggleAction());
 
   QMenu* help = popup(QStringLiteral("Ay&uda"));
   AddCommand(help, QStringLiteral("&Acerca de Ostrelo..."), ID_APP_ABOUT);
@@ -407,12 +411,15 @@ void CSkeletonApp::RestoreSettings() {
   for (const ZoomCommand& entry : kZoomCommands) {
     if (valid && PercentOf(entry.zoom) == percent) View().SetZoom(entry.zoom);
   }
+  m_inspector->Dock()->setVisible(settings.value(kInspectorShownKey, false).toBool());
 }
 
 void CSkeletonApp::SaveWindowSize() {
   const bool sizedByDesktop = m_mainFrame->isMaximized() || m_mainFrame->isFullScreen();
   QSettings().setValue(kWindowSizeKey,
                        sizedByDesktop ? m_mainFrame->normalGeometry().size() : m_mainFrame->size());
+  // Asked before the window goes: a dock the user left open is not hidden by itself.
+  QSettings().setValue(kInspectorShownKey, !m_inspector->Dock()->isHidden());
 }
 
 // No guard: during a run the choice applies to the next run.

@@ -24,6 +24,7 @@ namespace ostrelo {
 
 class CMainFrame;
 class CImageView;
+class CPixelInspector;
 class RunControl;
 
 // Saving the image as shown: a command of the program's own, beside the
@@ -56,6 +57,7 @@ class CSkeletonApp : public QObject {
   // program must then end.
   bool InitInstance();
   CMainFrame* MainFrame() const { return m_mainFrame.get(); }
+  CPixelInspector* Inspector() const { return m_inspector.get(); }
 
   // Any thread.
   void SetUiState(int state);
@@ -119,6 +121,7 @@ class CSkeletonApp : public QObject {
   void SaveWindowSize();
 
   std::unique_ptr<CMainFrame> m_mainFrame;
+  std::unique_ptr<CPixelInspector> m_inspector;  // gone before the frame it draws on
   std::map<int, std::function<void()>> m_handlers;
   std::map<int, QAction*> m_menuActions;
   // The last chosen file; the next open dialog starts with it.

@@ -145,7 +145,7 @@ void AppTest::menuTexts() {
       {"&Método", "&Stentiford\tF5 | Eje Central [4-vecindad | 8-vecindad | Euclídeo] | Zhang Suen\tF7"},
       {"A&cciones", "&Siguiente Paso\tF3 | &Avance rápido\tF4 | &Detener\tF10 | - | &Reiniciar\tF12"},
       {"&Zoom", "25% | 50% | 100% | 200% | 400% | 600% | 800%"},
-      {"&Ver", "Barra de &estado"},
+      {"&Ver", "Barra de &estado | Inspector"},
       {"Ay&uda", "&Acerca de Ostrelo..."},
   };
   const QList<QAction*> popups = app->MainFrame()->menuBar()->actions();
