@@ -22,12 +22,6 @@ std::optional<Number> ParseWhole(std::string_view text) {
   return value;
 }
 
-GridPtr GridOf(const std::vector<std::uint8_t>& pixels, std::int32_t rows, std::int32_t cols) {
-  GridPtr grid = CreateGrid(rows, cols);
-  if (grid && !pixels.empty()) GridFromBuffer(grid.get(), pixels.data());
-  return grid;
-}
-
 // A JSON string: quotes, backslashes and control characters escaped, the
 // rest (Spanish letters included) passed as UTF-8.
 std::string Quoted(std::string_view text) {
@@ -159,9 +153,9 @@ PixelExplainer::Result PixelExplainer::Explain(int method, std::int64_t publishe
   }
   const std::int32_t rows = document_.Height();
   const std::int32_t cols = document_.Width();
-  const GridPtr frame = GridOf(pixels, rows, cols);
-  const GridPtr input = GridOf(input_, rows, cols);
-  if (!frame || !input || pixels.size() != input_.size()) return {std::nullopt, "--explain: out of memory"};
+  const GridPtr frame = GridFromBytes(pixels, rows, cols);
+  const GridPtr input = GridFromBytes(input_, rows, cols);
+  if (!frame || !input) return {std::nullopt, "--explain: out of memory"};
   const std::int32_t r = request_.y;
   const std::int32_t c = request_.x;
   switch (method) {

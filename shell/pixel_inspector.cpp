@@ -63,13 +63,6 @@ bool IsMedialAxis(int method) { return method >= METHOD_AXIS_CITYBLOCK && method
 
 std::uint8_t MetricOf(int method) { return static_cast<std::uint8_t>(method - METHOD_AXIS_CITYBLOCK); }
 
-GridPtr GridOf(const std::vector<std::uint8_t>& pixels, std::int32_t rows, std::int32_t cols) {
-  if (pixels.size() != static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols)) return nullptr;
-  GridPtr grid = CreateGrid(rows, cols);
-  if (grid && !pixels.empty()) GridFromBuffer(grid.get(), pixels.data());
-  return grid;
-}
-
 }  // namespace
 
 CPixelCell::CPixelCell(bool centre, QWidget* parent) : QLabel(parent) {
@@ -258,7 +251,7 @@ std::optional<CPixelInspector::Frame> CPixelInspector::ShownFrame() {
   const std::optional<std::vector<std::uint8_t>> pixels = document.WorkingImage();
   if (!pixels) return std::nullopt;
   Frame frame;
-  frame.shown = GridOf(*pixels, document.Height(), document.Width());
+  frame.shown = GridFromBytes(*pixels, document.Height(), document.Width());
   if (!frame.shown) return std::nullopt;
   frame.grey = document.UsesGreyPalette();
   const std::shared_ptr<const RunOrigin> origin = m_frame.Run().LastRunOrigin();
@@ -286,7 +279,7 @@ const CPixelInspector::RunInput* CPixelInspector::InputOf(const std::shared_ptr<
   m_runInput.reset();
   auto input = std::make_unique<RunInput>();
   input->origin = origin;
-  input->grid = GridOf(origin->input, origin->rows, origin->cols);
+  input->grid = GridFromBytes(origin->input, origin->rows, origin->cols);
   if (!input->grid) return nullptr;
   std::optional<BorderList> border = FindBorderPoints(*input->grid);
   if (!border) return nullptr;
