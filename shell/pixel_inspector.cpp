@@ -10,7 +10,7 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QStatusBar>
-#include <QTreeWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <type_traits>
 #include <variant>
@@ -130,16 +130,20 @@ CInspectorDock::CInspectorDock(QWidget* parent) : QDockWidget(tr("Inspector"), p
   m_facts->hide();
   layout->addWidget(m_facts);
 
-  m_tests = new QTreeWidget(contents);
-  m_tests->setColumnCount(3);
-  m_tests->setHeaderLabels({tr("Prueba"), tr("Valor"), tr("Cumple")});
-  m_tests->setRootIsDecorated(false);
+  m_tests = new QTableWidget(0, 3, contents);
+  m_tests->setHorizontalHeaderLabels({tr("Prueba"), tr("Valor"), tr("Cumple")});
+  m_tests->verticalHeader()->hide();
   m_tests->setSelectionMode(QAbstractItemView::NoSelection);
+  m_tests->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_tests->setFocusPolicy(Qt::NoFocus);
-  m_tests->header()->setStretchLastSection(false);
-  m_tests->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-  m_tests->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-  m_tests->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  m_tests->setShowGrid(false);
+  // The tests' names are sentences: wrapped, never cut short.
+  m_tests->setWordWrap(true);
+  m_tests->setTextElideMode(Qt::ElideNone);
+  m_tests->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  m_tests->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  m_tests->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  m_tests->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   layout->addWidget(m_tests, 1);
 
   m_verdict = new QLabel(contents);
@@ -149,6 +153,7 @@ CInspectorDock::CInspectorDock(QWidget* parent) : QDockWidget(tr("Inspector"), p
   m_verdict->setFont(bold);
   layout->addWidget(m_verdict);
 
+  contents->setMinimumWidth(360);
   setWidget(contents);
   ShowMessage(tr("Haga clic en un píxel de la imagen."));
 }
@@ -172,11 +177,14 @@ void CInspectorDock::ShowExplanation(const QString& heading, const PixelExplanat
                          .arg(explanation.axis->nearest.size())
                          .arg(nearest.join(QStringLiteral(", "))));
   }
-  m_tests->clear();
-  for (const PixelTest& test : explanation.tests) {
-    auto* item = new QTreeWidgetItem({Translated(test.name), ValueText(test.value), Yes(test.holds)});
-    item->setForeground(2, test.holds ? QColor(0, 120, 0) : QColor(190, 0, 0));
-    m_tests->addTopLevelItem(item);
+  m_tests->setRowCount(static_cast<int>(explanation.tests.size()));
+  for (int row = 0; row < m_tests->rowCount(); ++row) {
+    const PixelTest& test = explanation.tests[static_cast<std::size_t>(row)];
+    m_tests->setItem(row, 0, new QTableWidgetItem(Translated(test.name)));
+    m_tests->setItem(row, 1, new QTableWidgetItem(ValueText(test.value)));
+    auto* holds = new QTableWidgetItem(Yes(test.holds));
+    holds->setForeground(test.holds ? QColor(0, 120, 0) : QColor(190, 0, 0));
+    m_tests->setItem(row, 2, holds);
   }
   m_verdict->setText(Translated(explanation.verdict));
 }
@@ -186,7 +194,7 @@ void CInspectorDock::ShowMessage(const QString& text) {
   for (CPixelCell* cell : m_cells) cell->SetValue(std::nullopt, false);
   m_pattern->hide();
   m_facts->hide();
-  m_tests->clear();
+  m_tests->setRowCount(0);
   m_verdict->clear();
 }
 

@@ -17,7 +17,7 @@
 #include "algorithms/pixel_explanation.h"
 
 class QAction;
-class QTreeWidget;
+class QTableWidget;
 
 namespace ostrelo {
 
@@ -55,7 +55,7 @@ class CInspectorDock : public QDockWidget {
 
   QLabel* Heading() const { return m_heading; }
   CPixelCell* Cell(int k) const { return m_cells[static_cast<std::size_t>(k)]; }
-  QTreeWidget* Tests() const { return m_tests; }
+  QTableWidget* Tests() const { return m_tests; }
   QLabel* Facts() const { return m_facts; }
   QLabel* Verdict() const { return m_verdict; }
   QWidget* Pattern() const { return m_pattern; }
@@ -66,7 +66,7 @@ class CInspectorDock : public QDockWidget {
   QWidget* m_pattern = nullptr;
   std::array<CStaticColor*, 9> m_patternCells{};
   QLabel* m_facts = nullptr;
-  QTreeWidget* m_tests = nullptr;
+  QTableWidget* m_tests = nullptr;
   QLabel* m_verdict = nullptr;
 };
 

@@ -9,7 +9,7 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QTreeWidget>
+#include <QTableWidget>
 #include <QtTest>
 #include <memory>
 
@@ -56,9 +56,9 @@ GridPtr WorkingGrid(CMainFrame& frame) {
   return grid;
 }
 
-QStringList Column(const QTreeWidget& tree, int column) {
+QStringList Column(const QTableWidget& table, int column) {
   QStringList texts;
-  for (int i = 0; i < tree.topLevelItemCount(); ++i) texts << tree.topLevelItem(i)->text(column);
+  for (int row = 0; row < table.rowCount(); ++row) texts << table.item(row, column)->text();
   return texts;
 }
 
