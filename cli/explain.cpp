@@ -1,4 +1,4 @@
-// --explain: the frame asked for, kept from the run, handed to the pixel
+// --explain: the frame asked for, taken at a pause of the run, handed to the pixel
 // explanation of the run's method, and written out as JSON.
 #include "cli/explain.h"
 
@@ -129,12 +129,12 @@ std::optional<std::string> PixelExplainer::TakeInput() {
   return std::nullopt;
 }
 
-std::function<void()> PixelExplainer::PublishWatcher() {
-  if (!request_.frame || *request_.frame == 0) return {};
-  return [this] {
-    if (++seen_ == *request_.frame) frame_ = document_.WorkingImage();
-  };
+std::optional<std::int64_t> PixelExplainer::FrameToStopAt() const {
+  if (!request_.frame || *request_.frame == 0) return std::nullopt;
+  return request_.frame;
 }
+
+void PixelExplainer::TakeFrame() { frame_ = document_.WorkingImage(); }
 
 PixelExplainer::Result PixelExplainer::Explain(int method, std::int64_t publishes) const {
   const std::int64_t frameIndex = request_.frame.value_or(publishes);
@@ -147,7 +147,8 @@ PixelExplainer::Result PixelExplainer::Explain(int method, std::int64_t publishe
   if (frameIndex == 0) {
     pixels = input_;
   } else if (request_.frame) {
-    pixels = frame_.value_or(std::vector<std::uint8_t>{});
+    if (!frame_) return {std::nullopt, "--explain: the run never paused at frame " + std::to_string(frameIndex)};
+    pixels = *frame_;
   } else {
     pixels = document_.WorkingImage().value_or(std::vector<std::uint8_t>{});
   }
