@@ -68,6 +68,16 @@ bool GridToBuffer(const PixelGrid* grid, std::uint8_t* buffer) {
   return true;
 }
 
+GridPtr GridFromBytes(std::span<const std::uint8_t> bytes, std::int32_t rows, std::int32_t cols) {
+  if (rows < 0 || cols < 0 || bytes.size() != static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols)) {
+    return nullptr;
+  }
+  GridPtr grid = CreateGrid(rows, cols);
+  // An empty image has no bytes to copy.
+  if (grid && !bytes.empty()) GridFromBuffer(grid.get(), bytes.data());
+  return grid;
+}
+
 std::uint8_t NeighbourAt(const PixelGrid& grid, std::int32_t r, std::int32_t c, int k) {
   if (k < 1 || k > 9) return PIXEL_BACKGROUND;
   return grid[r + kRowOffset[k]][c + kColOffset[k]];

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "core/pixel_values.h"
@@ -45,6 +46,9 @@ GridPtr CreateBlankGrid(std::int32_t rows, std::int32_t cols);
 bool CopyGrid(const PixelGrid* source, PixelGrid* destination);
 bool GridFromBuffer(PixelGrid* grid, const std::uint8_t* buffer);
 bool GridToBuffer(const PixelGrid* grid, std::uint8_t* buffer);
+// A new grid holding `bytes`, rows x cols top-down; null when the sizes
+// disagree or memory runs out.
+GridPtr GridFromBytes(std::span<const std::uint8_t> bytes, std::int32_t rows, std::int32_t cols);
 
 // Value of neighbour k (1..9); 255 for any other k.
 std::uint8_t NeighbourAt(const PixelGrid& grid, std::int32_t r, std::int32_t c, int k);

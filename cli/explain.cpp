@@ -1,4 +1,4 @@
-// --explain: the frame asked for, kept from the run, handed to the pixel
+// --explain: the frame asked for, taken at a pause of the run, handed to the pixel
 // explanation of the run's method, and written out as JSON.
 #include "cli/explain.h"
 
@@ -20,12 +20,6 @@ std::optional<Number> ParseWhole(std::string_view text) {
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   if (text.empty() || error != std::errc() || stop != end || value < 0) return std::nullopt;
   return value;
-}
-
-GridPtr GridOf(const std::vector<std::uint8_t>& pixels, std::int32_t rows, std::int32_t cols) {
-  GridPtr grid = CreateGrid(rows, cols);
-  if (grid && !pixels.empty()) GridFromBuffer(grid.get(), pixels.data());
-  return grid;
 }
 
 // A JSON string: quotes, backslashes and control characters escaped, the
@@ -135,12 +129,12 @@ std::optional<std::string> PixelExplainer::TakeInput() {
   return std::nullopt;
 }
 
-std::function<void()> PixelExplainer::PublishWatcher() {
-  if (!request_.frame || *request_.frame == 0) return {};
-  return [this] {
-    if (++seen_ == *request_.frame) frame_ = document_.WorkingImage();
-  };
+std::optional<std::int64_t> PixelExplainer::FrameToStopAt() const {
+  if (!request_.frame || *request_.frame == 0) return std::nullopt;
+  return request_.frame;
 }
+
+void PixelExplainer::TakeFrame() { frame_ = document_.WorkingImage(); }
 
 PixelExplainer::Result PixelExplainer::Explain(int method, std::int64_t publishes) const {
   const std::int64_t frameIndex = request_.frame.value_or(publishes);
@@ -153,15 +147,16 @@ PixelExplainer::Result PixelExplainer::Explain(int method, std::int64_t publishe
   if (frameIndex == 0) {
     pixels = input_;
   } else if (request_.frame) {
-    pixels = frame_.value_or(std::vector<std::uint8_t>{});
+    if (!frame_) return {std::nullopt, "--explain: the run never paused at frame " + std::to_string(frameIndex)};
+    pixels = *frame_;
   } else {
     pixels = document_.WorkingImage().value_or(std::vector<std::uint8_t>{});
   }
   const std::int32_t rows = document_.Height();
   const std::int32_t cols = document_.Width();
-  const GridPtr frame = GridOf(pixels, rows, cols);
-  const GridPtr input = GridOf(input_, rows, cols);
-  if (!frame || !input || pixels.size() != input_.size()) return {std::nullopt, "--explain: out of memory"};
+  const GridPtr frame = GridFromBytes(pixels, rows, cols);
+  const GridPtr input = GridFromBytes(input_, rows, cols);
+  if (!frame || !input) return {std::nullopt, "--explain: out of memory"};
   const std::int32_t r = request_.y;
   const std::int32_t c = request_.x;
   switch (method) {

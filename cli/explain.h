@@ -2,13 +2,11 @@
 // explained by the method's own tests, as one JSON object.
 //
 // Frame 0 is the thresholded image before the first publish, frame K the
-// image publish K shows; without K, the last frame. Frames are taken from the
-// run as it goes: the image of publish K is copied when it is shown and
-// nothing after it is kept.
+// image publish K shows; without K, the last frame. Frame K is taken from the
+// run at the pause after publish K; nothing after it is kept.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,9 +32,11 @@ class PixelExplainer {
   // After the image is thresholded, before the run: an error text when the
   // pixel lies outside the image.
   std::optional<std::string> TakeInput();
-  // For the headless port: called once per publish, on the worker thread.
-  // Empty when only the input or the last frame is asked for.
-  std::function<void()> PublishWatcher();
+  // The frame the run must pause at, when one other than the input or the
+  // last is asked for.
+  std::optional<std::int64_t> FrameToStopAt() const;
+  // The run shows that frame: keeps the working image.
+  void TakeFrame();
   // After the run of `method` (a method id), which made `publishes`
   // publishes: the JSON object, or an error text when frame K was never shown.
   struct Result {
@@ -50,7 +50,6 @@ class PixelExplainer {
   ExplainRequest request_;
   std::vector<std::uint8_t> input_;
   std::optional<std::vector<std::uint8_t>> frame_;
-  std::int64_t seen_ = 0;  // publishes so far; worker thread only
 };
 
 }  // namespace ostrelo

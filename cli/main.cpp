@@ -58,12 +58,20 @@ std::int64_t CountObjectPixels(const ImageDocument& document) {
 }
 
 // Runs the selected method to its end; the wall time of the run, or nothing
-// when no worker could start.
-std::optional<std::chrono::steady_clock::duration> RunToEnd(RunControl& run, int method) {
+// when no worker could start. With `explainer` asking for a frame, the run
+// goes step by step up to it: every method publishes once between two
+// pauses, so the pause after publish K shows exactly frame K, and the rest
+// runs as Fast forward, keeping nothing.
+std::optional<std::chrono::steady_clock::duration> RunToEnd(RunControl& run, int method,
+                                                            PixelExplainer* explainer) {
   run.SelectMethod(method);
   const auto start = std::chrono::steady_clock::now();
   run.OnStep();
   if (!run.RunInProgress()) return std::nullopt;
+  if (const std::optional<std::int64_t> stop = explainer ? explainer->FrameToStopAt() : std::nullopt) {
+    while (run.WaitUntilPausedOrEnded() && run.PublishCount() < *stop) run.OnStep();
+    if (run.PublishCount() == *stop) explainer->TakeFrame();
+  }
   while (run.WaitUntilPausedOrEnded()) run.OnFastForward();
   return std::chrono::steady_clock::now() - start;
 }
@@ -127,18 +135,12 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
   document.SetThreshold(static_cast<float>(options.threshold));
   std::optional<FrameWriter> frames;
   if (options.framesDir) frames.emplace(document, *options.framesDir, options.input);
-  // Only a frames folder needs the image of every publish; without one the
-  // run control may leave the publishes nobody sees out of the working image.
   std::optional<PixelExplainer> explainer;
   if (options.explain) explainer.emplace(document, *options.explain);
-  std::function<void()> watchFrame = explainer ? explainer->PublishWatcher() : std::function<void()>{};
+  // Only a frames folder needs the image of every publish; without one the
+  // run control may leave the publishes nobody sees out of the working image.
   std::function<void()> writeFrame;
-  if (frames || watchFrame) {
-    writeFrame = [&frames, watchFrame] {
-      if (frames) frames->WriteNext();
-      if (watchFrame) watchFrame();
-    };
-  }
+  if (frames) writeFrame = [&frames] { frames->WriteNext(); };
   HeadlessUiPort port(std::move(writeFrame));
   RunControl run(document, port);
   run.KeepEveryFrame(options.animation.has_value());  // the animation reads the run back
@@ -177,7 +179,7 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
 
   double seconds = 0;
   if (options.method != kNoMethod) {
-    const auto runTime = RunToEnd(run, options.method);
+    const auto runTime = RunToEnd(run, options.method, explainer ? &*explainer : nullptr);
     if (!runTime) return Fail(io, Say(BatchText::tr("no se puede empezar: faltan memoria o hilos")));
     const auto fileTime = frames ? frames->TimeSpent() : std::chrono::steady_clock::duration{};
     seconds = std::chrono::duration<double>(*runTime - fileTime).count();

@@ -115,12 +115,14 @@ void RunControl::SetUiState(int state) {
 
   switch (state) {
     case STATE_IDLE:
+      KeepOrigin(nullptr);
       // The conversion truncates toward zero, as the value box must.
       port_.ShowThresholdValue(static_cast<int>(document_.Threshold()));
       break;
     case STATE_LOADED:
     case STATE_LOAD_FAILED:
       ForgetHistory();
+      KeepOrigin(nullptr);
       document_.Binarize();
       port_.RedrawView();
       break;
@@ -162,6 +164,7 @@ void RunControl::StartWorker() {
     earlierFrameShown_.reset();
   }
   workerHistory_ = std::move(history);
+  if (grid && keepOrigins_) KeepOrigin(OriginOf(*grid));
   const bool started = grid && workerHistory_ && LaunchMethod(method, std::move(grid));
   if (!started) {
     std::lock_guard lock(pauseMutex_);
@@ -406,6 +409,31 @@ void RunControl::UseBinaryPalette() {
   if (!document_.UsesGreyPalette()) return;
   ShowOwedGrid();
   document_.UseBinaryPalette();
+}
+
+std::shared_ptr<const RunOrigin> RunControl::OriginOf(const PixelGrid& input) const {
+  try {
+    auto origin = std::make_shared<RunOrigin>();
+    origin->method = selectedMethod_.load();
+    origin->publishesBefore = publishCount_.load();
+    origin->rows = input.rows;
+    origin->cols = input.cols;
+    origin->input.resize(static_cast<std::size_t>(input.rows) * static_cast<std::size_t>(input.cols));
+    GridToBuffer(&input, origin->input.data());
+    return origin;
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // the run goes ahead; only the inspector goes without
+  }
+}
+
+void RunControl::KeepOrigin(std::shared_ptr<const RunOrigin> origin) {
+  std::lock_guard lock(originMutex_);
+  origin_ = std::move(origin);
+}
+
+std::shared_ptr<const RunOrigin> RunControl::LastRunOrigin() const {
+  std::lock_guard lock(originMutex_);
+  return origin_;
 }
 
 bool RunControl::RunInProgress() const {

@@ -28,6 +28,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "algorithms/worker_context.h"
 #include "core/image_document.h"
@@ -52,6 +53,16 @@ enum UiState : int {
   STATE_START = 4,
   STATE_RUNNING = 5,
   STATE_FINISHED = 7,
+};
+
+// What a run started from, for the pixel inspector: the run's method, its
+// input (the working image when it started) and the publishes before it.
+struct RunOrigin {
+  int method = METHOD_STENTIFORD;
+  std::int64_t publishesBefore = 0;
+  std::int32_t rows = 0;
+  std::int32_t cols = 0;
+  std::vector<std::uint8_t> input;  // rows x cols, top-down
 };
 
 // The look of each state; null for an id that is not a state. A picture
@@ -108,6 +119,13 @@ class RunControl : private WorkerContext {
   // requests and join every worker. Idempotent; the destructor calls it.
   void Shutdown();
 
+  // Keep each run's origin from its start on; off unless asked, since the
+  // input costs a byte per pixel. GUI thread, before a run.
+  void KeepRunOrigins(bool keep) { keepOrigins_ = keep; }
+  // The run in progress or last ended; null before a first run, once the
+  // image is thresholded anew (a load, Restart) or when origins are not kept.
+  std::shared_ptr<const RunOrigin> LastRunOrigin() const;
+
   // Observation for tests and ostrelo-batch.
   const ManualResetEvent& Iniciado() const { return iniciado_; }
   const ManualResetEvent& Avanzar() const { return avanzar_; }
@@ -144,6 +162,8 @@ class RunControl : private WorkerContext {
   template <typename Body>
   bool LaunchWorker(Body body);
   void ReapFinishedWorkers();
+  std::shared_ptr<const RunOrigin> OriginOf(const PixelGrid& input) const;
+  void KeepOrigin(std::shared_ptr<const RunOrigin> origin);
   void SetWorkerPaused(bool paused);
   void NotifyPauseWatchers();
 
@@ -169,6 +189,9 @@ class RunControl : private WorkerContext {
   ManualResetEvent detener_;
   std::atomic<int> selectedMethod_{METHOD_STENTIFORD};
   std::atomic<std::int64_t> publishCount_{0};
+  bool keepOrigins_ = false;
+  mutable std::mutex originMutex_;
+  std::shared_ptr<const RunOrigin> origin_;
   // Set first thing by Shutdown: from then on the worker never pauses, sees
   // a stop at every test, and no new run starts.
   std::atomic<bool> closing_{false};

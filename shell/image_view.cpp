@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QScrollBar>
@@ -162,6 +163,8 @@ CImageView::CImageView(ImageDocument& document, QWidget* parent)
     connect(bar, &QScrollBar::actionTriggered, this, [this, bar](int action) { OnScrollAction(*bar, action); });
     bar->installEventFilter(this);
   }
+  // The pixel under the pointer is reported as it moves, without a button.
+  viewport()->setMouseTracking(true);
   // The paint fills everything outside the image itself; the area under the
   // image is never erased first.
   viewport()->setAutoFillBackground(false);
@@ -284,6 +287,7 @@ void CImageView::paintEvent(QPaintEvent* /*event*/) {
   }
   const QRegion outside = QRegion(client).subtracted(QRect(QPoint(0, 0), covered));
   for (const QRect& strip : outside) painter.fillRect(strip, windowColour);
+  PaintHighlights(painter);
   if (!m_tempWritten.load() || m_document.Version() != m_tempVersion.load()) m_tempFileTimer.start();
 }
 
@@ -486,6 +490,59 @@ void CImageView::keyPressEvent(QKeyEvent* event) {
       return;
   }
   event->accept();
+}
+
+std::optional<QPoint> CImageView::ImagePixelAt(QPoint viewportPoint) const {
+  const auto header = m_document.Header();
+  if (!header || !IsUsableZoom(m_zoom) || viewportPoint.x() < 0 || viewportPoint.y() < 0) return std::nullopt;
+  const int x = m_scrollX + static_cast<int>(static_cast<float>(viewportPoint.x()) / m_zoom);
+  const int y = m_scrollY + static_cast<int>(static_cast<float>(viewportPoint.y()) / m_zoom);
+  if (x >= header->biWidth || y >= header->biHeight) return std::nullopt;
+  return QPoint(x, y);
+}
+
+void CImageView::SetHighlightedPixels(QVector<QPoint> pixels) {
+  if (pixels == m_highlighted) return;
+  m_highlighted = std::move(pixels);
+  viewport()->update();
+}
+
+// A frame around each pixel, at least a few window pixels wide so that it
+// shows at 25% too; drawn over the image, never into it.
+void CImageView::PaintHighlights(QPainter& painter) const {
+  if (m_highlighted.isEmpty() || !IsUsableZoom(m_zoom)) return;
+  constexpr int kSmallest = 5;
+  painter.setPen(QPen(QColor(0, 120, 215), 2));
+  painter.setBrush(Qt::NoBrush);
+  for (const QPoint& pixel : m_highlighted) {
+    const float left = static_cast<float>(pixel.x() - m_scrollX) * m_zoom;
+    const float top = static_cast<float>(pixel.y() - m_scrollY) * m_zoom;
+    const int side = std::max(kSmallest, static_cast<int>(m_zoom) + 2);
+    const QPointF centre(left + m_zoom / 2, top + m_zoom / 2);
+    painter.drawRect(QRectF(centre.x() - side / 2.0, centre.y() - side / 2.0, side, side));
+  }
+}
+
+void CImageView::mouseMoveEvent(QMouseEvent* event) {
+  QAbstractScrollArea::mouseMoveEvent(event);
+  if (const std::optional<QPoint> pixel = ImagePixelAt(event->position().toPoint())) {
+    emit PointerOverPixel(pixel->x(), pixel->y());
+  } else {
+    emit PointerOffImage();
+  }
+}
+
+void CImageView::mousePressEvent(QMouseEvent* event) {
+  QAbstractScrollArea::mousePressEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  if (const std::optional<QPoint> pixel = ImagePixelAt(event->position().toPoint())) {
+    emit PixelClicked(pixel->x(), pixel->y());
+  }
+}
+
+bool CImageView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::Leave) emit PointerOffImage();
+  return QAbstractScrollArea::viewportEvent(event);
 }
 
 }  // namespace ostrelo

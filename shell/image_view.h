@@ -19,9 +19,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <thread>
+#include <QVector>
+#include <optional>
 
 #include "imageio/picture_reader.h"
 
+class QMouseEvent;
+class QPainter;
 class QWheelEvent;
 class QScrollBar;
 
@@ -75,12 +79,23 @@ class CImageView : public QAbstractScrollArea {
   static int LineStep(float zoom);
   static constexpr int kLineStepPixels = 20;
 
+  // The image pixel under a point of the viewport; none off the image.
+  std::optional<QPoint> ImagePixelAt(QPoint viewportPoint) const;
+  // Image pixels outlined over the image (x = column, y = row); none by default.
+  void SetHighlightedPixels(QVector<QPoint> pixels);
+  const QVector<QPoint>& HighlightedPixels() const { return m_highlighted; }
+
  signals:
   // Ctrl+wheel: `steps` zoom levels up (positive) or down.
   void ZoomStepRequested(int steps);
   // A paint could not show the image (no memory for its scaled part); the
   // text says so, for the status line.
   void PaintFailed(const QString& text);
+  // The pointer is over image pixel (x, y), or over no pixel any more.
+  void PointerOverPixel(int x, int y);
+  void PointerOffImage();
+  // The left button went down on image pixel (x, y).
+  void PixelClicked(int x, int y);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -89,6 +104,9 @@ class CImageView : public QAbstractScrollArea {
   // The wheel scrolls (Shift: sideways); with Ctrl it asks for another zoom.
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -112,6 +130,7 @@ class CImageView : public QAbstractScrollArea {
   // Starts writing the temporary file from a copy of the document, if it
   // changed since the last write; one write at a time.
   void WriteTempFile();
+  void PaintHighlights(QPainter& painter) const;
 
   ImageDocument& m_document;
   std::filesystem::path m_tempPath;  // the next free name on a clash, then fixed
@@ -138,6 +157,7 @@ class CImageView : public QAbstractScrollArea {
   // Wheel turns smaller than a notch, kept until they add up to one.
   QPoint m_wheel;
   int m_zoomWheel = 0;
+  QVector<QPoint> m_highlighted;
 };
 
 }  // namespace ostrelo

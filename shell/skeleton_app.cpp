@@ -40,6 +40,7 @@
 #include "shell/main_frame.h"
 #include "imageio/picture_writer.h"
 #include "shell/overlay_picture.h"
+#include "shell/pixel_inspector.h"
 
 namespace ostrelo {
 
@@ -186,6 +187,7 @@ const QString kMethodKey = QStringLiteral("method");
 const QString kZoomPercentKey = QStringLiteral("zoomPercent");  // whole percents store exactly
 const QString kHistoryDockKey = QStringLiteral("historyDockShown");
 const QString kChartDockKey = QStringLiteral("chartDockShown");
+const QString kInspectorShownKey = QStringLiteral("inspectorShown");
 
 int PercentOf(float zoom) { return static_cast<int>(std::lround(zoom * 100.0f)); }
 
@@ -258,6 +260,7 @@ bool CSkeletonApp::InitInstance() {
     return false;
   }
   CreateDocks();
+  m_inspector = std::make_unique<CPixelInspector>(*m_mainFrame);
   CreateMenu();
   // The window keeps every frame of a run: the animation export reads them.
   Run().KeepEveryFrame(true);
@@ -334,6 +337,7 @@ void CSkeletonApp::CreateMenu() {
   MenuAction(ID_COMPARE_METHODS)->setStatusTip(tr("Ejecuta los cinco métodos sobre la imagen umbralizada y los muestra juntos"));
   AddCommand(view, tr("Esqueleto &sobre la imagen"), ID_SKELETON_OVERLAY);
   MenuAction(ID_SKELETON_OVERLAY)->setStatusTip(tr("Dibuja en rojo los píxeles del objeto sobre la imagen original"));
+  view->addAction(m_inspector->ToggleAction());
   CreateLanguageMenu(view);
 
   QMenu* help = popup(tr("Ay&uda"));
@@ -533,6 +537,7 @@ void CSkeletonApp::RestoreSettings() {
   for (const ZoomCommand& entry : kZoomCommands) {
     if (valid && PercentOf(entry.zoom) == percent) View().SetZoom(entry.zoom);
   }
+  m_inspector->Dock()->setVisible(settings.value(kInspectorShownKey, false).toBool());
 }
 
 void CSkeletonApp::SaveWindowSize() {
@@ -541,6 +546,8 @@ void CSkeletonApp::SaveWindowSize() {
   const bool sizedByDesktop = m_mainFrame->isMaximized() || m_mainFrame->isFullScreen();
   QSettings().setValue(kWindowSizeKey,
                        sizedByDesktop ? m_mainFrame->normalGeometry().size() : m_mainFrame->size());
+  // Asked before the window goes: a dock the user left open is not hidden by itself.
+  QSettings().setValue(kInspectorShownKey, !m_inspector->Dock()->isHidden());
 }
 
 // No guard: during a run the choice applies to the next run.

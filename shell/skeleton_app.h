@@ -33,6 +33,7 @@ class CMainFrame;
 class CImageView;
 class CHistoryDock;
 class CChartDock;
+class CPixelInspector;
 class RunControl;
 
 // Saving the image as shown: a command of the program's own, beside the
@@ -72,6 +73,7 @@ class CSkeletonApp : public QObject {
   // program must then end.
   bool InitInstance();
   CMainFrame* MainFrame() const { return m_mainFrame.get(); }
+  CPixelInspector* Inspector() const { return m_inspector.get(); }
 
   // Any thread.
   void SetUiState(int state);
@@ -163,6 +165,7 @@ class CSkeletonApp : public QObject {
   void AfterFrameShown();
 
   std::unique_ptr<CMainFrame> m_mainFrame;
+  std::unique_ptr<CPixelInspector> m_inspector;  // gone before the frame it draws on
   std::map<int, std::function<void()>> m_handlers;
   std::map<int, QAction*> m_menuActions;
   std::map<Language, QAction*> m_languageActions;

@@ -149,7 +149,7 @@ void AppTest::menuTexts() {
       {"A&cciones",
        "&Siguiente Paso\tF3 | &Avance rápido\tF4 | &Detener\tF10 | - | &Reiniciar\tF12 | Paso &atrás\tMayús+F3 | - | &Umbral automático"},
       {"&Zoom", "25% | 50% | 100% | 200% | 400% | 600% | 800%"},
-      {"&Ver", "Barra de &estado | &Historia | &Gráfica | - | &Comparar métodos | Esqueleto &sobre la imagen | Idioma / Language [Español | English]"},
+      {"&Ver", "Barra de &estado | &Historia | &Gráfica | Inspector | - | &Comparar métodos | Esqueleto &sobre la imagen | Idioma / Language [Español | English]"},
       {"Ay&uda", "&Acerca de Ostrelo..."},
   };
   const QList<QAction*> popups = app->MainFrame()->menuBar()->actions();

@@ -1,0 +1,111 @@
+// Why this pixel, in the window: a status-bar pane with the pixel under the
+// pointer and its value, and the dock "Inspector", which explains the pixel
+// last clicked as the frame shown stands, with the method's own tests (see
+// algorithms/pixel_explanation.h). The dock starts hidden; hidden, it changes
+// nothing, and the pane is empty while the pointer is off the image.
+#pragma once
+
+#include <QDockWidget>
+#include <QLabel>
+#include <QObject>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "algorithms/medial_axis.h"
+#include "algorithms/pixel_explanation.h"
+
+class QAction;
+class QTableWidget;
+
+namespace ostrelo {
+
+class CMainFrame;
+class CStaticColor;
+struct RunOrigin;
+
+// A neighbourhood cell: the pixel's colour as the view shows it (black,
+// red, white or its grey), nothing outside the image; the centre in a wider frame.
+class CPixelCell : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit CPixelCell(bool centre, QWidget* parent = nullptr);
+  void SetValue(std::optional<std::uint8_t> value, bool grey);
+  std::optional<std::uint8_t> Value() const { return m_value; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::optional<std::uint8_t> m_value;
+  bool m_grey = false;
+};
+
+class CInspectorDock : public QDockWidget {
+  Q_OBJECT
+
+ public:
+  explicit CInspectorDock(QWidget* parent = nullptr);
+
+  // `heading` names the pixel, the frame and the method; `grey` the palette shown.
+  void ShowExplanation(const QString& heading, const PixelExplanation& explanation, bool grey);
+  void ShowMessage(const QString& text);
+
+  QLabel* Heading() const { return m_heading; }
+  CPixelCell* Cell(int k) const { return m_cells[static_cast<std::size_t>(k)]; }
+  QTableWidget* Tests() const { return m_tests; }
+  QLabel* Facts() const { return m_facts; }
+  QLabel* Verdict() const { return m_verdict; }
+  QWidget* Pattern() const { return m_pattern; }
+
+ private:
+  QLabel* m_heading = nullptr;
+  std::array<CPixelCell*, 9> m_cells{};
+  QWidget* m_pattern = nullptr;
+  std::array<CStaticColor*, 9> m_patternCells{};
+  QLabel* m_facts = nullptr;
+  QTableWidget* m_tests = nullptr;
+  QLabel* m_verdict = nullptr;
+};
+
+class CPixelInspector : public QObject {
+  Q_OBJECT
+
+ public:
+  // Adds the dock (hidden) and the pane to `frame` and follows its view.
+  explicit CPixelInspector(CMainFrame& frame);
+  ~CPixelInspector() override;
+
+  CInspectorDock* Dock() const { return m_dock; }
+  QLabel* PointerPane() const { return m_pointerPane; }
+  // Ver > "Inspector": shows or hides the dock.
+  QAction* ToggleAction() const;
+
+  // The index of the frame the view shows: the publishes of the run so far.
+  std::int64_t ShownFrameIndex() const;
+  // Explains image pixel (x, y) of the frame shown in the dock.
+  void ExplainPixel(int x, int y);
+  // What the pane says for image pixel (x, y).
+  QString PointerText(int x, int y);
+
+ private:
+  struct Frame;
+  struct RunInput;
+  // The frame shown, the run's input and method; none without an image.
+  std::optional<Frame> ShownFrame();
+  // The input of the run `origin` started and its border pixels, made once
+  // per run; null when memory runs out.
+  const RunInput* InputOf(const std::shared_ptr<const RunOrigin>& origin);
+  void OnPointerOverPixel(int x, int y);
+  void OnPointerOffImage();
+
+  CMainFrame& m_frame;
+  CInspectorDock* m_dock = nullptr;
+  QLabel* m_pointerPane = nullptr;
+  std::optional<QPoint> m_clicked;
+  std::unique_ptr<RunInput> m_runInput;
+};
+
+}  // namespace ostrelo

@@ -1,0 +1,271 @@
+// The pixel inspector in the real main window, offscreen: the pointer's pane,
+// the dock hidden at first start and remembered, a click explaining the pixel
+// of the frame shown as the algorithms do, the medial axis's nearest border
+// pixels outlined in the view, and a hidden dock changing nothing.
+#include <QAction>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QtTest>
+#include <memory>
+
+#include "algorithms/pixel_explanation.h"
+#include "run/run_control.h"
+#include "run_driver.h"
+#include "shell/image_view.h"
+#include "shell/pixel_inspector.h"
+
+namespace ostrelo::test {
+namespace {
+
+constexpr float kZoom = 8.0f;
+
+// A blob every method needs several steps on; 0 is object at threshold 1.
+const std::vector<std::string> kBlob = {
+    "............",
+    "..######....",
+    ".########...",
+    ".#########..",
+    "..#######...",
+    "...####.....",
+    "............",
+};
+
+Pixels GreyPixels(const std::vector<std::string>& picture) {
+  Pixels pixels;
+  for (const std::string& row : picture) {
+    for (const char ch : row) pixels.push_back(ch == '#' ? 0 : 255);
+  }
+  return pixels;
+}
+
+// The middle of image pixel (x, y) in the viewport at kZoom, unscrolled.
+QPoint Centre(int x, int y) {
+  return QPoint(static_cast<int>((static_cast<float>(x) + 0.5f) * kZoom),
+                static_cast<int>((static_cast<float>(y) + 0.5f) * kZoom));
+}
+
+GridPtr WorkingGrid(CMainFrame& frame) {
+  const std::optional<Pixels> pixels = frame.Document().WorkingImage();
+  GridPtr grid = CreateGrid(frame.Document().Height(), frame.Document().Width());
+  GridFromBuffer(grid.get(), pixels->data());
+  return grid;
+}
+
+QStringList Column(const QTableWidget& table, int column) {
+  QStringList texts;
+  for (int row = 0; row < table.rowCount(); ++row) texts << table.item(row, column)->text();
+  return texts;
+}
+
+}  // namespace
+
+class InspectorTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+
+  void startsHiddenAndIsRemembered();
+  void paneShowsThePixelUnderThePointer();
+  void clickExplainsTheThinningPixelOfTheFrameShown_data();
+  void clickExplainsTheThinningPixelOfTheFrameShown();
+  void medialAxisOutlinesTheNearestBorderPixels();
+  void hiddenDockLeavesClicksAlone();
+
+ private:
+  // The program with the blob loaded, method chosen, at kZoom.
+  std::unique_ptr<CSkeletonApp> OpenBlob(int method, const std::vector<std::string>& picture = kBlob) {
+    auto app = StartProgram();
+    if (!app) return nullptr;
+    const Path path = WriteGreyBmp(*m_dir, QStringLiteral("blob.bmp"), static_cast<std::int32_t>(picture[0].size()),
+                                   static_cast<std::int32_t>(picture.size()), GreyPixels(picture));
+    app->OnSelectMethod(method);
+    app->OpenFile(path);
+    app->OnZoom(kZoom);
+    return app;
+  }
+
+  // `steps` Steps, each waited for.
+  static bool Step(CSkeletonApp& app, int steps) {
+    Watchdog watchdog;
+    for (int i = 0; i < steps; ++i) {
+      app.OnStep();
+      if (!Settle(app.MainFrame()->Run(), watchdog)) return false;
+    }
+    return true;
+  }
+
+  std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void InspectorTest::startsHiddenAndIsRemembered() {
+  {
+    auto app = StartProgram();
+    QVERIFY(app);
+    CPixelInspector& inspector = *app->Inspector();
+    QVERIFY(inspector.Dock()->isHidden());
+    QVERIFY(inspector.PointerPane()->isHidden());
+    QCOMPARE(inspector.Dock()->windowTitle(), QStringLiteral("Inspector"));
+    QAction* item = inspector.ToggleAction();
+    QVERIFY(app->MainFrame()->menuBar()->actions()[4]->menu()->actions().contains(item));
+    QVERIFY(!item->isChecked());
+    item->trigger();
+    QVERIFY(inspector.Dock()->isVisible());
+    QVERIFY(item->isChecked());
+    app->MainFrame()->close();
+  }
+  auto again = std::make_unique<CSkeletonApp>();  // settings kept from the first
+  QVERIFY(again->InitInstance());
+  QVERIFY(QTest::qWaitForWindowExposed(again->MainFrame()));
+  QVERIFY(again->Inspector()->Dock()->isVisible());
+  again->Inspector()->ToggleAction()->trigger();
+  again->MainFrame()->close();
+  again.reset();
+  auto third = std::make_unique<CSkeletonApp>();
+  QVERIFY(third->InitInstance());
+  QVERIFY(third->Inspector()->Dock()->isHidden());
+}
+
+void InspectorTest::paneShowsThePixelUnderThePointer() {
+  auto app = OpenBlob(METHOD_ZHANG_SUEN);
+  QVERIFY(app);
+  CImageView& view = app->MainFrame()->View();
+  QLabel* pane = app->Inspector()->PointerPane();
+  QTest::mouseMove(view.viewport(), Centre(3, 2));
+  QTRY_COMPARE(pane->text(), QStringLiteral("3, 2: objeto"));
+  QVERIFY(pane->isVisible());
+  QTest::mouseMove(view.viewport(), Centre(0, 0));
+  QTRY_COMPARE(pane->text(), QStringLiteral("0, 0: fondo"));
+  // Past the image's right edge: nothing to say.
+  QTest::mouseMove(view.viewport(), Centre(static_cast<int>(kBlob[0].size()) + 2, 1));
+  QTRY_VERIFY(pane->isHidden());
+
+  QVERIFY(Step(*app, 2));  // the first north-west marks
+  const GridPtr shown = WorkingGrid(*app->MainFrame());
+  int markedX = -1, markedY = -1;
+  for (int r = 0; r < shown->rows && markedX < 0; ++r) {
+    for (int c = 0; c < shown->cols; ++c) {
+      if ((*shown)[r][c] == PIXEL_MARKED) {
+        markedX = c;
+        markedY = r;
+        break;
+      }
+    }
+  }
+  QVERIFY(markedX >= 0);
+  QTest::mouseMove(view.viewport(), Centre(markedX, markedY));
+  QTRY_COMPARE(pane->text(), QStringLiteral("%1, %2: marcado").arg(markedX).arg(markedY));
+}
+
+void InspectorTest::clickExplainsTheThinningPixelOfTheFrameShown_data() {
+  QTest::addColumn<int>("method");
+  QTest::addColumn<int>("steps");
+  QTest::newRow("Zhang-Suen, before the run") << int{METHOD_ZHANG_SUEN} << 0;
+  QTest::newRow("Zhang-Suen, frame 2") << int{METHOD_ZHANG_SUEN} << 3;
+  QTest::newRow("Stentiford, frame 3") << int{METHOD_STENTIFORD} << 4;
+}
+
+void InspectorTest::clickExplainsTheThinningPixelOfTheFrameShown() {
+  QFETCH(int, method);
+  QFETCH(int, steps);
+  auto app = OpenBlob(method);
+  QVERIFY(app);
+  CMainFrame& frame = *app->MainFrame();
+  QVERIFY(Step(*app, steps));
+  // The first Step only starts the run; every later one shows one more frame.
+  const std::int64_t index = steps > 0 ? steps - 1 : 0;
+  CPixelInspector& inspector = *app->Inspector();
+  QCOMPARE(inspector.ShownFrameIndex(), index);
+  const Reference reference = RunReference(method, kBlob);
+  const GridPtr shown = WorkingGrid(frame);
+  if (index > 0) QCOMPARE(Bytes(*shown), reference.publishes[static_cast<std::size_t>(index - 1)]);
+
+  inspector.ToggleAction()->trigger();
+  CInspectorDock& dock = *inspector.Dock();
+  for (const auto& [x, y] : {std::pair{2, 1}, std::pair{4, 3}, std::pair{0, 0}}) {
+    QTest::mouseClick(frame.View().viewport(), Qt::LeftButton, {}, Centre(x, y));
+    const PixelExplanation expected = method == METHOD_ZHANG_SUEN ? ExplainZhangSuen(*shown, index, y, x)
+                                                                  : ExplainStentiford(*shown, index, y, x);
+    QVERIFY(dock.Heading()->text().contains(QStringLiteral("Píxel %1, %2 · paso %3").arg(x).arg(y).arg(index)));
+    QCOMPARE(dock.Verdict()->text(), QString::fromStdString(expected.verdict));
+    QStringList names, holds;
+    for (const PixelTest& test : expected.tests) {
+      names << QString::fromStdString(test.name);
+      holds << (test.holds ? QStringLiteral("sí") : QStringLiteral("no"));
+    }
+    QCOMPARE(Column(*dock.Tests(), 0), names);
+    QCOMPARE(Column(*dock.Tests(), 2), holds);
+    for (int k = 0; k < 9; ++k) QCOMPARE(dock.Cell(k)->Value(), expected.block[static_cast<std::size_t>(k)]);
+    QCOMPARE(dock.Pattern()->isVisibleTo(&dock), expected.pattern.has_value());
+    if (x > 0) QCOMPARE(expected.pattern.has_value(), method == METHOD_STENTIFORD);
+  }
+}
+
+void InspectorTest::medialAxisOutlinesTheNearestBorderPixels() {
+  auto app = OpenBlob(METHOD_AXIS_CITYBLOCK);
+  QVERIFY(app);
+  CMainFrame& frame = *app->MainFrame();
+  app->OnStep();
+  QVERIFY(WaitFor([&] { return frame.Run().RunInProgress(); }));
+  app->OnFastForward();
+  Watchdog watchdog;
+  while (frame.Run().RunInProgress()) {
+    QVERIFY(Settle(frame.Run(), watchdog));
+    app->OnFastForward();
+  }
+  CPixelInspector& inspector = *app->Inspector();
+  inspector.ToggleAction()->trigger();
+  QTest::mouseClick(frame.View().viewport(), Qt::LeftButton, {}, Centre(4, 3));
+
+  const GridPtr input = Grid(kBlob);
+  const BorderList border = *FindBorderPoints(*input);
+  const PixelExplanation expected = ExplainMedialAxis(*WorkingGrid(frame), *input, border, METRIC_CITYBLOCK, 3, 4);
+  QVERIFY(expected.axis.has_value());
+  QVERIFY(inspector.Dock()->Facts()->isVisibleTo(inspector.Dock()));
+  QVERIFY(inspector.Dock()->Facts()->text().contains(
+      QStringLiteral("Distancia al borde: %1").arg(static_cast<double>(expected.axis->distance))));
+  QVector<QPoint> nearest;
+  for (const BorderPoint& point : expected.axis->nearest) nearest.append(QPoint(point.col, point.row));
+  QCOMPARE(frame.View().HighlightedPixels(), nearest);
+  QCOMPARE(inspector.Dock()->Verdict()->text(), QString::fromStdString(expected.verdict));
+
+  QTest::mouseMove(frame.View().viewport(), Centre(4, 3));
+  QTRY_VERIFY(inspector.PointerPane()->text().startsWith(QStringLiteral("4, 3: ")));
+  QVERIFY(inspector.PointerPane()->text().endsWith(
+      QStringLiteral("distancia %1").arg(static_cast<double>(expected.axis->distance))));
+
+  // A background pixel has no nearest border pixels to outline.
+  QTest::mouseClick(frame.View().viewport(), Qt::LeftButton, {}, Centre(0, 0));
+  QVERIFY(frame.View().HighlightedPixels().isEmpty());
+}
+
+void InspectorTest::hiddenDockLeavesClicksAlone() {
+  // Wider and taller at 800% than the window: both bars scroll.
+  std::vector<std::string> wide(40, std::string(90, '.'));
+  for (int r = 5; r < 30; ++r) wide[static_cast<std::size_t>(r)].replace(10, 50, std::string(50, '#'));
+  auto app = OpenBlob(METHOD_ZHANG_SUEN, wide);
+  QVERIFY(app);
+  CMainFrame& frame = *app->MainFrame();
+  QTRY_VERIFY(frame.View().horizontalScrollBar()->isEnabled());
+  frame.View().horizontalScrollBar()->setValue(3);
+  const int scrollX = frame.View().ScrollX();
+  const float zoom = frame.View().Zoom();
+  QTest::mouseClick(frame.View().viewport(), Qt::LeftButton, {}, Centre(2, 2));
+  QVERIFY(app->Inspector()->Dock()->isHidden());
+  QCOMPARE(frame.View().ScrollX(), scrollX);
+  QCOMPARE(frame.View().Zoom(), zoom);
+  QVERIFY(frame.View().HighlightedPixels().isEmpty());
+  // Opened afterwards, it explains the pixel clicked, scrolled as it was.
+  app->Inspector()->ToggleAction()->trigger();
+  QVERIFY(app->Inspector()->Dock()->Heading()->text().contains(QStringLiteral("Píxel %1, 2").arg(2 + scrollX)));
+}
+
+}  // namespace ostrelo::test
+
+QTEST_MAIN(ostrelo::test::InspectorTest)
+#include "inspector_test.moc"
