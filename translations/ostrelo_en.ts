@@ -56,20 +56,8 @@
         <translation>out of memory</translation>
     </message>
     <message>
-        <source>no se puede aplicar el método para la animación</source>
-        <translation>cannot run the method for the animation</translation>
-    </message>
-    <message>
-        <source>la ejecución para la animación fue distinta</source>
-        <translation>the run for the animation went differently</translation>
-    </message>
-    <message>
         <source>no se puede escribir una animación: %1</source>
         <translation>cannot write an animation: %1</translation>
-    </message>
-    <message>
-        <source>no se puede codificar la animación</source>
-        <translation>cannot encode the animation</translation>
     </message>
     <message>
         <source>Uso: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] [--lang L]
@@ -288,6 +276,10 @@ any file failed), 2 bad usage.
         <source>no se puede dibujar la hoja «%1»</source>
         <translation>cannot draw the sheet &apos;%1&apos;</translation>
     </message>
+    <message>
+        <source>no hay imágenes</source>
+        <translation>no frames</translation>
+    </message>
 </context>
 <context>
     <name>CHistoryDock</name>
@@ -399,6 +391,37 @@ SKELETON OF AN IMAGE</translation>
     </message>
 </context>
 <context>
+    <name>ostrelo::CAnimationExport</name>
+    <message>
+        <source>Exportando la animación...</source>
+        <translation>Exporting the animation...</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Exportar animación</source>
+        <translation>Export animation</translation>
+    </message>
+    <message>
+        <source>Exportación cancelada: no se ha escrito ningún fichero.</source>
+        <translation>Export cancelled: no file was written.</translation>
+    </message>
+    <message>
+        <source>No se ha podido exportar la animación.</source>
+        <translation>The animation could not be exported.</translation>
+    </message>
+    <message>
+        <source>No se ha podido guardar la animación en %1.</source>
+        <translation>The animation could not be saved to %1.</translation>
+    </message>
+    <message>
+        <source>Animación guardada en %1 (%2 fotogramas).</source>
+        <translation>Animation saved to %1 (%2 frames).</translation>
+    </message>
+</context>
+<context>
     <name>ostrelo::CChartDock</name>
     <message>
         <source>Gráfica</source>
@@ -458,6 +481,45 @@ SKELETON OF AN IMAGE</translation>
     </message>
 </context>
 <context>
+    <name>ostrelo::CCompareDialog</name>
+    <message>
+        <source>Comparar métodos</source>
+        <translation>Compare methods</translation>
+    </message>
+    <message>
+        <source>Diferencia entre</source>
+        <translation>Difference between</translation>
+    </message>
+    <message>
+        <source>y</source>
+        <translation>and</translation>
+    </message>
+    <message>
+        <source>en los dos</source>
+        <translation>in both</translation>
+    </message>
+    <message>
+        <source>solo en el primero</source>
+        <translation>only in the first</translation>
+    </message>
+    <message>
+        <source>solo en el segundo</source>
+        <translation>only in the second</translation>
+    </message>
+    <message>
+        <source>Calculando los cinco métodos...</source>
+        <translation>Computing the five methods...</translation>
+    </message>
+    <message>
+        <source>No se han podido comparar los métodos: falta memoria.</source>
+        <translation>The methods could not be compared: out of memory.</translation>
+    </message>
+    <message>
+        <source>Los cinco métodos sobre la imagen umbralizada, %1 x %2 píxeles.</source>
+        <translation>The five methods on the thresholded image, %1 x %2 pixels.</translation>
+    </message>
+</context>
+<context>
     <name>ostrelo::CHistoryDock</name>
     <message>
         <source>Sin pasos</source>
@@ -478,6 +540,76 @@ SKELETON OF AN IMAGE</translation>
     <message>
         <source>Paso 000000 de 000000 · distancias (el más reciente)</source>
         <translation>Step 000000 of 000000 · distances (the newest)</translation>
+    </message>
+</context>
+<context>
+    <name>ostrelo::CImageView</name>
+    <message>
+        <source>No se puede mostrar la imagen: no hay memoria suficiente.</source>
+        <translation>The image cannot be shown: not enough memory.</translation>
+    </message>
+</context>
+<context>
+    <name>ostrelo::CInspectorDock</name>
+    <message>
+        <source>sí</source>
+        <translation>yes</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>Stentiford</source>
+        <translation>Stentiford</translation>
+    </message>
+    <message>
+        <source>Eje central, 4-vecindad</source>
+        <translation>Medial axis, city-block</translation>
+    </message>
+    <message>
+        <source>Eje central, 8-vecindad</source>
+        <translation>Medial axis, chessboard</translation>
+    </message>
+    <message>
+        <source>Eje central, euclídeo</source>
+        <translation>Medial axis, Euclidean</translation>
+    </message>
+    <message>
+        <source>Zhang Suen</source>
+        <translation>Zhang Suen</translation>
+    </message>
+    <message>
+        <source>Inspector</source>
+        <translation>Inspector</translation>
+    </message>
+    <message>
+        <source>Plantilla</source>
+        <translation>Template</translation>
+    </message>
+    <message>
+        <source>Prueba</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>Valor</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Cumple</source>
+        <translation>Holds</translation>
+    </message>
+    <message>
+        <source>Haga clic en un píxel de la imagen.</source>
+        <translation>Click a pixel of the image.</translation>
+    </message>
+    <message>
+        <source>Distancia al borde: %1
+Píxeles de borde más cercanos: %2 (marcados en la imagen)
+%3</source>
+        <translation>Distance to the border: %1
+Nearest border pixels: %2 (marked in the image)
+%3</translation>
     </message>
 </context>
 <context>
@@ -504,6 +636,57 @@ SKELETON OF AN IMAGE</translation>
     <message>
         <source>Preparado</source>
         <translation>Ready</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Umbral automático: el de Otsu para los grises de la imagen</source>
+        <translation>Automatic threshold: Otsu&apos;s for the image&apos;s grey levels</translation>
+    </message>
+</context>
+<context>
+    <name>ostrelo::CPixelInspector</name>
+    <message>
+        <source>Inspector</source>
+        <translation>Inspector</translation>
+    </message>
+    <message>
+        <source>Muestra u oculta el inspector: por qué un píxel se borra o se queda</source>
+        <translation>Shows or hides the inspector: why a pixel goes or stays</translation>
+    </message>
+    <message>
+        <source>No hay imagen que inspeccionar.</source>
+        <translation>No image to inspect.</translation>
+    </message>
+    <message>
+        <source>Píxel %1, %2 · paso %3 · %4</source>
+        <translation>Pixel %1, %2 · step %3 · %4</translation>
+    </message>
+    <message>
+        <source>gris %1</source>
+        <translation>grey %1</translation>
+    </message>
+    <message>
+        <source>objeto</source>
+        <translation>object</translation>
+    </message>
+    <message>
+        <source>marcado</source>
+        <translation>marked</translation>
+    </message>
+    <message>
+        <source>fondo</source>
+        <translation>background</translation>
+    </message>
+    <message>
+        <source>, distancia %1</source>
+        <translation>, distance %1</translation>
+    </message>
+    <message>
+        <source>%1, %2: %3</source>
+        <translation>%1, %2: %3</translation>
     </message>
 </context>
 <context>
@@ -710,6 +893,54 @@ Toggle status bar</translation>
     <message>
         <source>Se muestra un paso anterior: %1. F3 avanza, Mayús+F3 retrocede.</source>
         <translation>An earlier step is shown: %1. F3 goes forward, Shift+F3 back.</translation>
+    </message>
+    <message>
+        <source>&amp;Exportar animación...</source>
+        <translation>&amp;Export animation...</translation>
+    </message>
+    <message>
+        <source>Guarda los pasos de la ejecución como un GIF animado</source>
+        <translation>Saves the run&apos;s steps as an animated GIF</translation>
+    </message>
+    <message>
+        <source>&amp;Umbral automático</source>
+        <translation>A&amp;utomatic threshold</translation>
+    </message>
+    <message>
+        <source>Pone el umbral de Otsu para los grises de la imagen cargada</source>
+        <translation>Sets Otsu&apos;s threshold for the loaded image&apos;s grey levels</translation>
+    </message>
+    <message>
+        <source>&amp;Comparar métodos</source>
+        <translation>&amp;Compare methods</translation>
+    </message>
+    <message>
+        <source>Ejecuta los cinco métodos sobre la imagen umbralizada y los muestra juntos</source>
+        <translation>Runs the five methods on the thresholded image and shows them together</translation>
+    </message>
+    <message>
+        <source>Esqueleto &amp;sobre la imagen</source>
+        <translation>Skeleton &amp;over the picture</translation>
+    </message>
+    <message>
+        <source>Dibuja en rojo los píxeles del objeto sobre la imagen original</source>
+        <translation>Draws the object&apos;s pixels in red over the original picture</translation>
+    </message>
+    <message>
+        <source>No hay pasos que exportar: ejecute un método primero.</source>
+        <translation>No steps to export: run a method first.</translation>
+    </message>
+    <message>
+        <source>Abra una imagen para comparar los métodos.</source>
+        <translation>Open an image to compare the methods.</translation>
+    </message>
+    <message>
+        <source>Exportar animación</source>
+        <translation>Export animation</translation>
+    </message>
+    <message>
+        <source>Animación GIF (*.gif)</source>
+        <translation>GIF animation (*.gif)</translation>
     </message>
 </context>
 </TS>
