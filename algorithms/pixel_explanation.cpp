@@ -9,14 +9,17 @@
 #include "algorithms/nearest_border.h"
 #include "algorithms/stentiford.h"
 #include "algorithms/zhang_suen.h"
+#include "core/translatable.h"
 
 namespace ostrelo {
 namespace {
 
-constexpr char kEdgeVerdict[] = "Borde de la imagen: nunca cambia.";
-constexpr char kBackgroundVerdict[] = "Es fondo: no cambia.";
-constexpr char kSweptVerdict[] = "Marcado en este paso: se borra antes del siguiente.";
-constexpr char kRunEndsVerdict[] = "No hay paso siguiente: el algoritmo ha terminado.";
+constexpr char kEdgeVerdict[] = OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Borde de la imagen: nunca cambia.");
+constexpr char kBackgroundVerdict[] = OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Es fondo: no cambia.");
+constexpr char kSweptVerdict[] =
+    OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Marcado en este paso: se borra antes del siguiente.");
+constexpr char kRunEndsVerdict[] =
+    OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "No hay paso siguiente: el algoritmo ha terminado.");
 
 bool IsInterior(const PixelGrid& grid, std::int32_t r, std::int32_t c) {
   return r >= 1 && r < grid.rows - 1 && c >= 1 && c < grid.cols - 1;
@@ -58,7 +61,7 @@ std::string KeptBy(const std::vector<PixelTest>& tests, const std::vector<std::s
   for (std::size_t i = 0; i < tests.size(); ++i) {
     if (!tests[i].holds) return verdicts[i];
   }
-  return "Se conserva.";
+  return OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Se conserva.");
 }
 
 // What every thinning explanation shares; `decide` fills the tests and says
@@ -67,11 +70,10 @@ template <class Decide>
 PixelExplanation ExplainThinning(const PixelGrid& frame, std::int64_t frameIndex, int passCount, int passesPerSweep,
                                  std::int32_t r, std::int32_t c, const char* alreadyMarked, Decide decide) {
   PixelExplanation explanation = Describe(frame, r, c);
-  const ThinningPass next =
-      NextThinningPass(frameIndex, passCount, passesPerSweep, frameIndex >= 1 && HasMarks(frame));
+  const ThinningPass next = NextThinningPass(frameIndex, passCount, passesPerSweep, frameIndex >= 1 && HasMarks(frame));
   GridPtr start = GridOfNextPass(frame, next);
   if (!start) {
-    explanation.verdict = "Sin memoria para explicarlo.";
+    explanation.verdict = OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Sin memoria para explicarlo.");
     return explanation;
   }
   const std::uint8_t startValue = (*start)[r][c];
@@ -86,7 +88,7 @@ PixelExplanation ExplainThinning(const PixelGrid& frame, std::int64_t frameIndex
     } else if (startValue == PIXEL_BACKGROUND) {
       explanation.verdict = frame[r][c] == PIXEL_MARKED ? kSweptVerdict : kBackgroundVerdict;
     } else if (marks) {
-      explanation.verdict = "Se marca en el paso siguiente.";
+      explanation.verdict = OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Se marca en el paso siguiente.");
     } else {
       explanation.verdict = KeptBy(explanation.tests, keptVerdicts);
     }
@@ -130,29 +132,36 @@ PixelExplanation ExplainZhangSuen(const PixelGrid& frame, std::int64_t frameInde
         const std::array<bool, 2> direction = detail::ZhangSuenDirectionConditions(pass, start, r, c);
         const bool object = start[r][c] == PIXEL_OBJECT;
         out.tests = {
-            {"es un píxel objeto", object, object},
-            {"condición 1: vecinos que no son fondo, de 2 a 6", std::int64_t{nonBackground},
-             detail::ZhangSuenCountHolds(nonBackground)},
-            {"condición 2: número de cruces igual a 1", std::int64_t{crossings}, crossings == 1},
-            {northWest ? "condición 3 (noroeste): N, E u O es fondo" : "condición 3 (sureste): N, E o S es fondo",
+            {OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "es un píxel objeto"), object, object},
+            {OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "condición 1: vecinos que no son fondo, de 2 a 6"),
+             std::int64_t{nonBackground}, detail::ZhangSuenCountHolds(nonBackground)},
+            {OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "condición 2: número de cruces igual a 1"),
+             std::int64_t{crossings}, crossings == 1},
+            {northWest ? OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "condición 3 (noroeste): N, E u O es fondo")
+                       : OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "condición 3 (sureste): N, E o S es fondo"),
              direction[0], direction[0]},
-            {northWest ? "condición 4 (noroeste): N, S u O es fondo" : "condición 4 (sureste): E, S u O es fondo",
+            {northWest ? OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "condición 4 (noroeste): N, S u O es fondo")
+                       : OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "condición 4 (sureste): E, S u O es fondo"),
              direction[1], direction[1]},
         };
-        kept = {"Se conserva: no es un píxel objeto.", "Se conserva por la condición 1.",
-                "Se conserva por la condición 2.", "Se conserva por la condición 3.",
-                "Se conserva por la condición 4."};
+        kept = {OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Se conserva: no es un píxel objeto."),
+                OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Se conserva por la condición 1."),
+                OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Se conserva por la condición 2."),
+                OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Se conserva por la condición 3."),
+                OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Se conserva por la condición 4.")};
         return detail::ZhangSuenShouldDelete(pass, start, r, c);
       });
 }
 
-PixelExplanation ExplainStentiford(const PixelGrid& frame, std::int64_t frameIndex, std::int32_t r,
-                                   std::int32_t c) {
+PixelExplanation ExplainStentiford(const PixelGrid& frame, std::int64_t frameIndex, std::int32_t r, std::int32_t c) {
   static constexpr const char* kTemplateNames[4] = {
-      "coincide con la plantilla de arriba", "coincide con la plantilla de la izquierda",
-      "coincide con la plantilla de abajo", "coincide con la plantilla de la derecha"};
+      OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "coincide con la plantilla de arriba"),
+      OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "coincide con la plantilla de la izquierda"),
+      OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "coincide con la plantilla de abajo"),
+      OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "coincide con la plantilla de la derecha")};
   return ExplainThinning(
-      frame, frameIndex, /*passCount=*/4, /*passesPerSweep=*/4, r, c, "Ya marcado: se borra al final de la iteración.",
+      frame, frameIndex, /*passCount=*/4, /*passesPerSweep=*/4, r, c,
+      OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Ya marcado: se borra al final de la iteración."),
       [](const PixelGrid& start, int pass, PixelExplanation& out, std::vector<std::string>& kept) {
         const Template& cells = kStentifordTemplates[pass];
         out.pattern = cells;
@@ -163,11 +172,13 @@ PixelExplanation ExplainStentiford(const PixelGrid& frame, std::int64_t frameInd
         const bool notEndPoint = !IsEndPoint(start, r, c);
         out.tests = {
             {kTemplateNames[pass], matches, matches},
-            {"número de conectividad igual a 1", std::int64_t{crossings}, crossings == 1},
-            {"no es un punto final", notEndPoint, notEndPoint},
+            {OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "número de conectividad igual a 1"),
+             std::int64_t{crossings}, crossings == 1},
+            {OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "no es un punto final"), notEndPoint, notEndPoint},
         };
-        kept = {"Se conserva: no coincide con la plantilla.", "Se conserva: su número de conectividad no es 1.",
-                "Se conserva: es un punto final."};
+        kept = {OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Se conserva: no coincide con la plantilla."),
+                OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Se conserva: su número de conectividad no es 1."),
+                OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Se conserva: es un punto final.")};
         return detail::StentifordShouldMark(cells, start, r, c);
       });
 }
@@ -186,7 +197,8 @@ PixelExplanation ExplainMedialAxis(const PixelGrid& frame, const PixelGrid& inpu
     return explanation;
   }
   if (input[r][c] != PIXEL_OBJECT) {
-    explanation.verdict = "No se mide: no es un píxel objeto de la imagen umbralizada.";
+    explanation.verdict = OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation",
+                                               "No se mide: no es un píxel objeto de la imagen umbralizada.");
     return explanation;
   }
   AxisFacts facts;
@@ -210,16 +222,20 @@ PixelExplanation ExplainMedialAxis(const PixelGrid& frame, const PixelGrid& inpu
   facts.inSkeleton = JoinsSkeleton(facts.localMaximum, storedCount);
 
   explanation.tests = {
-      {"máximo local de 10 × distancia truncada", ScaledDistance(facts.distance), facts.localMaximum},
-      {metric == METRIC_CHESSBOARD ? "más de un píxel de borde más cercano (cuenta entre 8)"
-                                   : "más de un píxel de borde más cercano",
+      {OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "máximo local de 10 × distancia truncada"),
+       ScaledDistance(facts.distance), facts.localMaximum},
+      {metric == METRIC_CHESSBOARD
+           ? OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "más de un píxel de borde más cercano (cuenta entre 8)")
+           : OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "más de un píxel de borde más cercano"),
        std::int64_t{storedCount}, storedCount > 1},
   };
   if (!facts.inSkeleton) {
-    explanation.verdict = "Fuera del esqueleto.";
+    explanation.verdict = OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Fuera del esqueleto.");
   } else {
-    explanation.verdict = facts.localMaximum ? "En el esqueleto: es un máximo local."
-                                             : "En el esqueleto: varios píxeles de borde a la misma distancia.";
+    explanation.verdict =
+        facts.localMaximum ? OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "En el esqueleto: es un máximo local.")
+                           : OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation",
+                                                  "En el esqueleto: varios píxeles de borde a la misma distancia.");
   }
   explanation.axis = std::move(facts);
   return explanation;

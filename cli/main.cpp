@@ -229,8 +229,6 @@ int main(int argc, char** argv) {
                  Say(BatchText::tr(kBatchUsage)).c_str());
     return 2;
   }
-  const auto& options = std::get<BatchOptions>(parsed);
-  const std::filesystem::perms fileMode = NewFileMode();  // before the jobs' threads
   // Every buffer that grows with the image is checked where it is taken; this
   // is the last line for any other, so running out of memory is a message
   // and not an abort. Made beforehand: the handler must not allocate.

@@ -22,7 +22,7 @@
 #include "algorithms/medial_axis.h"
 #include "algorithms/stentiford.h"
 #include "algorithms/zhang_suen.h"
-#include "run/translatable.h"
+#include "core/translatable.h"
 
 namespace ostrelo {
 

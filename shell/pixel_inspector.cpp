@@ -247,11 +247,16 @@ CPixelInspector::~CPixelInspector() = default;
 
 QAction* CPixelInspector::ToggleAction() const { return m_dock->toggleViewAction(); }
 
-// The run's publishes so far. At a pause and at the end the view shows
-// exactly the last one; the run history will answer this for earlier frames.
+// An earlier frame of the history (its first is publish 1), else the run's
+// publishes so far: at a pause and at the end the view shows the last one.
 std::int64_t CPixelInspector::ShownFrameIndex() const {
+  if (const auto earlier = m_frame.Run().EarlierFrameShown()) return static_cast<std::int64_t>(*earlier) + 1;
   const std::shared_ptr<const RunOrigin> origin = m_frame.Run().LastRunOrigin();
   return origin ? m_frame.Run().PublishCount() - origin->publishesBefore : 0;
+}
+
+void CPixelInspector::Refresh() {
+  if (m_clicked && m_dock->isVisible()) ExplainPixel(m_clicked->x(), m_clicked->y());
 }
 
 std::optional<CPixelInspector::Frame> CPixelInspector::ShownFrame() {

@@ -83,8 +83,11 @@ class CPixelInspector : public QObject {
   // Ver > "Inspector": shows or hides the dock.
   QAction* ToggleAction() const;
 
-  // The index of the frame the view shows: the publishes of the run so far.
+  // The index of the frame the view shows: an earlier one of the history, or
+  // the publishes of the run so far.
   std::int64_t ShownFrameIndex() const;
+  // Explains the pixel last clicked again, for another frame shown.
+  void Refresh();
   // Explains image pixel (x, y) of the frame shown in the dock.
   void ExplainPixel(int x, int y);
   // What the pane says for image pixel (x, y).

@@ -639,6 +639,7 @@ void CSkeletonApp::CreateDocks() {
 void CSkeletonApp::AfterFrameShown() {
   if (m_historyDock->isVisible()) m_historyDock->Refresh();
   if (m_chartDock->isVisible()) m_chartDock->Refresh();
+  m_inspector->Refresh();
   const ShownFrame shown = FrameShownBy(Run());
   const bool statusIsOurs = !m_earlierFrameStatus.isEmpty() && m_mainFrame->StatusText() == m_earlierFrameStatus;
   if (shown.earlier) {

@@ -943,4 +943,151 @@ Toggle status bar</translation>
         <translation>GIF animation (*.gif)</translation>
     </message>
 </context>
+<context>
+    <name>ostrelo::PixelExplanation</name>
+    <message>
+        <source>Borde de la imagen: nunca cambia.</source>
+        <translation>Edge of the image: it never changes.</translation>
+    </message>
+    <message>
+        <source>Es fondo: no cambia.</source>
+        <translation>It is background: it does not change.</translation>
+    </message>
+    <message>
+        <source>Marcado en este paso: se borra antes del siguiente.</source>
+        <translation>Marked in this step: it goes before the next one.</translation>
+    </message>
+    <message>
+        <source>No hay paso siguiente: el algoritmo ha terminado.</source>
+        <translation>There is no next step: the algorithm has finished.</translation>
+    </message>
+    <message>
+        <source>Se conserva.</source>
+        <translation>It is kept.</translation>
+    </message>
+    <message>
+        <source>Sin memoria para explicarlo.</source>
+        <translation>Not enough memory to explain it.</translation>
+    </message>
+    <message>
+        <source>Se marca en el paso siguiente.</source>
+        <translation>It is marked in the next step.</translation>
+    </message>
+    <message>
+        <source>es un píxel objeto</source>
+        <translation>is an object pixel</translation>
+    </message>
+    <message>
+        <source>condición 1: vecinos que no son fondo, de 2 a 6</source>
+        <translation>condition 1: neighbours that are not background, 2 to 6</translation>
+    </message>
+    <message>
+        <source>condición 2: número de cruces igual a 1</source>
+        <translation>condition 2: crossing number equal to 1</translation>
+    </message>
+    <message>
+        <source>condición 3 (noroeste): N, E u O es fondo</source>
+        <translation>condition 3 (north-west): N, E or W is background</translation>
+    </message>
+    <message>
+        <source>condición 3 (sureste): N, E o S es fondo</source>
+        <translation>condition 3 (south-east): N, E or S is background</translation>
+    </message>
+    <message>
+        <source>condición 4 (noroeste): N, S u O es fondo</source>
+        <translation>condition 4 (north-west): N, S or W is background</translation>
+    </message>
+    <message>
+        <source>condición 4 (sureste): E, S u O es fondo</source>
+        <translation>condition 4 (south-east): E, S or W is background</translation>
+    </message>
+    <message>
+        <source>Se conserva: no es un píxel objeto.</source>
+        <translation>Kept: it is not an object pixel.</translation>
+    </message>
+    <message>
+        <source>Se conserva por la condición 1.</source>
+        <translation>Kept by condition 1.</translation>
+    </message>
+    <message>
+        <source>Se conserva por la condición 2.</source>
+        <translation>Kept by condition 2.</translation>
+    </message>
+    <message>
+        <source>Se conserva por la condición 3.</source>
+        <translation>Kept by condition 3.</translation>
+    </message>
+    <message>
+        <source>Se conserva por la condición 4.</source>
+        <translation>Kept by condition 4.</translation>
+    </message>
+    <message>
+        <source>coincide con la plantilla de arriba</source>
+        <translation>matches the top template</translation>
+    </message>
+    <message>
+        <source>coincide con la plantilla de la izquierda</source>
+        <translation>matches the left template</translation>
+    </message>
+    <message>
+        <source>coincide con la plantilla de abajo</source>
+        <translation>matches the bottom template</translation>
+    </message>
+    <message>
+        <source>coincide con la plantilla de la derecha</source>
+        <translation>matches the right template</translation>
+    </message>
+    <message>
+        <source>Ya marcado: se borra al final de la iteración.</source>
+        <translation>Already marked: it goes at the end of the iteration.</translation>
+    </message>
+    <message>
+        <source>número de conectividad igual a 1</source>
+        <translation>connectivity number equal to 1</translation>
+    </message>
+    <message>
+        <source>no es un punto final</source>
+        <translation>is not an end point</translation>
+    </message>
+    <message>
+        <source>Se conserva: no coincide con la plantilla.</source>
+        <translation>Kept: it does not match the template.</translation>
+    </message>
+    <message>
+        <source>Se conserva: su número de conectividad no es 1.</source>
+        <translation>Kept: its connectivity number is not 1.</translation>
+    </message>
+    <message>
+        <source>Se conserva: es un punto final.</source>
+        <translation>Kept: it is an end point.</translation>
+    </message>
+    <message>
+        <source>No se mide: no es un píxel objeto de la imagen umbralizada.</source>
+        <translation>Not measured: it is not an object pixel of the thresholded image.</translation>
+    </message>
+    <message>
+        <source>máximo local de 10 × distancia truncada</source>
+        <translation>local maximum of 10 × truncated distance</translation>
+    </message>
+    <message>
+        <source>más de un píxel de borde más cercano (cuenta entre 8)</source>
+        <translation>more than one nearest border pixel (count divided by 8)</translation>
+    </message>
+    <message>
+        <source>más de un píxel de borde más cercano</source>
+        <translation>more than one nearest border pixel</translation>
+    </message>
+    <message>
+        <source>Fuera del esqueleto.</source>
+        <translation>Not in the skeleton.</translation>
+    </message>
+    <message>
+        <source>En el esqueleto: es un máximo local.</source>
+        <translation>In the skeleton: it is a local maximum.</translation>
+    </message>
+    <message>
+        <source>En el esqueleto: varios píxeles de borde a la misma distancia.</source>
+        <translation>In the skeleton: several border pixels at the same distance.</translation>
+    </message>
+</context>
 </TS>

@@ -1,7 +1,0 @@
-// Marks a text that the window shows, for the catalogue's scanner: lupdate
-// reads OSTRELO_TRANSLATABLE as Qt's QT_TRANSLATE_NOOP. This layer has no Qt,
-// so the text stays Spanish here and the window translates it when it shows it,
-// under the context named.
-#pragma once
-
-#define OSTRELO_TRANSLATABLE(context, text) text
