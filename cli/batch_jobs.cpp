@@ -96,7 +96,7 @@ FileOutcome RunFile(const BatchOptions& oneFile, const FileRunIo& io, const File
   try {
     status = runOne(oneFile, FileRunIo{out.File(), err.File()});
   } catch (const std::bad_alloc&) {
-    std::fputs("out of memory\n", err.File());
+    std::fprintf(err.File(), "%s\n", Say(BatchText::tr("no hay memoria suficiente")).c_str());
   }
   return {status == 0 ? FileStatus::Written : FileStatus::Failed, out.Text(), OneLine(err.Text())};
 }
@@ -162,8 +162,10 @@ class Report {
   int Finish() {
     std::lock_guard lock(mutex_);
     bar_.Clear();
-    std::fprintf(stderr, "%s%zu files: %zu written, %zu skipped, %zu failed\n", kProgramPrefix, total_, written_,
-                 skipped_, failed_);
+    std::fprintf(stderr, "%s%s\n", kProgramPrefix,
+                 Say(BatchText::tr("%1 ficheros: %2 escritos, %3 omitidos, %4 fallidos"), std::to_string(total_),
+                     std::to_string(written_), std::to_string(skipped_), std::to_string(failed_))
+                     .c_str());
     return failed_ == 0 ? 0 : 1;
   }
 
@@ -200,8 +202,8 @@ std::optional<std::string> SharedOutput(const std::vector<fs::path>& inputs, con
   for (const fs::path& input : inputs) {
     const auto [found, added] = writers.emplace(OutputNameFor(input, outDir).lexically_normal(), &input);
     if (!added) {
-      return "INPUTs '" + found->second->string() + "' and '" + input.string() + "' would both write '" +
-             found->first.string() + "'";
+      return Say(BatchText::tr("las ENTRADAS «%1» y «%2» escribirían las dos «%3»"), found->second->string(),
+                 input.string(), found->first.string());
     }
   }
   return std::nullopt;
@@ -239,7 +241,8 @@ int RunBatchJobs(const BatchOptions& options, const FileRunner& runOne) {
   std::error_code error;
   fs::create_directories(*options.outDir, error);
   if (error) {
-    std::fprintf(stderr, "%scannot create the output folder '%s'\n", kProgramPrefix, options.outDir->c_str());
+    std::fprintf(stderr, "%s%s\n", kProgramPrefix,
+                 Say(BatchText::tr("no se puede crear la carpeta de salida «%1»"), options.outDir->string()).c_str());
     return 1;
   }
   // Each file's options, without the list of every input, copied once per file.

@@ -70,7 +70,7 @@ const StateLook* LookOf(int state, PictureSource source) {
     if (state == STATE_LOADED && source == PictureSource::ConvertedPicture) {
       static const StateLook kPictureLoaded = [&row] {
         StateLook look = row.look;
-        look.statusText = "Imagen cargada.";
+        look.statusText = OSTRELO_TRANSLATABLE("RunControl", "Imagen cargada.");
         return look;
       }();
       return &kPictureLoaded;

@@ -280,6 +280,18 @@ any file failed), 2 bad usage.
         <source>no hay imágenes</source>
         <translation>no frames</translation>
     </message>
+    <message>
+        <source>%1 ficheros: %2 escritos, %3 omitidos, %4 fallidos</source>
+        <translation>%1 files: %2 written, %3 skipped, %4 failed</translation>
+    </message>
+    <message>
+        <source>las ENTRADAS «%1» y «%2» escribirían las dos «%3»</source>
+        <translation>INPUTs &apos;%1&apos; and &apos;%2&apos; would both write &apos;%3&apos;</translation>
+    </message>
+    <message>
+        <source>no se puede crear la carpeta de salida «%1»</source>
+        <translation>cannot create the output folder &apos;%1&apos;</translation>
+    </message>
 </context>
 <context>
     <name>CHistoryDock</name>
@@ -367,6 +379,10 @@ any file failed), 2 bad usage.
     <message>
         <source>Algoritmo finalizado.</source>
         <translation>Algorithm finished.</translation>
+    </message>
+    <message>
+        <source>Imagen cargada.</source>
+        <translation>Picture loaded.</translation>
     </message>
 </context>
 <context>
