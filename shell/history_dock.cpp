@@ -28,6 +28,9 @@ namespace {
 constexpr int kPollMilliseconds = 100;
 // A chart line needs no more points than a dock has pixels across.
 constexpr std::size_t kMostChartPoints = 2000;
+// Reading every frame's figures takes the history's lock for a moment the
+// worker then waits; while the run computes, the chart follows it this often.
+constexpr qint64 kRunningRedrawMilliseconds = 1000;
 
 QString StageName(FrameStage stage) {
   switch (stage) {
@@ -145,6 +148,12 @@ void CChartDock::ClearSeries(QChart* chart) {
 void CChartDock::Refresh() {
   const ShownFrame shown = FrameShownBy(m_run);
   if (shown.history.get() == m_drawnHistory && shown.count == m_drawnCount && shown.index == m_drawnIndex) return;
+  const bool sameRun = shown.history.get() == m_drawnHistory;
+  if (sameRun && m_run.StepInProgress() && m_sinceDrawn.isValid() &&
+      m_sinceDrawn.elapsed() < kRunningRedrawMilliseconds) {
+    return;
+  }
+  m_sinceDrawn.start();
   m_drawnHistory = shown.history.get();
   m_drawnCount = shown.count;
   m_drawnIndex = shown.index;

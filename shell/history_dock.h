@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <cstddef>
 #include <memory>
 
@@ -91,6 +92,7 @@ class CChartDock : public QDockWidget {
   const RunHistory* m_drawnHistory = nullptr;
   std::size_t m_drawnCount = 0;
   std::size_t m_drawnIndex = 0;
+  QElapsedTimer m_sinceDrawn;
 };
 
 }  // namespace ostrelo
