@@ -136,11 +136,7 @@ void DistanceStage(const PixelGrid& input, AxisWork& work, WorkerContext& run, M
     const unsigned stretch = show(r, c);
     run.UseGreyPalette();
     const GridCell measured{r, c};
-    run.PublishGrid(*work.result, {.kind = FrameChange::Kind::Distance,
-                                   .stage = FrameStage::Distances,
-                                   .cells = std::span<const GridCell>(&measured, 1),
-                                   .distance = (*work.distances)[r][c],
-                                   .stretch = stretch});
+    run.PublishGrid(*work.result, FrameChange::Distance(measured, (*work.distances)[r][c], stretch));
   };
   const auto rowDone = [&](std::int32_t r) {
     if (r >= 2) DecideLocalMaxima(input, work, r - 1);
@@ -208,7 +204,7 @@ void RunStages(PixelGrid& input, std::uint8_t metric, detail::AxisSearch how, Wo
   if (!border) return;
   PaintBorderPoints(*work->border, *border);
   // Black on white: the palette is still the binary one.
-  run.PublishGrid(*work->border, {.kind = FrameChange::Kind::Whole, .stage = FrameStage::Border});
+  run.PublishGrid(*work->border, FrameChange::WholeGrid(FrameStage::Border));
 
   run.EnterRunningState();  // a fast forward ends with the border stage; the border is on screen
   BorderGridBecomesDistanceGrid(*work, *border);
@@ -223,7 +219,7 @@ void RunStages(PixelGrid& input, std::uint8_t metric, detail::AxisSearch how, Wo
 
   CopyInterior(*work->result, input);
   run.UseBinaryPalette();
-  run.PublishGrid(input, {.kind = FrameChange::Kind::Whole, .stage = FrameStage::Skeleton});
+  run.PublishGrid(input, FrameChange::WholeGrid(FrameStage::Skeleton));
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ int ThinToTheEnd(GridPtr grid, WorkerContext& run, MarkPass markPass, Sweep swee
       run.WaitForStep();
       markPass(pass, marks);
       run.ShowTemplate(kStentifordTemplates[pass]);
-      run.PublishGrid(*grid, {.kind = FrameChange::Kind::Marks, .cells = marks, .swept = swept});
+      run.PublishGrid(*grid, FrameChange::Marks(marks, swept));
       swept = false;
     }
     // The swept grid is shown only with the next pass 1, so after a stop the

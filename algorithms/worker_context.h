@@ -44,6 +44,29 @@ struct FrameChange {
   bool swept = false;
   std::uint8_t distance = 0;
   unsigned stretch = 1;
+
+  static FrameChange WholeGrid(FrameStage stage) {
+    FrameChange change;
+    change.stage = stage;
+    return change;
+  }
+  static FrameChange Marks(std::span<const GridCell> marked, bool swept) {
+    FrameChange change;
+    change.kind = Kind::Marks;
+    change.cells = marked;
+    change.swept = swept;
+    return change;
+  }
+  // `measured` must outlive the publish.
+  static FrameChange Distance(const GridCell& measured, std::uint8_t distance, unsigned stretch) {
+    FrameChange change;
+    change.kind = Kind::Distance;
+    change.stage = FrameStage::Distances;
+    change.cells = std::span<const GridCell>(&measured, 1);
+    change.distance = distance;
+    change.stretch = stretch;
+    return change;
+  }
 };
 
 class WorkerContext {

@@ -85,7 +85,7 @@ int ThinToTheEnd(GridPtr grid, WorkerContext& run, MarkPass markPass, Sweep swee
   auto runPass = [&](Pass pass) {
     run.WaitForStep();
     markPass(pass, marks);
-    run.PublishGrid(*grid, {.kind = FrameChange::Kind::Marks, .cells = marks, .swept = swept});
+    run.PublishGrid(*grid, FrameChange::Marks(marks, swept));
     swept = true;
     // The sweep also counts marks the grid held before the run, so those
     // alone give the other pass its turn.

@@ -16,6 +16,10 @@
 //   stop_ms             from Stop, given halfway through a run, to the end
 //                       of the worker's run.
 //
+// The second argument says whether the window keeps the run's every frame
+// (1, as the program does) or only the newest (0), so the cost of the
+// history shows as the ratio of the two.
+//
 // Each figure comes from one run, so repeat the program for a spread. The
 // picture is an 800 x 600 ellipse for the thinning methods and a 200 x 150
 // one for the medial axis, or OSTRELO_WINDOW_IMAGE for all of them. Runs on
@@ -162,8 +166,9 @@ struct Window {
   std::unique_ptr<WindowWatch> watch;
   // When the window last showed the end of a run.
   std::optional<Clock::time_point> finishedShown;
-  explicit Window(const std::filesystem::path& picture) {
+  Window(const std::filesystem::path& picture, bool keepHistory) {
     frame.LoadFrame();
+    frame.Run().KeepEveryFrame(keepHistory);
     frame.resize(1280, 900);
     frame.show();
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
@@ -207,7 +212,7 @@ void BM_WindowFastForward(benchmark::State& state) {
   if (!headless) return state.SkipWithError("the picture cannot be read");
   const double batch = *headless;
   for (auto _ : state) {
-    Window window(picture);
+    Window window(picture, state.range(1) != 0);
     const auto start = window.StartFastForward(method);
     ServeUntil([&] {
       window.KeepFastForwarding();
@@ -232,7 +237,7 @@ void BM_WindowStop(benchmark::State& state) {
   if (!headless) return state.SkipWithError("the picture cannot be read");
   const double batch = *headless;
   for (auto _ : state) {
-    Window window(picture);
+    Window window(picture, state.range(1) != 0);
     window.StartFastForward(method);
     const auto stopAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(batch / 2));
     ServeUntil([&] { return Clock::now() >= stopAt || !window.frame.Run().RunInProgress(); });
@@ -248,7 +253,7 @@ void BM_WindowStop(benchmark::State& state) {
 
 void Methods(benchmark::internal::Benchmark* benchmark) {
   for (int method : {METHOD_ZHANG_SUEN, METHOD_STENTIFORD, METHOD_AXIS_CITYBLOCK, METHOD_AXIS_EUCLIDEAN}) {
-    benchmark->Arg(method);
+    for (int keepHistory : {0, 1}) benchmark->Args({method, keepHistory});
   }
   benchmark->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }

@@ -28,6 +28,9 @@ namespace {
 constexpr int kPollMilliseconds = 100;
 // A chart line needs no more points than a dock has pixels across.
 constexpr std::size_t kMostChartPoints = 2000;
+// Reading every frame's figures takes the history's lock for a moment the
+// worker then waits; while the run computes, the chart follows it this often.
+constexpr qint64 kRunningRedrawMilliseconds = 1000;
 
 QString StageName(FrameStage stage) {
   switch (stage) {
@@ -107,6 +110,7 @@ void CHistoryDock::Refresh() {
   m_slider->setRange(count == 0 ? 0 : 1, count);
   // One tick: the newest frame sits at the right end.
   m_slider->setTickInterval(std::max(count - 1, 1));
+  m_slider->setPageStep(std::max(count / 20, 1));  // a click beside the handle: a twentieth of the run
   m_slider->setValue(count == 0 ? 0 : static_cast<int>(shown.index) + 1);
   m_refreshing = false;
   m_caption->setText(DescribeFrame(shown));
@@ -114,19 +118,29 @@ void CHistoryDock::Refresh() {
 
 CChartDock::CChartDock(RunControl& run, QWidget* parent) : QDockWidget(tr("Gráfica"), parent), m_run(run) {
   setObjectName(QStringLiteral("chartDock"));
+  auto* body = new QWidget(this);
+  auto* layout = new QVBoxLayout(body);
+  layout->setContentsMargins(0, 0, 0, 0);
   m_chart = new QChart();
   m_chart->legend()->setAlignment(Qt::AlignBottom);
-  m_view = new QChartView(m_chart, this);
+  m_view = new QChartView(m_chart, body);
   m_view->setRenderHint(QPainter::Antialiasing);
-  m_view->setMinimumSize(320, 200);
-  setWidget(m_view);
+  m_view->setMinimumSize(440, 240);
+  m_histogram = new QChart();
+  m_histogram->legend()->hide();
+  m_histogramView = new QChartView(m_histogram, body);
+  m_histogramView->setMinimumSize(440, 200);
+  m_histogramView->hide();
+  layout->addWidget(m_view, 3);
+  layout->addWidget(m_histogramView, 2);
+  setWidget(body);
   m_poll = StartPolling(this, [this] { Refresh(); });
 }
 
-void CChartDock::ClearSeries() {
-  m_chart->removeAllSeries();
-  for (QAbstractAxis* axis : m_chart->axes()) {
-    m_chart->removeAxis(axis);
+void CChartDock::ClearSeries(QChart* chart) {
+  chart->removeAllSeries();
+  for (QAbstractAxis* axis : chart->axes()) {
+    chart->removeAxis(axis);
     delete axis;
   }
 }
@@ -134,15 +148,24 @@ void CChartDock::ClearSeries() {
 void CChartDock::Refresh() {
   const ShownFrame shown = FrameShownBy(m_run);
   if (shown.history.get() == m_drawnHistory && shown.count == m_drawnCount && shown.index == m_drawnIndex) return;
+  const bool sameRun = shown.history.get() == m_drawnHistory;
+  if (sameRun && m_run.StepInProgress() && m_sinceDrawn.isValid() &&
+      m_sinceDrawn.elapsed() < kRunningRedrawMilliseconds) {
+    return;
+  }
+  m_sinceDrawn.start();
   m_drawnHistory = shown.history.get();
   m_drawnCount = shown.count;
   m_drawnIndex = shown.index;
-  ClearSeries();
+  ClearSeries(m_chart);
+  ClearSeries(m_histogram);
+  const bool thinning = shown.history && IsThinning(shown.history->Method());
+  m_histogramView->setVisible(shown.history && !thinning);
   if (!shown.history || shown.count == 0) {
     m_chart->setTitle(tr("Sin pasos"));
     return;
   }
-  if (IsThinning(shown.history->Method())) {
+  if (thinning) {
     DrawThinning(shown);
   } else {
     DrawAxis(shown);
@@ -252,8 +275,8 @@ void CChartDock::DrawAxis(const ShownFrame& shown) {
   }
 
   // The histogram of the distances measured up to the frame shown (all of
-  // them once the distance stage is over), on the same steps axis's scale
-  // of pixels: one bar per distance.
+  // them once the distance stage is over): one bar per distance.
+  m_histogram->setTitle(tr("Píxeles por distancia"));
   if (!anyDistance || shownInfo.stage == FrameStage::Border) return;
   const std::size_t upTo = shownInfo.stage == FrameStage::Distances ? shown.index : lastDistanceFrame;
   const std::vector<std::int64_t> histogram = shown.history->DistanceHistogram(upTo);
@@ -270,13 +293,14 @@ void CChartDock::DrawAxis(const ShownFrame& shown) {
     tallest = std::max(tallest, histogram[d]);
   }
   auto* series = new QBarSeries();
+  series->setBarWidth(1.0);
   series->append(bars);
-  m_chart->addSeries(series);
+  m_histogram->addSeries(series);
   auto* distanceAxis = new QBarCategoryAxis();
   distanceAxis->setTitleText(tr("Distancia"));
   distanceAxis->append(distances);
-  m_chart->addAxis(distanceAxis, Qt::AlignTop);
-  QValueAxis* barAxis = AddAxis(m_chart, tr("Píxeles por distancia"), Qt::AlignRight, static_cast<double>(tallest));
+  m_histogram->addAxis(distanceAxis, Qt::AlignBottom);
+  QValueAxis* barAxis = AddAxis(m_histogram, tr("Píxeles"), Qt::AlignLeft, static_cast<double>(tallest));
   series->attachAxis(distanceAxis);
   series->attachAxis(barAxis);
 }

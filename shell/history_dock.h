@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <cstddef>
 #include <memory>
 
@@ -66,6 +67,8 @@ class CChartDock : public QDockWidget {
  public:
   CChartDock(RunControl& run, QWidget* parent);
   QChart* Chart() const { return m_chart; }
+  // The medial axis's histogram of distances, shown below the chart.
+  QChart* Histogram() const { return m_histogram; }
 
  public slots:
   void Refresh();
@@ -76,17 +79,20 @@ class CChartDock : public QDockWidget {
  private:
   void DrawThinning(const ShownFrame& shown);
   void DrawAxis(const ShownFrame& shown);
-  void ClearSeries();
+  void ClearSeries(QChart* chart);
   void ChooseNear(double publish);
 
   RunControl& m_run;
   QChartView* m_view = nullptr;
   QChart* m_chart = nullptr;
+  QChartView* m_histogramView = nullptr;
+  QChart* m_histogram = nullptr;
   QTimer* m_poll = nullptr;
   // What the chart drew last, so a poll with nothing new draws nothing.
   const RunHistory* m_drawnHistory = nullptr;
   std::size_t m_drawnCount = 0;
   std::size_t m_drawnIndex = 0;
+  QElapsedTimer m_sinceDrawn;
 };
 
 }  // namespace ostrelo
