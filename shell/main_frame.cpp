@@ -71,6 +71,7 @@ CMainFrame::CMainFrame()
       m_progressDialog(std::make_unique<CProgressDialog>(this)),
       m_uiPort(std::make_unique<QtUiPort>(*this)),
       m_runControl(std::make_unique<RunControl>(m_document, *m_uiPort)) {
+  m_runControl->KeepEveryFrame(true);  // so the user can go back
   InitOstreloResources();
   OnSizing();
 }

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -28,12 +29,13 @@
 #include <new>
 #include <system_error>
 
-#include "run/run_control.h"
 #include "export/frame_sampling.h"
 #include "export/gif_animation.h"
 #include "export/history_animation.h"
+#include "run/run_control.h"
 #include "shell/animation_export.h"
 #include "shell/compare_dialog.h"
+#include "shell/history_dock.h"
 #include "shell/image_view.h"
 #include "shell/main_frame.h"
 #include "shell/picture_writer.h"
@@ -170,6 +172,8 @@ const QString kLastFolderKey = QStringLiteral("lastFolder");
 const QString kWindowSizeKey = QStringLiteral("windowSize");
 const QString kMethodKey = QStringLiteral("method");
 const QString kZoomPercentKey = QStringLiteral("zoomPercent");  // whole percents store exactly
+const QString kHistoryDockKey = QStringLiteral("historyDockShown");
+const QString kChartDockKey = QStringLiteral("chartDockShown");
 
 int PercentOf(float zoom) { return static_cast<int>(std::lround(zoom * 100.0f)); }
 
@@ -209,6 +213,7 @@ CSkeletonApp::CSkeletonApp() {
       {ID_FAST_FORWARD, [this] { OnFastForward(); }},
       {ID_STOP, [this] { OnStop(); }},
       {ID_RESTART, [this] { OnRestart(); }},
+      {ID_STEP_BACK, [this] { OnStepBack(); }},
       {ID_VIEW_STATUS_BAR, [this] { OnToggleStatusBar(); }},
       {ID_APP_ABOUT, [this] { OnAbout(); }},
       {ID_EXPORT_ANIMATION, [this] { OnExportAnimation(); }},
@@ -238,9 +243,8 @@ bool CSkeletonApp::InitInstance() {
     m_mainFrame.reset();
     return false;
   }
+  CreateDocks();
   CreateMenu();
-  // The window keeps every frame of a run: the animation export reads them.
-  Run().KeepEveryFrame(true);
   connect(m_mainFrame.get(), &CMainFrame::CommandIssued, this, &CSkeletonApp::OnCommand);
   connect(m_mainFrame.get(), &CMainFrame::FileDropped, this,
           [this](const QString& path) { OpenFile(PathOf(path)); });
@@ -288,6 +292,8 @@ void CSkeletonApp::CreateMenu() {
   AddCommand(actions, QStringLiteral("&Detener\tF10"), ID_STOP, Qt::Key_F10);
   actions->addSeparator();
   AddCommand(actions, QStringLiteral("&Reiniciar\tF12"), ID_RESTART, Qt::Key_F12);
+  AddCommand(actions, tr("Paso &atrás\tMayús+F3"), ID_STEP_BACK, Qt::SHIFT | Qt::Key_F3);
+  MenuAction(ID_STEP_BACK)->setStatusTip(tr("Muestra el paso anterior de la ejecución"));
 
   QMenu* zoom = popup(QStringLiteral("&Zoom"));
   for (const ZoomCommand& entry : kZoomCommands) {
@@ -297,6 +303,13 @@ void CSkeletonApp::CreateMenu() {
   QMenu* view = popup(QStringLiteral("&Ver"));
   AddCommand(view, QStringLiteral("Barra de &estado"), ID_VIEW_STATUS_BAR);
   MenuAction(ID_VIEW_STATUS_BAR)->setChecked(m_mainFrame->statusBar()->isVisibleTo(m_mainFrame.get()));
+  for (QDockWidget* dock : {static_cast<QDockWidget*>(m_historyDock), static_cast<QDockWidget*>(m_chartDock)}) {
+    QAction* toggle = dock->toggleViewAction();
+    toggle->setText(dock == m_historyDock ? tr("&Historia") : tr("&Gráfica"));
+    toggle->setStatusTip(dock == m_historyDock ? tr("Muestra u oculta la línea de tiempo de la ejecución")
+                                               : tr("Muestra u oculta la gráfica de la ejecución"));
+    view->addAction(toggle);
+  }
   view->addSeparator();
   AddCommand(view, tr("&Comparar métodos"), ID_COMPARE_METHODS);
   MenuAction(ID_COMPARE_METHODS)->setStatusTip(tr("Ejecuta los cinco métodos sobre la imagen umbralizada y los muestra juntos"));
@@ -463,6 +476,9 @@ void CSkeletonApp::RestoreSettings() {
   bool valid = false;
   const int method = settings.value(kMethodKey).toInt(&valid);
   if (valid) Run().SelectMethod(method);  // an unknown id is ignored
+  // Hidden at the first start.
+  m_historyDock->setVisible(settings.value(kHistoryDockKey, false).toBool());
+  m_chartDock->setVisible(settings.value(kChartDockKey, false).toBool());
   const int percent = settings.value(kZoomPercentKey).toInt(&valid);
   for (const ZoomCommand& entry : kZoomCommands) {
     if (valid && PercentOf(entry.zoom) == percent) View().SetZoom(entry.zoom);
@@ -470,6 +486,8 @@ void CSkeletonApp::RestoreSettings() {
 }
 
 void CSkeletonApp::SaveWindowSize() {
+  QSettings().setValue(kHistoryDockKey, m_historyDock->isVisibleTo(m_mainFrame.get()));
+  QSettings().setValue(kChartDockKey, m_chartDock->isVisibleTo(m_mainFrame.get()));
   const bool sizedByDesktop = m_mainFrame->isMaximized() || m_mainFrame->isFullScreen();
   QSettings().setValue(kWindowSizeKey,
                        sizedByDesktop ? m_mainFrame->normalGeometry().size() : m_mainFrame->size());
@@ -517,10 +535,65 @@ void CSkeletonApp::UpdateZoomChecks() {
   View().RedrawNow();
 }
 
-void CSkeletonApp::OnStep() { Run().OnStep(); }
-void CSkeletonApp::OnFastForward() { Run().OnFastForward(); }
-void CSkeletonApp::OnStop() { Run().OnStop(); }
-void CSkeletonApp::OnRestart() { Run().OnRestart(); }
+void CSkeletonApp::OnStep() {
+  Run().OnStep();
+  AfterFrameShown();
+}
+
+void CSkeletonApp::OnFastForward() {
+  Run().OnFastForward();
+  AfterFrameShown();
+}
+
+void CSkeletonApp::OnStop() {
+  Run().OnStop();
+  AfterFrameShown();
+}
+
+void CSkeletonApp::OnRestart() {
+  Run().OnRestart();
+  AfterFrameShown();
+}
+
+void CSkeletonApp::OnStepBack() {
+  Run().OnStepBack();
+  AfterFrameShown();
+}
+
+void CSkeletonApp::OnShowFrame(std::size_t index) {
+  Run().ShowFrame(index);
+  AfterFrameShown();
+}
+
+void CSkeletonApp::CreateDocks() {
+  m_historyDock = new CHistoryDock(Run(), m_mainFrame.get());
+  m_chartDock = new CChartDock(Run(), m_mainFrame.get());
+  m_mainFrame->addDockWidget(Qt::BottomDockWidgetArea, m_historyDock);
+  m_mainFrame->addDockWidget(Qt::RightDockWidgetArea, m_chartDock);
+  m_historyDock->hide();
+  m_chartDock->hide();
+  connect(m_historyDock, &CHistoryDock::FrameChosen, this, &CSkeletonApp::OnShowFrame);
+  connect(m_chartDock, &CChartDock::FrameChosen, this, &CSkeletonApp::OnShowFrame);
+}
+
+// The status line keeps its own text; while an earlier frame is shown it says
+// so, and says what it said before once the newest is shown again, unless
+// something else has written it meanwhile.
+void CSkeletonApp::AfterFrameShown() {
+  if (m_historyDock->isVisible()) m_historyDock->Refresh();
+  if (m_chartDock->isVisible()) m_chartDock->Refresh();
+  const ShownFrame shown = FrameShownBy(Run());
+  const bool statusIsOurs = !m_earlierFrameStatus.isEmpty() && m_mainFrame->StatusText() == m_earlierFrameStatus;
+  if (shown.earlier) {
+    if (!statusIsOurs) m_statusBeforeEarlierFrame = m_mainFrame->StatusText();
+    m_earlierFrameStatus = tr("Se muestra un paso anterior: %1. F3 avanza, Mayús+F3 retrocede.")
+                               .arg(DescribeFrame(shown));
+    m_mainFrame->ShowStatusText(m_earlierFrameStatus);
+  } else {
+    if (statusIsOurs) m_mainFrame->ShowStatusText(m_statusBeforeEarlierFrame);
+    m_earlierFrameStatus.clear();
+  }
+}
 
 void CSkeletonApp::OnToggleStatusBar() {
   QStatusBar* bar = m_mainFrame->statusBar();

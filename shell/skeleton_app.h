@@ -8,7 +8,9 @@
 #include <QDialog>
 #include <QKeySequence>
 #include <QObject>
+#include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -28,16 +30,20 @@ class CAnimationExport;
 class CCompareDialog;
 class CMainFrame;
 class CImageView;
+class CHistoryDock;
+class CChartDock;
 class RunControl;
 
 // Saving the image as shown: a command of the program's own, beside the
 // framework's file commands.
 inline constexpr int ID_SAVE_IMAGE_AS = 57604;
+// Going back one frame of the run's history.
+inline constexpr int ID_STEP_BACK = 32790;
 // Taking a run to class: the animation, the methods side by side, the
 // skeleton over the picture.
-inline constexpr int ID_EXPORT_ANIMATION = 32790;
-inline constexpr int ID_COMPARE_METHODS = 32791;
-inline constexpr int ID_SKELETON_OVERLAY = 32792;
+inline constexpr int ID_EXPORT_ANIMATION = 32793;
+inline constexpr int ID_COMPARE_METHODS = 32794;
+inline constexpr int ID_SKELETON_OVERLAY = 32795;
 
 // "Acerca de Ostrelo": the program's title in a sunken box, the version line
 // and "Aceptar", laid out in dialog units of the system font.
@@ -88,6 +94,9 @@ class CSkeletonApp : public QObject {
   void OnFastForward();
   void OnStop();
   void OnRestart();
+  void OnStepBack();
+  // Shows frame `index` of the run's history, as the timeline and the chart ask.
+  void OnShowFrame(std::size_t index);
   void OnAbout();
   void OnCompareMethods();
   void OnToggleSkeletonOverlay();
@@ -103,6 +112,8 @@ class CSkeletonApp : public QObject {
 
   // The menu item that carries `command`; null when the menu has none.
   QAction* MenuAction(int command) const;
+  CHistoryDock* HistoryDock() const { return m_historyDock; }
+  CChartDock* ChartDock() const { return m_chartDock; }
   const std::filesystem::path& FileName() const { return m_fileName; }
   void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
   // Asks where to save, with a name preset; the default runs MakeSaveDialog.
@@ -140,6 +151,9 @@ class CSkeletonApp : public QObject {
   std::optional<AnimationSource> RunAnimationSource();
   void RestoreSettings();
   void SaveWindowSize();
+  void CreateDocks();
+  // The docks and the status line follow the frame shown.
+  void AfterFrameShown();
 
   std::unique_ptr<CMainFrame> m_mainFrame;
   std::map<int, std::function<void()>> m_handlers;
@@ -149,6 +163,11 @@ class CSkeletonApp : public QObject {
   FileChooser m_chooseFile = &CSkeletonApp::ChooseBmpFile;
   FileChooser m_chooseSaveFile = &CSkeletonApp::ChooseSaveFile;
   std::filesystem::path m_lastFolder;
+  CHistoryDock* m_historyDock = nullptr;  // owned by the main frame
+  CChartDock* m_chartDock = nullptr;
+  // What the status line said before it told of an earlier frame.
+  QString m_statusBeforeEarlierFrame;
+  QString m_earlierFrameStatus;
   CCompareDialog* m_compareDialog = nullptr;  // owned by the main frame
   CAnimationExport* m_animationExport = nullptr;  // owned by the main frame
   FileChooser m_chooseAnimationFile = &CSkeletonApp::ChooseAnimationFile;

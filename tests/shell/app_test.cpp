@@ -143,9 +143,11 @@ void AppTest::menuTexts() {
   const QList<std::pair<QString, QString>> expected{
       {"&Archivo", "&Abrir BMP...\tCtrl+A | &Guardar imagen como...\tCtrl+G | - | &Salir | - | &Exportar animación..."},
       {"&Método", "&Stentiford\tF5 | Eje Central [4-vecindad | 8-vecindad | Euclídeo] | Zhang Suen\tF7"},
-      {"A&cciones", "&Siguiente Paso\tF3 | &Avance rápido\tF4 | &Detener\tF10 | - | &Reiniciar\tF12"},
+      // The described items first; the program's own follow them.
+      {"A&cciones",
+       "&Siguiente Paso\tF3 | &Avance rápido\tF4 | &Detener\tF10 | - | &Reiniciar\tF12 | Paso &atrás\tMayús+F3"},
       {"&Zoom", "25% | 50% | 100% | 200% | 400% | 600% | 800%"},
-      {"&Ver", "Barra de &estado | - | &Comparar métodos | Esqueleto &sobre la imagen"},
+      {"&Ver", "Barra de &estado | &Historia | &Gráfica | - | &Comparar métodos | Esqueleto &sobre la imagen"},
       {"Ay&uda", "&Acerca de Ostrelo..."},
   };
   const QList<QAction*> popups = app->MainFrame()->menuBar()->actions();
@@ -166,6 +168,7 @@ void AppTest::menuShortcuts_data() {
   QTest::newRow("zhang suen") << int(ID_METHOD_ZHANG_SUEN) << QKeySequence(Qt::Key_F7);
   QTest::newRow("stop") << int(ID_STOP) << QKeySequence(Qt::Key_F10);
   QTest::newRow("restart") << int(ID_RESTART) << QKeySequence(Qt::Key_F12);
+  QTest::newRow("step back") << int(ID_STEP_BACK) << QKeySequence(Qt::SHIFT | Qt::Key_F3);
   QTest::newRow("exit: none") << int(ID_APP_EXIT) << QKeySequence();
 }
 

@@ -5,7 +5,9 @@
 // The test never waits on the worker: the worker's window requests are served
 // by this thread, so every wait is a poll that keeps the event loop running.
 #include <QAction>
+#include <QChart>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -29,6 +31,7 @@
 #include "algorithms/pixel_grid.h"
 #include "run/run_control.h"
 #include "shell/image_view.h"
+#include "shell/history_dock.h"
 #include "shell/main_frame.h"
 #include "shell/progress_dialog.h"
 #include "shell/skeleton_app.h"
@@ -313,6 +316,7 @@ class WholeProgramTest : public QObject {
   void refusedCommandsChangeNothing();
   void closingTheWindowDuringARunDoesNotHang_data();
   void closingTheWindowDuringARunDoesNotHang();
+  void stepBackAndTheTimelineShowEarlierFramesWithoutMovingTheRun();
 };
 
 void WholeProgramTest::stentifordStepByStepThenFastForward() {
@@ -640,6 +644,84 @@ void WholeProgramTest::closingTheWindowDuringARunDoesNotHang() {
   QVERIFY(!program.Run().RunInProgress());
   QVERIFY(!frame.ProgressDialog().isVisible());
   QTRY_VERIFY(OpenMessageBoxes().isEmpty());
+}
+
+// A Ver item by its text.
+QAction* ViewItem(CSkeletonApp& app, const QString& text) {
+  for (QAction* popup : app.MainFrame()->menuBar()->actions()) {
+    if (popup->text() != QStringLiteral("&Ver")) continue;
+    for (QAction* item : popup->menu()->actions()) {
+      if (item->text() == text) return item;
+    }
+  }
+  return nullptr;
+}
+
+void WholeProgramTest::stepBackAndTheTimelineShowEarlierFramesWithoutMovingTheRun() {
+  Program program;
+  QVERIFY(program.Start());
+  CMainFrame& frame = program.Frame();
+  CSkeletonApp& app = program.App();
+  // The docks start hidden; with them hidden the window is as it was.
+  QVERIFY(!app.HistoryDock()->isVisible());
+  QVERIFY(!app.ChartDock()->isVisible());
+
+  QVERIFY(program.StartRunOn(kSquare3));
+  for (int pass = 1; pass <= 3; ++pass) {
+    QVERIFY(program.Press(Qt::Key_F3));
+    QTRY_VERIFY(program.PausedAfter(pass));
+  }
+  QVERIFY(program.Press(QKeySequence(Qt::SHIFT | Qt::Key_F3)));
+  QCOMPARE(Shown(program.Document()), kStentifordPasses[1]);
+  QVERIFY(frame.StatusText().contains(QStringLiteral("Paso 2 de 3")));
+  QVERIFY(program.Press(QKeySequence(Qt::SHIFT | Qt::Key_F3)));
+  QCOMPARE(Shown(program.Document()), kStentifordPasses[0]);
+  QCOMPARE(program.Run().PublishCount(), std::int64_t{3});
+
+  // The timeline: one position per frame, dragging shows that frame at once.
+  QAction* history = ViewItem(app, QStringLiteral("&Historia"));
+  QVERIFY(history);
+  history->trigger();
+  QTRY_VERIFY(app.HistoryDock()->isVisible());
+  QSlider* slider = app.HistoryDock()->Slider();
+  QCOMPARE(slider->maximum(), 3);
+  QCOMPARE(slider->value(), 1);
+  slider->setValue(3);
+  QCOMPARE(Shown(program.Document()), kStentifordPasses[2]);
+  QCOMPARE(frame.StatusText(), kStartedText);  // the newest again: the status line as it was
+  QVERIFY(app.HistoryDock()->Caption()->text().contains(QStringLiteral("(el más reciente)")));
+  slider->setValue(2);
+  QCOMPARE(Shown(program.Document()), kStentifordPasses[1]);
+
+  // Step from an earlier frame shows the next kept one; at the newest it releases the worker.
+  QVERIFY(program.Press(Qt::Key_F3));
+  QCOMPARE(Shown(program.Document()), kStentifordPasses[2]);
+  QCOMPARE(program.Run().PublishCount(), std::int64_t{3});
+  QCOMPARE(slider->value(), 3);
+  QVERIFY(program.Press(Qt::Key_F3));
+  QTRY_VERIFY(program.PausedAfter(4));
+  QCOMPARE(Shown(program.Document()), kStentifordPasses[3]);
+
+  // The chart draws the run; after the end every frame can still be shown.
+  QAction* chart = ViewItem(app, QStringLiteral("&Gráfica"));
+  QVERIFY(chart);
+  chart->trigger();
+  QTRY_VERIFY(app.ChartDock()->isVisible());
+  QVERIFY(!app.ChartDock()->Chart()->series().isEmpty());
+  QVERIFY(program.Press(QKeySequence(Qt::SHIFT | Qt::Key_F3)));
+  QVERIFY(program.Press(Qt::Key_F4));  // from the newest
+  ExpectRunEnded(program, 8, kCentreOf5);
+  if (QTest::currentTestFailed()) return;
+  QVERIFY(program.Press(QKeySequence(Qt::SHIFT | Qt::Key_F3)));
+  QCOMPARE(Shown(program.Document()), kCentreOf5);  // the second iteration marks nothing
+  QCOMPARE(slider->maximum(), 8);
+  QCOMPARE(slider->value(), 7);
+  slider->setValue(4);
+  QCOMPARE(Shown(program.Document()), kStentifordPasses[3]);
+  slider->setValue(1);
+  QCOMPARE(Shown(program.Document()), kStentifordPasses[0]);
+  QVERIFY(frame.StatusText().contains(QStringLiteral("Paso 1 de 8")));
+  QVERIFY(CloseEndBoxes());
 }
 
 QTEST_MAIN(WholeProgramTest)

@@ -1,0 +1,284 @@
+// The "Historia" and "Gráfica" docks. They poll the history while shown: the
+// worker appends frames on its own thread and tells the window nothing, and a
+// look ten times a second costs a lock and a few numbers.
+#include "shell/history_dock.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <QSlider>
+#include <QTimer>
+#include <QValueAxis>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "run/run_control.h"
+
+namespace ostrelo {
+namespace {
+
+constexpr int kPollMilliseconds = 100;
+// A chart line needs no more points than a dock has pixels across.
+constexpr std::size_t kMostChartPoints = 2000;
+
+QString StageName(FrameStage stage) {
+  switch (stage) {
+    case FrameStage::Border: return CHistoryDock::tr("borde");
+    case FrameStage::Distances: return CHistoryDock::tr("distancias");
+    case FrameStage::Skeleton: return CHistoryDock::tr("esqueleto");
+    case FrameStage::Thinning: break;
+  }
+  return {};
+}
+
+bool IsThinning(int method) { return method == METHOD_STENTIFORD || method == METHOD_ZHANG_SUEN; }
+
+QTimer* StartPolling(QDockWidget* dock, const std::function<void()>& refresh) {
+  auto* timer = new QTimer(dock);
+  timer->setInterval(kPollMilliseconds);
+  QObject::connect(timer, &QTimer::timeout, dock, refresh);
+  QObject::connect(dock, &QDockWidget::visibilityChanged, dock, [timer, refresh](bool visible) {
+    if (visible) {
+      refresh();
+      timer->start();
+    } else {
+      timer->stop();
+    }
+  });
+  return timer;
+}
+
+}  // namespace
+
+ShownFrame FrameShownBy(const RunControl& run) {
+  ShownFrame shown;
+  shown.history = run.History();
+  if (!shown.history) return shown;
+  shown.count = shown.history->FrameCount();
+  const std::optional<std::size_t> earlier = run.EarlierFrameShown();
+  shown.earlier = earlier.has_value();
+  shown.index = earlier.value_or(shown.count == 0 ? 0 : shown.count - 1);
+  return shown;
+}
+
+QString DescribeFrame(const ShownFrame& shown) {
+  if (!shown.history || shown.count == 0) return CHistoryDock::tr("Sin pasos");
+  QString text = CHistoryDock::tr("Paso %1 de %2").arg(shown.index + 1).arg(shown.count);
+  const QString stage = StageName(shown.history->Info(shown.index).stage);
+  if (!stage.isEmpty()) text += QStringLiteral(" · ") + stage;
+  if (!shown.earlier) text += CHistoryDock::tr(" (el más reciente)");
+  return text;
+}
+
+CHistoryDock::CHistoryDock(RunControl& run, QWidget* parent) : QDockWidget(tr("Historia"), parent), m_run(run) {
+  setObjectName(QStringLiteral("historyDock"));
+  auto* body = new QWidget(this);
+  auto* layout = new QHBoxLayout(body);
+  m_slider = new QSlider(Qt::Horizontal, body);
+  m_slider->setObjectName(QStringLiteral("historySlider"));
+  m_slider->setTickPosition(QSlider::TicksBelow);
+  m_slider->setEnabled(false);
+  m_caption = new QLabel(tr("Sin pasos"), body);
+  m_caption->setObjectName(QStringLiteral("historyCaption"));
+  m_caption->setMinimumWidth(m_caption->fontMetrics().horizontalAdvance(tr("Paso 000000 de 000000 · distancias (el más reciente)")));
+  layout->addWidget(m_slider, 1);
+  layout->addWidget(m_caption);
+  setWidget(body);
+  // Dragging shows each frame at once.
+  connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
+    if (!m_refreshing && value >= 1) emit FrameChosen(static_cast<std::size_t>(value - 1));
+  });
+  m_poll = StartPolling(this, [this] { Refresh(); });
+}
+
+void CHistoryDock::Refresh() {
+  const ShownFrame shown = FrameShownBy(m_run);
+  m_refreshing = true;
+  const int count = static_cast<int>(std::min<std::size_t>(shown.count, INT32_MAX));
+  m_slider->setEnabled(count > 1);
+  m_slider->setRange(count == 0 ? 0 : 1, count);
+  // One tick: the newest frame sits at the right end.
+  m_slider->setTickInterval(std::max(count - 1, 1));
+  m_slider->setValue(count == 0 ? 0 : static_cast<int>(shown.index) + 1);
+  m_refreshing = false;
+  m_caption->setText(DescribeFrame(shown));
+}
+
+CChartDock::CChartDock(RunControl& run, QWidget* parent) : QDockWidget(tr("Gráfica"), parent), m_run(run) {
+  setObjectName(QStringLiteral("chartDock"));
+  m_chart = new QChart();
+  m_chart->legend()->setAlignment(Qt::AlignBottom);
+  m_view = new QChartView(m_chart, this);
+  m_view->setRenderHint(QPainter::Antialiasing);
+  m_view->setMinimumSize(320, 200);
+  setWidget(m_view);
+  m_poll = StartPolling(this, [this] { Refresh(); });
+}
+
+void CChartDock::ClearSeries() {
+  m_chart->removeAllSeries();
+  for (QAbstractAxis* axis : m_chart->axes()) {
+    m_chart->removeAxis(axis);
+    delete axis;
+  }
+}
+
+void CChartDock::Refresh() {
+  const ShownFrame shown = FrameShownBy(m_run);
+  if (shown.history.get() == m_drawnHistory && shown.count == m_drawnCount && shown.index == m_drawnIndex) return;
+  m_drawnHistory = shown.history.get();
+  m_drawnCount = shown.count;
+  m_drawnIndex = shown.index;
+  ClearSeries();
+  if (!shown.history || shown.count == 0) {
+    m_chart->setTitle(tr("Sin pasos"));
+    return;
+  }
+  if (IsThinning(shown.history->Method())) {
+    DrawThinning(shown);
+  } else {
+    DrawAxis(shown);
+  }
+}
+
+void CChartDock::ChooseNear(double publish) {
+  if (m_drawnCount == 0) return;
+  const double clamped = std::clamp(std::round(publish), 1.0, static_cast<double>(m_drawnCount));
+  emit FrameChosen(static_cast<std::size_t>(clamped) - 1);
+}
+
+namespace {
+
+// Every frame when they are few, else an even spread that keeps the last.
+template <typename Add>
+void ForSampledFrames(std::size_t count, Add add) {
+  const std::size_t stride = std::max<std::size_t>(1, count / kMostChartPoints);
+  for (std::size_t k = 0; k < count; k += stride) add(k);
+  if ((count - 1) % stride != 0) add(count - 1);
+}
+
+QValueAxis* AddAxis(QChart* chart, const QString& title, Qt::Alignment side, double top) {
+  auto* axis = new QValueAxis();
+  axis->setTitleText(title);
+  axis->setLabelFormat(QStringLiteral("%d"));
+  axis->setRange(0, std::max(top, 1.0));
+  chart->addAxis(axis, side);
+  return axis;
+}
+
+}  // namespace
+
+void CChartDock::DrawThinning(const ShownFrame& shown) {
+  const std::vector<FrameInfo> frames = shown.history->AllInfo();
+  if (frames.empty()) return;
+  m_chart->setTitle(tr("Píxeles por paso"));
+  auto* marked = new QLineSeries();
+  marked->setName(tr("Marcados en el paso"));
+  auto* left = new QLineSeries();
+  left->setName(tr("Píxeles de objeto que quedan"));
+  double mostMarked = 0;
+  double mostLeft = 0;
+  ForSampledFrames(frames.size(), [&](std::size_t k) {
+    marked->append(static_cast<double>(k + 1), static_cast<double>(frames[k].marked));
+    left->append(static_cast<double>(k + 1), static_cast<double>(frames[k].objectLeft));
+    mostMarked = std::max(mostMarked, static_cast<double>(frames[k].marked));
+    mostLeft = std::max(mostLeft, static_cast<double>(frames[k].objectLeft));
+  });
+  auto* here = new QScatterSeries();
+  here->setName(tr("Paso mostrado"));
+  here->append(static_cast<double>(shown.index + 1), static_cast<double>(frames[shown.index].marked));
+  for (QXYSeries* series : {static_cast<QXYSeries*>(marked), static_cast<QXYSeries*>(left), static_cast<QXYSeries*>(here)}) {
+    m_chart->addSeries(series);
+    connect(series, &QXYSeries::clicked, this, [this](const QPointF& point) { ChooseNear(point.x()); });
+  }
+  QValueAxis* steps = AddAxis(m_chart, tr("Paso"), Qt::AlignBottom, static_cast<double>(frames.size()));
+  QValueAxis* markedAxis = AddAxis(m_chart, tr("Marcados"), Qt::AlignLeft, mostMarked);
+  QValueAxis* leftAxis = AddAxis(m_chart, tr("Objeto"), Qt::AlignRight, mostLeft);
+  for (QXYSeries* series : {static_cast<QXYSeries*>(marked), static_cast<QXYSeries*>(here)}) {
+    series->attachAxis(steps);
+    series->attachAxis(markedAxis);
+  }
+  left->attachAxis(steps);
+  left->attachAxis(leftAxis);
+}
+
+void CChartDock::DrawAxis(const ShownFrame& shown) {
+  const std::vector<FrameInfo> frames = shown.history->AllInfo();
+  if (frames.empty()) return;
+  m_chart->setTitle(tr("Distancias medidas"));
+  auto* measured = new QLineSeries();
+  measured->setName(tr("Píxeles medidos"));
+  std::int64_t mostMeasured = 0;
+  std::int64_t soFar = 0;
+  std::size_t lastDistanceFrame = 0;
+  bool anyDistance = false;
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    if (frames[k].stage != FrameStage::Distances) continue;
+    soFar = frames[k].measured;
+    mostMeasured = std::max(mostMeasured, soFar);
+    lastDistanceFrame = k;
+    anyDistance = true;
+  }
+  ForSampledFrames(frames.size(), [&](std::size_t k) {
+    const std::int64_t value = frames[k].stage == FrameStage::Border ? 0
+                               : frames[k].stage == FrameStage::Distances ? frames[k].measured
+                                                                          : mostMeasured;
+    measured->append(static_cast<double>(k + 1), static_cast<double>(value));
+  });
+  auto* here = new QScatterSeries();
+  here->setName(tr("Paso mostrado"));
+  const FrameInfo& shownInfo = frames[shown.index];
+  const std::int64_t shownMeasured = shownInfo.stage == FrameStage::Border ? 0
+                                     : shownInfo.stage == FrameStage::Distances ? shownInfo.measured
+                                                                                : mostMeasured;
+  here->append(static_cast<double>(shown.index + 1), static_cast<double>(shownMeasured));
+  for (QXYSeries* series : {static_cast<QXYSeries*>(measured), static_cast<QXYSeries*>(here)}) {
+    m_chart->addSeries(series);
+    connect(series, &QXYSeries::clicked, this, [this](const QPointF& point) { ChooseNear(point.x()); });
+  }
+  QValueAxis* steps = AddAxis(m_chart, tr("Paso"), Qt::AlignBottom, static_cast<double>(frames.size()));
+  QValueAxis* count = AddAxis(m_chart, tr("Píxeles"), Qt::AlignLeft, static_cast<double>(mostMeasured));
+  for (QXYSeries* series : {static_cast<QXYSeries*>(measured), static_cast<QXYSeries*>(here)}) {
+    series->attachAxis(steps);
+    series->attachAxis(count);
+  }
+
+  // The histogram of the distances measured up to the frame shown (all of
+  // them once the distance stage is over), on the same steps axis's scale
+  // of pixels: one bar per distance.
+  if (!anyDistance || shownInfo.stage == FrameStage::Border) return;
+  const std::size_t upTo = shownInfo.stage == FrameStage::Distances ? shown.index : lastDistanceFrame;
+  const std::vector<std::int64_t> histogram = shown.history->DistanceHistogram(upTo);
+  std::size_t largest = 0;
+  for (std::size_t d = 0; d < histogram.size(); ++d) {
+    if (histogram[d] > 0) largest = d;
+  }
+  auto* bars = new QBarSet(tr("Píxeles por distancia"));
+  QStringList distances;
+  std::int64_t tallest = 0;
+  for (std::size_t d = 0; d <= largest && d < histogram.size(); ++d) {
+    *bars << static_cast<double>(histogram[d]);
+    distances << QString::number(d);
+    tallest = std::max(tallest, histogram[d]);
+  }
+  auto* series = new QBarSeries();
+  series->append(bars);
+  m_chart->addSeries(series);
+  auto* distanceAxis = new QBarCategoryAxis();
+  distanceAxis->setTitleText(tr("Distancia"));
+  distanceAxis->append(distances);
+  m_chart->addAxis(distanceAxis, Qt::AlignTop);
+  QValueAxis* barAxis = AddAxis(m_chart, tr("Píxeles por distancia"), Qt::AlignRight, static_cast<double>(tallest));
+  series->attachAxis(distanceAxis);
+  series->attachAxis(barAxis);
+}
+
+}  // namespace ostrelo
