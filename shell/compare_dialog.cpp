@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -19,7 +18,18 @@
 namespace ostrelo {
 namespace {
 
-QString MethodName(int method) { return QString::fromUtf8(MethodMenuName(method)); }
+// The menu's names, marked so that a catalogue can translate them.
+constexpr const char* kMethodNames[kMethodCount] = {
+    QT_TRANSLATE_NOOP("ostrelo::CCompareDialog", "Stentiford"),
+    QT_TRANSLATE_NOOP("ostrelo::CCompareDialog", "Eje Central 4-vecindad"),
+    QT_TRANSLATE_NOOP("ostrelo::CCompareDialog", "Eje Central 8-vecindad"),
+    QT_TRANSLATE_NOOP("ostrelo::CCompareDialog", "Eje Central Euclídeo"),
+    QT_TRANSLATE_NOOP("ostrelo::CCompareDialog", "Zhang Suen"),
+};
+
+QString MethodName(int method) {
+  return CCompareDialog::tr(kMethodNames[static_cast<std::size_t>(method)]);
+}
 
 QLabel* Swatch(const RgbColour& colour, const QString& text, QWidget* parent) {
   auto* label = new QLabel(parent);

@@ -29,16 +29,16 @@
 #include <new>
 #include <system_error>
 
-#include "run/run_control.h"
-#include "shell/history_dock.h"
 #include "export/frame_sampling.h"
 #include "export/gif_animation.h"
 #include "export/history_animation.h"
+#include "imageio/picture_writer.h"
+#include "run/run_control.h"
 #include "shell/animation_export.h"
 #include "shell/compare_dialog.h"
+#include "shell/history_dock.h"
 #include "shell/image_view.h"
 #include "shell/main_frame.h"
-#include "imageio/picture_writer.h"
 #include "shell/overlay_picture.h"
 #include "shell/pixel_inspector.h"
 
@@ -262,8 +262,6 @@ bool CSkeletonApp::InitInstance() {
   CreateDocks();
   m_inspector = std::make_unique<CPixelInspector>(*m_mainFrame);
   CreateMenu();
-  // The window keeps every frame of a run: the animation export reads them.
-  Run().KeepEveryFrame(true);
   connect(m_mainFrame.get(), &CMainFrame::CommandIssued, this, &CSkeletonApp::OnCommand);
   connect(m_mainFrame.get(), &CMainFrame::FileDropped, this,
           [this](const QString& path) { OpenFile(PathOf(path)); });

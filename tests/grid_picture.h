@@ -36,4 +36,17 @@ inline std::vector<std::string> Picture(const PixelGrid& grid) {
   return picture;
 }
 
+// A thick ring: several steps of every method, and a hole, so the medial
+// axis meets an inner border too.
+inline const std::vector<std::string> kRingPicture = {
+    "..............",
+    "..##########..",
+    ".############.",
+    ".####....####.",
+    ".####....####.",
+    ".############.",
+    ".############.",
+    "..............",
+};
+
 }  // namespace ostrelo::test

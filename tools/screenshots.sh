@@ -76,18 +76,6 @@ wait_message_box() {
   exit 1
 }
 
-# Waits until two captures of the screen in a row are the same: the program has
-# finished painting.
-settle() {
-  local before="" now
-  for _ in $(seq 50); do
-    sleep 0.3
-    now=$(import -window root rgb:- | md5sum)
-    [ "$now" = "$before" ] && return
-    before=$now
-  done
-}
-
 # shot NAME WINDOW...: the screen cropped to the smallest rectangle holding the
 # windows, the first of them active.
 shot() {

@@ -23,17 +23,6 @@ window_named() {
   exit 1
 }
 
-# Two captures in a row alike: the program has finished painting.
-settle() {
-  local before="" now
-  for _ in $(seq 50); do
-    sleep 0.4
-    now=$(import -window root rgb:- | md5sum)
-    [ "$now" = "$before" ] && return
-    before=$now
-  done
-}
-
 shot() {
   local name=$1
   shift

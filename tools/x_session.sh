@@ -72,3 +72,15 @@ capture() {
   import -window root "$work/screen.png"
   convert "$work/screen.png" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage -strip "$out"
 }
+
+# Waits until two captures of the screen in a row are the same: the program has
+# finished painting.
+settle() {
+  local before="" now
+  for _ in $(seq 50); do
+    sleep 0.3
+    now=$(import -window root rgb:- | md5sum)
+    [ "$now" = "$before" ] && return
+    before=$now
+  done
+}

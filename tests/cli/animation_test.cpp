@@ -19,18 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A ring and a bar: thick enough for several steps of every method, and a
-// hole so the medial axis has an inner border.
-const std::vector<std::string> kRing = {
-    "..............",
-    "..##########..",
-    ".############.",
-    ".####....####.",
-    ".####....####.",
-    ".############.",
-    ".############.",
-    "..............",
-};
+const std::vector<std::string>& kRing = kRingPicture;
 
 // The numbers in "key":[...] of a one-line JSON object.
 std::vector<std::int64_t> JsonList(const std::string& line, const std::string& key) {

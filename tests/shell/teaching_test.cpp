@@ -27,15 +27,7 @@
 namespace ostrelo::test {
 namespace {
 
-const std::vector<std::string> kShape = {
-    "..............",
-    "..##########..",
-    ".############.",
-    ".####....####.",
-    ".####....####.",
-    ".############.",
-    "..............",
-};
+const std::vector<std::string>& kShape = kRingPicture;
 
 std::vector<std::uint8_t> Bytes(const std::vector<std::string>& picture) { return test::Bytes(*Grid(picture)); }
 
@@ -55,6 +47,18 @@ bool RunToEnd(CSkeletonApp& app) {
       5000);
 }
 
+// The program started on the ring, `method` chosen and run to its end, the
+// end box closed.
+std::unique_ptr<CSkeletonApp> FinishedRun(const QTemporaryDir& dir, int command) {
+  auto app = StartProgram();
+  if (!app) return nullptr;
+  app->OpenFile(WriteGreyBmp(dir, QStringLiteral("shape.bmp"), Width(), Height(), Bytes(kShape)));
+  app->OnCommand(command);
+  if (!RunToEnd(*app)) return nullptr;
+  for (QMessageBox* box : OpenMessageBoxes()) box->accept();
+  return app;
+}
+
 }  // namespace
 
 class TeachingTest : public QObject {
@@ -69,12 +73,8 @@ class TeachingTest : public QObject {
 
 void TeachingTest::overlayIsPaintedAndSaved() {
   QTemporaryDir dir;
-  auto app = StartProgram();
+  const auto app = FinishedRun(dir, ID_METHOD_ZHANG_SUEN);
   QVERIFY(app);
-  app->OpenFile(WriteGreyBmp(dir, QStringLiteral("shape.bmp"), Width(), Height(), Bytes(kShape)));
-  app->OnCommand(ID_METHOD_ZHANG_SUEN);
-  QVERIFY(RunToEnd(*app));
-  for (QMessageBox* box : OpenMessageBoxes()) box->accept();
 
   QAction* overlay = app->MenuAction(ID_SKELETON_OVERLAY);
   QVERIFY(overlay && overlay->isCheckable() && !overlay->isChecked());
@@ -184,12 +184,8 @@ void TeachingTest::exportWritesTheFramesKeptSoFar() {
 
 void TeachingTest::cancelledExportLeavesNoFile() {
   QTemporaryDir dir;
-  auto app = StartProgram();
+  const auto app = FinishedRun(dir, ID_METHOD_AXIS_EUCLIDEAN);
   QVERIFY(app);
-  app->OpenFile(WriteGreyBmp(dir, QStringLiteral("shape.bmp"), Width(), Height(), Bytes(kShape)));
-  app->OnCommand(ID_METHOD_AXIS_EUCLIDEAN);
-  QVERIFY(RunToEnd(*app));
-  for (QMessageBox* box : OpenMessageBoxes()) box->accept();
 
   ScriptedFileChooser chooser{{PathIn(dir, QStringLiteral("run.gif"))}};
   app->SetAnimationChooser(chooser.Bind());
