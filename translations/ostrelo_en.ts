@@ -534,6 +534,26 @@ SKELETON OF AN IMAGE</translation>
         <source>Los cinco métodos sobre la imagen umbralizada, %1 x %2 píxeles.</source>
         <translation>The five methods on the thresholded image, %1 x %2 pixels.</translation>
     </message>
+    <message>
+        <source>Stentiford</source>
+        <translation>Stentiford</translation>
+    </message>
+    <message>
+        <source>Eje Central 4-vecindad</source>
+        <translation>Medial axis, city-block</translation>
+    </message>
+    <message>
+        <source>Eje Central 8-vecindad</source>
+        <translation>Medial axis, chessboard</translation>
+    </message>
+    <message>
+        <source>Eje Central Euclídeo</source>
+        <translation>Medial axis, Euclidean</translation>
+    </message>
+    <message>
+        <source>Zhang Suen</source>
+        <translation>Zhang Suen</translation>
+    </message>
 </context>
 <context>
     <name>ostrelo::CHistoryDock</name>
