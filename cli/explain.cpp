@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "algorithms/pixel_explanation.h"
+#include "cli/batch_language.h"
 #include "run/run_control.h"
 
 namespace ostrelo {
@@ -121,9 +122,9 @@ PixelExplainer::PixelExplainer(const ImageDocument& document, ExplainRequest req
 
 std::optional<std::string> PixelExplainer::TakeInput() {
   if (request_.x >= document_.Width() || request_.y >= document_.Height()) {
-    return "--explain: pixel " + std::to_string(request_.x) + "," + std::to_string(request_.y) +
-           " lies outside the " + std::to_string(document_.Width()) + " x " + std::to_string(document_.Height()) +
-           " image";
+    return Say(BatchText::tr("--explain: el píxel %1,%2 queda fuera de la imagen de %3 x %4"),
+               std::to_string(request_.x), std::to_string(request_.y), std::to_string(document_.Width()),
+               std::to_string(document_.Height()));
   }
   input_ = document_.WorkingImage().value_or(std::vector<std::uint8_t>{});
   return std::nullopt;
@@ -139,15 +140,15 @@ void PixelExplainer::TakeFrame() { frame_ = document_.WorkingImage(); }
 PixelExplainer::Result PixelExplainer::Explain(int method, std::int64_t publishes) const {
   const std::int64_t frameIndex = request_.frame.value_or(publishes);
   if (frameIndex > publishes) {
-    return {std::nullopt, "--explain: frame " + std::to_string(frameIndex) + " is beyond the run's last frame, " +
-                              std::to_string(publishes)};
+    return {std::nullopt, Say(BatchText::tr("--explain: la imagen %1 va más allá de la última de la ejecución, %2"),
+                              std::to_string(frameIndex), std::to_string(publishes))};
   }
   // The last frame is the image the run ends on; frame 0 the input.
   std::vector<std::uint8_t> pixels;
   if (frameIndex == 0) {
     pixels = input_;
   } else if (request_.frame) {
-    if (!frame_) return {std::nullopt, "--explain: the run never paused at frame " + std::to_string(frameIndex)};
+    if (!frame_) return {std::nullopt, Say(BatchText::tr("--explain: la ejecución no se detuvo en la imagen %1"), std::to_string(frameIndex))};
     pixels = *frame_;
   } else {
     pixels = document_.WorkingImage().value_or(std::vector<std::uint8_t>{});
@@ -156,7 +157,7 @@ PixelExplainer::Result PixelExplainer::Explain(int method, std::int64_t publishe
   const std::int32_t cols = document_.Width();
   const GridPtr frame = GridFromBytes(pixels, rows, cols);
   const GridPtr input = GridFromBytes(input_, rows, cols);
-  if (!frame || !input) return {std::nullopt, "--explain: out of memory"};
+  if (!frame || !input) return {std::nullopt, Say(BatchText::tr("--explain: no hay memoria suficiente"))};
   const std::int32_t r = request_.y;
   const std::int32_t c = request_.x;
   switch (method) {
@@ -166,7 +167,7 @@ PixelExplainer::Result PixelExplainer::Explain(int method, std::int64_t publishe
       return {Json(ExplainStentiford(*frame, frameIndex, r, c), frameIndex, false), std::nullopt};
     default: {
       const std::optional<BorderList> border = FindBorderPoints(*input);
-      if (!border) return {std::nullopt, "--explain: out of memory"};
+      if (!border) return {std::nullopt, Say(BatchText::tr("--explain: no hay memoria suficiente"))};
       const auto metric = static_cast<std::uint8_t>(method - METHOD_AXIS_CITYBLOCK);
       return {Json(ExplainMedialAxis(*frame, *input, *border, metric, r, c), frameIndex, true), std::nullopt};
     }

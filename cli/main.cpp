@@ -181,6 +181,7 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
   if (options.method != kNoMethod) {
     const auto runTime = RunToEnd(run, options.method, explainer ? &*explainer : nullptr);
     if (!runTime) return Fail(io, Say(BatchText::tr("no se puede empezar: faltan memoria o hilos")));
+    if (run.RanOutOfMemory()) return Fail(io, Say(BatchText::tr("no hay memoria suficiente")));
     const auto fileTime = frames ? frames->TimeSpent() : std::chrono::steady_clock::duration{};
     seconds = std::chrono::duration<double>(*runTime - fileTime).count();
   }

@@ -151,6 +151,8 @@ void RunControl::StartWorker() {
     runActive_ = true;
     workerPaused_ = false;
   }
+  ranOutOfMemory_.store(false);
+  workerEnding_ = false;
   ReapFinishedWorkers();
 
   // Without a grid, a history or a worker the controls stay in STATE_START
@@ -222,8 +224,14 @@ bool RunControl::LaunchWorker(Body body) {
   std::lock_guard lock(workersMutex_);
   Worker& worker = workers_.emplace_back();
   try {
-    worker.thread = std::thread([body = std::move(body), &worker]() mutable {
-      body();
+    worker.thread = std::thread([this, body = std::move(body), &worker]() mutable {
+      // Every buffer that grows with the image may fail, down to a list of
+      // marks; an exception leaving the thread would end the whole program.
+      try {
+        body();
+      } catch (const std::bad_alloc&) {
+        EndRunOutOfMemory();
+      }
       worker.finished.store(true);
     });
   } catch (const std::system_error&) {
@@ -349,6 +357,7 @@ void RunControl::PublishGrid(const PixelGrid& grid, const FrameChange& change) {
 }
 
 int RunControl::WorkerEnd(GridPtr grid) {
+  workerEnding_ = true;
   // A run ends on its last publish, whatever its grid became after it.
   ShowOwedGrid();
   owedTemplate_.reset();  // the progress window goes away with the run
@@ -363,6 +372,26 @@ int RunControl::WorkerEnd(GridPtr grid) {
   }
   pauseChanged_.notify_all();
   return port_.ShowEndMessage(kEndMessage);
+}
+
+void RunControl::EndRunOutOfMemory() {
+  ranOutOfMemory_.store(true);
+  // The image stays as last shown: an owed frame may be what could not be had.
+  try {
+    if (!workerEnding_) {
+      port_.ShowProgressDialog(false);
+      iniciado_.Reset();
+      SetUiState(STATE_FINISHED);
+    }
+  } catch (const std::bad_alloc&) {
+    // The controls may keep the running look; the run still ends below.
+  }
+  {
+    std::lock_guard lock(pauseMutex_);
+    runActive_ = false;
+    workerPaused_ = false;
+  }
+  pauseChanged_.notify_all();
 }
 
 bool RunControl::StopRequested() {

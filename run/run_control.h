@@ -97,6 +97,9 @@ class RunControl : private WorkerContext {
 
   // A run is starting or running: from STATE_START until WorkerEnd.
   bool RunInProgress() const;
+  // The last run ended early because memory ran out on its worker; its image
+  // is the last one shown.
+  bool RanOutOfMemory() const { return ranOutOfMemory_.load(); }
   // A run is in progress and its worker is not waiting at a pause: the
   // working image may change at any moment.
   bool StepInProgress() const;
@@ -142,6 +145,9 @@ class RunControl : private WorkerContext {
   void WaitForStep() override;
   void PublishGrid(const PixelGrid& grid, const FrameChange& change) override;
   int WorkerEnd(GridPtr grid) override;
+  // Worker thread, once its body has thrown std::bad_alloc: ends the run as
+  // WorkerEnd would, so no command waits for a worker that is gone.
+  void EndRunOutOfMemory();
   bool StopRequested() override;
   void ShowTemplate(const Template& cells) override;
   void EnterRunningState() override;
@@ -195,6 +201,8 @@ class RunControl : private WorkerContext {
   // Set first thing by Shutdown: from then on the worker never pauses, sees
   // a stop at every test, and no new run starts.
   std::atomic<bool> closing_{false};
+  std::atomic<bool> ranOutOfMemory_{false};
+  bool workerEnding_ = false;  // worker thread only
   // Makes fast forward's clear-then-set of "AvanzarFinal" one step for the
   // worker's pause test: a worker owing the window an image must not take the
   // moment between the two for a pause.

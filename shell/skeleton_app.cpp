@@ -330,12 +330,12 @@ void CSkeletonApp::CreateMenu() {
                                                : tr("Muestra u oculta la gráfica de la ejecución"));
     view->addAction(toggle);
   }
+  view->addAction(m_inspector->ToggleAction());
   view->addSeparator();
   AddCommand(view, tr("&Comparar métodos"), ID_COMPARE_METHODS);
   MenuAction(ID_COMPARE_METHODS)->setStatusTip(tr("Ejecuta los cinco métodos sobre la imagen umbralizada y los muestra juntos"));
   AddCommand(view, tr("Esqueleto &sobre la imagen"), ID_SKELETON_OVERLAY);
   MenuAction(ID_SKELETON_OVERLAY)->setStatusTip(tr("Dibuja en rojo los píxeles del objeto sobre la imagen original"));
-  view->addAction(m_inspector->ToggleAction());
   CreateLanguageMenu(view);
 
   QMenu* help = popup(tr("Ay&uda"));

@@ -292,6 +292,22 @@ any file failed), 2 bad usage.
         <source>no se puede crear la carpeta de salida «%1»</source>
         <translation>cannot create the output folder &apos;%1&apos;</translation>
     </message>
+    <message>
+        <source>--explain: el píxel %1,%2 queda fuera de la imagen de %3 x %4</source>
+        <translation>--explain: pixel %1,%2 lies outside the %3 x %4 image</translation>
+    </message>
+    <message>
+        <source>--explain: la imagen %1 va más allá de la última de la ejecución, %2</source>
+        <translation>--explain: frame %1 is beyond the run&apos;s last frame, %2</translation>
+    </message>
+    <message>
+        <source>--explain: la ejecución no se detuvo en la imagen %1</source>
+        <translation>--explain: the run never paused at frame %1</translation>
+    </message>
+    <message>
+        <source>--explain: no hay memoria suficiente</source>
+        <translation>--explain: out of memory</translation>
+    </message>
 </context>
 <context>
     <name>CHistoryDock</name>

@@ -118,7 +118,7 @@ TEST_F(BatchJobs, EachFileGetsTheBytesOfACallOfItsOwn) {
     args.insert(args.end(), {"--stats", "-j", "3", "--out-dir", out_.string()});
     const Outcome many = Run(args, inputs);
     ASSERT_EQ(many.exitCode, 0) << many.err;
-    EXPECT_EQ(many.err, "ostrelo-batch: 5 files: 5 written, 0 skipped, 0 failed\n");  // no bar: not a terminal
+    EXPECT_EQ(many.err, "ostrelo-batch: 5 ficheros: 5 escritos, 0 omitidos, 0 fallidos\n");  // no bar: not a terminal
 
     const std::vector<std::string> lines = Lines(many.out);
     EXPECT_EQ(lines.size(), inputs.size());
@@ -158,7 +158,7 @@ TEST_F(BatchJobs, GoesOnPastBadFilesAndFailsAtTheEnd) {
 
   EXPECT_TRUE(Contains(outcome.err, "ostrelo-batch: " + junk.string() + ": No es una imagen en un formato que Ostrelo sepa leer."));
   EXPECT_TRUE(Contains(outcome.err, "ostrelo-batch: " + missing.string() + ": El fichero no existe."));
-  EXPECT_TRUE(outcome.err.ends_with("ostrelo-batch: 4 files: 2 written, 0 skipped, 2 failed\n"));
+  EXPECT_TRUE(outcome.err.ends_with("ostrelo-batch: 4 ficheros: 2 escritos, 0 omitidos, 2 fallidos\n"));
   const std::vector<std::string> lines = Lines(outcome.out);
   EXPECT_EQ(lines.size(), 4u);
   EXPECT_TRUE(Contains(LineOf(lines, missing), "\"status\":\"failed\",\"error\":\"El fichero no existe.\"}"));
@@ -180,7 +180,7 @@ TEST_F(BatchJobs, SkipExistingLeavesFinishedOutputsAlone) {
   const std::vector<std::string> lines = Lines(outcome.out);
   EXPECT_EQ(LineOf(lines, inputs[0]), "{\"input\":\"" + inputs[0].string() + "\",\"output\":\"" +
                                           (out_ / "done.bmp").string() + "\",\"status\":\"skipped\"}");
-  EXPECT_EQ(outcome.err, "ostrelo-batch: 2 files: 1 written, 1 skipped, 0 failed\n");
+  EXPECT_EQ(outcome.err, "ostrelo-batch: 2 ficheros: 1 escritos, 1 omitidos, 0 fallidos\n");
 
   // Without the option every output is made anew.
   ASSERT_EQ(Run({"--out-dir", out_.string()}, inputs).exitCode, 0);
@@ -210,7 +210,7 @@ TEST_F(BatchJobs, BadUsageExitsTwoAndRunsNothing) {
     SCOPED_TRACE(testing::PrintToString(args));
     const Outcome outcome = RunBatch(args, streams_);
     EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_TRUE(Contains(outcome.err, "Usage: ostrelo-batch"));
+    EXPECT_TRUE(Contains(outcome.err, "Uso: ostrelo-batch"));
     EXPECT_TRUE(outcome.out.empty());
     EXPECT_FALSE(fs::exists(out_ / "a.bmp"));
   }
@@ -255,7 +255,7 @@ TEST_F(BatchJobs, ShowsAProgressBarOnlyOnATerminal) {
   }
   EXPECT_TRUE(Contains(shown, "[##############################] 4/4"));
   // The bar is erased before the summary, which stays on its own line.
-  EXPECT_TRUE(shown.ends_with("\r\033[Kostrelo-batch: 4 files: 4 written, 0 skipped, 0 failed\r\n")) << shown;
+  EXPECT_TRUE(shown.ends_with("\r\033[Kostrelo-batch: 4 ficheros: 4 escritos, 0 omitidos, 0 fallidos\r\n")) << shown;
 }
 
 TEST_F(BatchJobs, OtsuThresholdPutsTheDarkLevelsInTheObjectAndTellsWhichItUsed) {

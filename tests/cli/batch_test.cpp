@@ -215,7 +215,7 @@ TEST_F(Batch, RefusesAnOutputNameItCannotWriteBeforeTheRun) {
     SCOPED_TRACE(name);
     const Outcome outcome = Run({"--stats", input_.string(), (work_ / name).string()});
     EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_NE(outcome.err.find("OUTPUT must end in .bmp or .png"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("SALIDA debe acabar en .bmp o .png"), std::string::npos) << outcome.err;
     EXPECT_TRUE(outcome.out.empty());  // no run, so no figures
   }
   EXPECT_EQ(Listing(work_), (std::set<std::string>{"in.bmp"}));

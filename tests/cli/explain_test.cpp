@@ -148,10 +148,10 @@ INSTANTIATE_TEST_SUITE_P(Methods, ExplainMethod, testing::ValuesIn(kMethods), []
 
 TEST_F(Explain, BadRequestsExitTwoAndSayWhy) {
   const std::pair<std::string, std::string> kCases[] = {
-      {"4", "--explain takes X,Y"},        {"1,2,3,4", "--explain takes X,Y"},
-      {"a,2", "--explain takes X,Y"},      {"-1,2", "--explain takes X,Y"},
-      {"1,,2", "--explain takes X,Y"},     {"10,3", "lies outside the 10 x 7 image"},
-      {"3,7", "lies outside the 10 x 7 image"}, {"3,3,100000", "beyond the run's last frame"},
+      {"4", "--explain toma X,Y"},        {"1,2,3,4", "--explain toma X,Y"},
+      {"a,2", "--explain toma X,Y"},      {"-1,2", "--explain toma X,Y"},
+      {"1,,2", "--explain toma X,Y"},     {"10,3", "queda fuera de la imagen de 10 x 7"},
+      {"3,7", "queda fuera de la imagen de 10 x 7"}, {"3,3,100000", "va más allá de la última de la ejecución"},
   };
   for (const auto& [request, reason] : kCases) {
     SCOPED_TRACE(request);
@@ -163,7 +163,7 @@ TEST_F(Explain, BadRequestsExitTwoAndSayWhy) {
   }
   const Outcome none = Run("none", "1,1");
   EXPECT_EQ(none.exitCode, 2);
-  EXPECT_NE(none.err.find("--explain needs a method"), std::string::npos);
+  EXPECT_NE(none.err.find("--explain necesita un método"), std::string::npos);
 }
 
 }  // namespace
