@@ -171,7 +171,14 @@ bool GifAnimation::AddFrame(const std::uint8_t* pixels, const Palette& palette) 
   }
   const bool last = framesAdded_ + 1 == frameCount_;
   if (!PutDelay(gif, last ? kLastFrameHoldCentiseconds : delayCentiseconds_)) return false;
-  if (EGifPutImageDesc(gif, rect.left, rect.top, rect.width, rect.height, false, localMap) != GIF_OK) return false;
+  const bool described = EGifPutImageDesc(gif, rect.left, rect.top, rect.width, rect.height, false, localMap) == GIF_OK;
+  // giflib keeps its own copy of a local map and forgets it, unfreed, at the
+  // next frame without one; it is written already, and the lines never read it.
+  if (gif->Image.ColorMap != nullptr) {
+    GifFreeMapObject(gif->Image.ColorMap);
+    gif->Image.ColorMap = nullptr;
+  }
+  if (!described) return false;
   for (std::int32_t row = rect.top; row < rect.top + rect.height; ++row) {
     auto* line = const_cast<GifPixelType*>(pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) +
                                            static_cast<std::size_t>(rect.left));
