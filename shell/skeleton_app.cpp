@@ -40,7 +40,7 @@
 #include "shell/image_view.h"
 #include "shell/main_frame.h"
 #include "shell/overlay_picture.h"
-#include "shell/pixel_inspector.h"
+#include "shell/pixel_why_dock.h"
 
 namespace ostrelo {
 

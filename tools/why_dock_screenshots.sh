@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
-# Screenshots of the Inspector dock for docs/screenshots/inspector/.
+# Screenshots of the Inspector dock for docs/screenshots/why/.
 #
 # The program starts on a private virtual X display with the test image of
 # tools/screenshots.sh named on its command line, the dock open and the zoom
 # at 400% (remembered settings of its own); it is stepped with F3 and F4, and a
 # pixel is clicked as a user would.  Re-runnable.
 #
-#   bash tools/inspector_screenshots.sh      # uses build/bin/ostrelo
+#   bash tools/why_dock_screenshots.sh      # uses build/bin/ostrelo
 #
 # Needs Xvfb, openbox, xdotool, x11-utils, ImageMagick and python3.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=${OSTRELO:-$root/build/bin/ostrelo}
-out=$root/docs/screenshots/inspector
-tool=inspector_screenshots setup_exit=1 key_delay=120
+out=$root/docs/screenshots/why
+tool=why_dock_screenshots setup_exit=1 key_delay=120
 source "$root/tools/x_session.sh"
 x_session_begin Xvfb openbox xdotool xwininfo xprop import convert python3
 
@@ -71,8 +71,8 @@ session 4
 keys F3 F3 F3
 click_pixel 28 11
 settle
-capture "$out/inspector-zhang-suen.png" 0 "$main"
-echo "  inspector-zhang-suen.png"
+capture "$out/why-zhang-suen.png" 0 "$main"
+echo "  why-zhang-suen.png"
 kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true
 
 # Euclidean medial axis at its end: the disk's centre and its
@@ -95,5 +95,5 @@ xdotool windowactivate --sync "$ended" key Return 2>/dev/null || true
 sleep 0.5
 click_pixel 28 30
 settle
-capture "$out/inspector-axis-euclidean.png" 0 "$main"
-echo "  inspector-axis-euclidean.png"
+capture "$out/why-axis-euclidean.png" 0 "$main"
+echo "  why-axis-euclidean.png"

@@ -17,7 +17,7 @@
 #include "run/run_control.h"
 #include "run_driver.h"
 #include "shell/image_view.h"
-#include "shell/pixel_inspector.h"
+#include "shell/pixel_why_dock.h"
 
 namespace ostrelo::test {
 namespace {
@@ -268,4 +268,4 @@ void InspectorTest::hiddenDockLeavesClicksAlone() {
 }  // namespace ostrelo::test
 
 QTEST_MAIN(ostrelo::test::InspectorTest)
-#include "inspector_test.moc"
+#include "pixel_why_dock_test.moc"

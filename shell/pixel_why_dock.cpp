@@ -1,7 +1,7 @@
 // The pixel inspector: the pointer's pane, the dock and what feeds them. The
 // explanation itself comes from the algorithms; this only reads the frame
 // shown, the run's input and method, and draws.
-#include "shell/pixel_inspector.h"
+#include "shell/pixel_why_dock.h"
 
 #include <QAction>
 #include <QCoreApplication>
