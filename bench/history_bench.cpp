@@ -5,8 +5,6 @@
 //   run_ms / plain_ms   the method body with every publish appended to a
 //                       history kept whole, and without any history (the
 //                       fastest of three runs each, taken in turn);
-//   newest_ms           the same with a history that keeps the newest frame
-//                       only, as a batch run keeps;
 //   frames, changed     publishes and cells changed over the run;
 //   image_bpp           bytes of whole images (keyframes and the newest
 //                       frame) per image pixel (the target: at most 4);
@@ -120,7 +118,6 @@ void BM_History(benchmark::State& state) {
   for (auto _ : state) {
     double plainMs = 1e300;
     double runMs = 1e300;
-    double newestMs = 1e300;
     std::unique_ptr<RunHistory> history;
     for (int round = 0; round < 3; ++round) {
       bench::FreeRunningContext plain;
@@ -130,23 +127,13 @@ void BM_History(benchmark::State& state) {
       plainMs = std::min(plainMs, Milliseconds(Clock::now() - plainStart));
 
       history.reset();
-      history = RunHistory::Start(method, picture.width, picture.height, picture.pixels.data(),
-                                  RunHistory::Keep::EveryFrame);
+      history = RunHistory::Start(method, picture.width, picture.height, picture.pixels.data());
       if (!history) return state.SkipWithError("no memory for the history");
       HistoryFeed feed(*history);
       grid = GridOf(picture);
       const auto start = Clock::now();
       RunBody(method, std::move(grid), feed);
       runMs = std::min(runMs, Milliseconds(Clock::now() - start));
-
-      const auto newest = RunHistory::Start(method, picture.width, picture.height, picture.pixels.data(),
-                                            RunHistory::Keep::NewestOnly);
-      if (!newest) return state.SkipWithError("no memory for the history");
-      HistoryFeed newestFeed(*newest);
-      grid = GridOf(picture);
-      const auto newestStart = Clock::now();
-      RunBody(method, std::move(grid), newestFeed);
-      newestMs = std::min(newestMs, Milliseconds(Clock::now() - newestStart));
     }
     state.SetIterationTime(runMs / 1000.0);
 
@@ -165,7 +152,6 @@ void BM_History(benchmark::State& state) {
     const auto all = static_cast<double>(history->MemoryBytes());
     state.counters["plain_ms"] = plainMs;
     state.counters["run_ms"] = runMs;
-    state.counters["newest_ms"] = newestMs;
     state.counters["frames"] = static_cast<double>(frames);
     state.counters["changed"] = changed;
     state.counters["image_bpp"] = images / pixels;

@@ -78,13 +78,12 @@ std::optional<std::chrono::steady_clock::duration> RunToEnd(RunControl& run, int
 
 // ,"marked_per_frame":[...] for a thinning run, else nothing.
 std::string MarkedPerFrame(const RunControl& run, int method) {
-  const auto history = run.History();
-  if (!history || (method != METHOD_STENTIFORD && method != METHOD_ZHANG_SUEN)) return {};
+  if (method != METHOD_STENTIFORD && method != METHOD_ZHANG_SUEN) return {};
   std::string list = ",\"marked_per_frame\":[";
-  const std::vector<FrameInfo> frames = history->AllInfo();
-  for (std::size_t k = 0; k < frames.size(); ++k) {
+  const std::vector<std::int64_t> marked = run.MarkedPerPublish();
+  for (std::size_t k = 0; k < marked.size(); ++k) {
     if (k > 0) list += ',';
-    list += std::to_string(frames[k].marked);
+    list += std::to_string(marked[k]);
   }
   return list + ']';
 }

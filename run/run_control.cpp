@@ -115,14 +115,13 @@ void RunControl::SetUiState(int state) {
 
   switch (state) {
     case STATE_IDLE:
-      KeepOrigin(nullptr);
+      ForgetHistory();
       // The conversion truncates toward zero, as the value box must.
       port_.ShowThresholdValue(static_cast<int>(document_.Threshold()));
       break;
     case STATE_LOADED:
     case STATE_LOAD_FAILED:
       ForgetHistory();
-      KeepOrigin(nullptr);
       document_.Binarize();
       port_.RedrawView();
       break;
@@ -166,8 +165,8 @@ void RunControl::StartWorker() {
     earlierFrameShown_.reset();
   }
   workerHistory_ = std::move(history);
-  if (grid && keepOrigins_) KeepOrigin(OriginOf(*grid));
-  const bool started = grid && workerHistory_ && LaunchMethod(method, std::move(grid));
+  const bool historyReady = workerHistory_ || !keepEveryFrame_.load();
+  const bool started = grid && historyReady && LaunchMethod(method, std::move(grid));
   if (!started) {
     std::lock_guard lock(pauseMutex_);
     runActive_ = false;
@@ -176,10 +175,10 @@ void RunControl::StartWorker() {
 }
 
 std::shared_ptr<RunHistory> RunControl::StartHistory(int method) const {
-  const RunHistory::Keep keep = keepEveryFrame_.load() ? RunHistory::Keep::EveryFrame : RunHistory::Keep::NewestOnly;
+  if (!keepEveryFrame_.load()) return nullptr;
   std::unique_ptr<RunHistory> history;
   document_.ReadImage([&](const BmpInfoHeader& header, const std::uint8_t* pixels, const Palette&) {
-    history = RunHistory::Start(method, header.biWidth, header.biHeight, pixels, keep);
+    history = RunHistory::Start(method, header.biWidth, header.biHeight, pixels);
   });
   return history;
 }
@@ -282,7 +281,11 @@ bool RunControl::WaitUntilPausedOrEnded() {
 }
 
 void RunControl::WorkerBegin() {
-  owesFrame_ = false;
+  backlog_.Reset(static_cast<std::size_t>(document_.Width()) * static_cast<std::size_t>(document_.Height()));
+  {
+    std::lock_guard lock(markedMutex_);
+    markedPerPublish_.clear();
+  }
   owedTemplate_.reset();
   showEveryPublish_ = port_.NeedsEveryPublish();
   lastShown_ = std::chrono::steady_clock::now();
@@ -317,43 +320,55 @@ bool RunControl::MayLeaveUnshown(std::chrono::steady_clock::time_point lastShown
 }
 
 void RunControl::ShowGrid(const PixelGrid& grid) {
-  owesFrame_ = false;
   lastShown_ = std::chrono::steady_clock::now();
   if (grid.rows == document_.Height() && grid.cols == document_.Width()) {
     document_.WriteWorkingImage([&grid](std::uint8_t* pixels) { GridToBuffer(&grid, pixels); });
   }
+  backlog_.WholeGridShown();
+  port_.InvalidateView();
+}
+
+void RunControl::CatchUpAtPublish(const PixelGrid& grid) {
+  if (!backlog_.CheaperToCopyWhole()) return ShowOwedGrid();
+  lastShown_ = std::chrono::steady_clock::now();
+  if (grid.rows == document_.Height() && grid.cols == document_.Width()) {
+    document_.WriteWorkingImage([&grid](std::uint8_t* pixels) { GridToBuffer(&grid, pixels); });
+  }
+  backlog_.CaughtUpByCopy();
   port_.InvalidateView();
 }
 
 // The palette is left as it is: every switch shows the owed frame first, so
 // the one installed is the newest frame's.
 void RunControl::ShowOwedGrid() {
-  if (!owesFrame_) return;
-  owesFrame_ = false;
+  if (!backlog_.Owed()) return;
   lastShown_ = std::chrono::steady_clock::now();
-  const std::size_t frames = workerHistory_->FrameCount();
-  if (frames > 0 && workerHistory_->RenderFrame(frames - 1, owedFrame_)) {
-    document_.WriteWorkingImage([this](std::uint8_t* pixels) {
-      std::copy(owedFrame_.pixels.begin(), owedFrame_.pixels.end(), pixels);
-    });
-  }
+  document_.WriteWorkingImage([this](std::uint8_t* pixels) { backlog_.ApplyTo(pixels); });
   port_.InvalidateView();
 }
 
 void RunControl::PublishGrid(const PixelGrid& grid, const FrameChange& change) {
   ++publishCount_;
-  // A history that ran out of memory cannot render what is owed: every
-  // publish is then shown as it comes.
-  const bool kept = workerHistory_->Append(grid, change, document_.UsesGreyPalette());
-  if (kept && MayLeaveUnshown(lastShown_)) {
-    owesFrame_ = true;
-  } else {
+  if (workerHistory_) workerHistory_->Append(grid, change, document_.UsesGreyPalette());
+  if (change.kind == FrameChange::Kind::Marks) {
+    std::lock_guard lock(markedMutex_);
+    markedPerPublish_.push_back(static_cast<std::int64_t>(change.cells.size()));
+  }
+  if (change.kind == FrameChange::Kind::Whole) {
     ShowGrid(grid);
+  } else {
+    backlog_.Add(change, grid.cols);
+    if (!MayLeaveUnshown(lastShown_)) CatchUpAtPublish(grid);
   }
   // No pause watcher to wake: the worker is running, so "paused" stays false
   // whatever "Avanzar" holds, and waking the watcher for nothing at every
   // publish cost more than the medial axis's own step.
   avanzar_.Reset();
+}
+
+std::vector<std::int64_t> RunControl::MarkedPerPublish() const {
+  std::lock_guard lock(markedMutex_);
+  return markedPerPublish_;
 }
 
 int RunControl::WorkerEnd(GridPtr grid) {
@@ -438,31 +453,6 @@ void RunControl::UseBinaryPalette() {
   if (!document_.UsesGreyPalette()) return;
   ShowOwedGrid();
   document_.UseBinaryPalette();
-}
-
-std::shared_ptr<const RunOrigin> RunControl::OriginOf(const PixelGrid& input) const {
-  try {
-    auto origin = std::make_shared<RunOrigin>();
-    origin->method = selectedMethod_.load();
-    origin->publishesBefore = publishCount_.load();
-    origin->rows = input.rows;
-    origin->cols = input.cols;
-    origin->input.resize(static_cast<std::size_t>(input.rows) * static_cast<std::size_t>(input.cols));
-    GridToBuffer(&input, origin->input.data());
-    return origin;
-  } catch (const std::bad_alloc&) {
-    return nullptr;  // the run goes ahead; only the inspector goes without
-  }
-}
-
-void RunControl::KeepOrigin(std::shared_ptr<const RunOrigin> origin) {
-  std::lock_guard lock(originMutex_);
-  origin_ = std::move(origin);
-}
-
-std::shared_ptr<const RunOrigin> RunControl::LastRunOrigin() const {
-  std::lock_guard lock(originMutex_);
-  return origin_;
 }
 
 bool RunControl::RunInProgress() const {

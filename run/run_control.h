@@ -7,13 +7,13 @@
 // only tests them; the worker waits on "Avanzar" in WaitForStep and nowhere
 // else. All window changes go through the UiPort.
 //
-// Every publish goes into the run's history (every frame for the window, the
-// newest only for a batch run). Under fast forward most published grids would
-// be overwritten before anyone could see them, so their copy into the working
-// image is left out: the worker copies at most one grid per frame interval,
-// and owes the window the newest frame until it pauses, ends a stage,
-// switches the palette or ends the run, where it renders it from the history.
-// Every publish still counts and still clears "Avanzar".
+// Every publish goes into the run's history when the run keeps one (the
+// window does, so the user can go back; a batch run only when asked). Under
+// fast forward most published frames would be overwritten before anyone could
+// see them, so the working image is brought up to date at most once per frame
+// interval, from the cells changed since (the frame backlog), and the newest
+// frame is owed until the worker pauses, ends a stage, switches the palette
+// or ends the run. Every publish still counts and still clears "Avanzar".
 //
 // While the worker waits at a pause, or once the run has ended, the window
 // may show any earlier frame of the history in the working image.
@@ -32,6 +32,7 @@
 
 #include "algorithms/worker_context.h"
 #include "core/image_document.h"
+#include "run/frame_backlog.h"
 #include "run/manual_reset_event.h"
 #include "run/run_history.h"
 #include "run/ui_port.h"
@@ -53,16 +54,6 @@ enum UiState : int {
   STATE_START = 4,
   STATE_RUNNING = 5,
   STATE_FINISHED = 7,
-};
-
-// What a run started from, for the pixel inspector: the run's method, its
-// input (the working image when it started) and the publishes before it.
-struct RunOrigin {
-  int method = METHOD_STENTIFORD;
-  std::int64_t publishesBefore = 0;
-  std::int32_t rows = 0;
-  std::int32_t cols = 0;
-  std::vector<std::uint8_t> input;  // rows x cols, top-down
 };
 
 // The look of each state; null for an id that is not a state. A picture
@@ -104,11 +95,11 @@ class RunControl : private WorkerContext {
   // working image may change at any moment.
   bool StepInProgress() const;
 
-  // Whether the next runs keep every frame, so the window can go back
-  // (otherwise only the newest, enough for a batch run).
+  // Whether the next runs keep every frame, so the window can go back; a run
+  // without a history costs nothing for it.
   void KeepEveryFrame(bool keep) { keepEveryFrame_.store(keep); }
   // The frames of the current run, from its first Step until Restart, a new
-  // load or a new run; null before any.
+  // load or a new run; null before any, or when runs keep no history.
   std::shared_ptr<const RunHistory> History() const;
   // The frame the working image shows, when it is an earlier one than the
   // newest; nothing while it follows the run.
@@ -122,19 +113,15 @@ class RunControl : private WorkerContext {
   // requests and join every worker. Idempotent; the destructor calls it.
   void Shutdown();
 
-  // Keep each run's origin from its start on; off unless asked, since the
-  // input costs a byte per pixel. GUI thread, before a run.
-  void KeepRunOrigins(bool keep) { keepOrigins_ = keep; }
-  // The run in progress or last ended; null before a first run, once the
-  // image is thresholded anew (a load, Restart) or when origins are not kept.
-  std::shared_ptr<const RunOrigin> LastRunOrigin() const;
-
   // Observation for tests and ostrelo-batch.
   const ManualResetEvent& Iniciado() const { return iniciado_; }
   const ManualResetEvent& Avanzar() const { return avanzar_; }
   const ManualResetEvent& AvanzarFinal() const { return avanzarFinal_; }
   const ManualResetEvent& Detener() const { return detener_; }
   std::int64_t PublishCount() const { return publishCount_.load(); }
+  // The cells each thinning publish of the last run marked, in order; empty
+  // for the medial axis. Read once the run has ended.
+  std::vector<std::int64_t> MarkedPerPublish() const;
   // Blocks until the current worker waits at a pause or has ended its run.
   // Returns true when it is paused, false when no run is in progress.
   bool WaitUntilPausedOrEnded();
@@ -168,8 +155,6 @@ class RunControl : private WorkerContext {
   template <typename Body>
   bool LaunchWorker(Body body);
   void ReapFinishedWorkers();
-  std::shared_ptr<const RunOrigin> OriginOf(const PixelGrid& input) const;
-  void KeepOrigin(std::shared_ptr<const RunOrigin> origin);
   void SetWorkerPaused(bool paused);
   void NotifyPauseWatchers();
 
@@ -178,7 +163,11 @@ class RunControl : private WorkerContext {
   bool MayLeaveUnshown(std::chrono::steady_clock::time_point lastShown) const;
   // Worker thread: copies `grid` into the working image and asks for a paint.
   void ShowGrid(const PixelGrid& grid);
-  // Worker thread: renders the newest frame when its publish was left unshown.
+  // Worker thread, at a publish of `grid`: brings the working image up to it,
+  // copying the grid where that is cheaper than writing the owed cells.
+  void CatchUpAtPublish(const PixelGrid& grid);
+  // Worker thread: brings the working image up to the newest publish, when
+  // one was left unshown.
   void ShowOwedGrid();
   // The window shows the newest frame again, if it showed an earlier one.
   void ShowNewestFrame();
@@ -195,9 +184,6 @@ class RunControl : private WorkerContext {
   ManualResetEvent detener_;
   std::atomic<int> selectedMethod_{METHOD_STENTIFORD};
   std::atomic<std::int64_t> publishCount_{0};
-  bool keepOrigins_ = false;
-  mutable std::mutex originMutex_;
-  std::shared_ptr<const RunOrigin> origin_;
   // Set first thing by Shutdown: from then on the worker never pauses, sees
   // a stop at every test, and no new run starts.
   std::atomic<bool> closing_{false};
@@ -211,12 +197,13 @@ class RunControl : private WorkerContext {
   // The worker's record of what the window shows; only the worker thread
   // touches it. A publish left out of the working image is owed until the
   // worker pauses, ends a stage, switches the palette or ends, and is then
-  // rendered from the history, so a method may change its grids right after
+  // written from the backlog, so a method may change its grids right after
   // a publish.
   std::shared_ptr<RunHistory> workerHistory_;
-  bool owesFrame_ = false;
-  FrameImage owedFrame_;
+  FrameBacklog backlog_;
   std::chrono::steady_clock::time_point lastShown_;
+  mutable std::mutex markedMutex_;
+  std::vector<std::int64_t> markedPerPublish_;
   // The same for the progress window's template, which costs a round trip to
   // the window thread: under fast forward it changes at most once a frame.
   std::optional<Template> owedTemplate_;

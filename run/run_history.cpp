@@ -37,18 +37,19 @@ void RunHistory::BlockArray<T>::PushBack(T value) {
   ++size_;
 }
 
-RunHistory::RunHistory(int method, std::int32_t width, std::int32_t height, Keep keep)
-    : method_(method), width_(width), height_(height), keep_(keep) {}
+RunHistory::RunHistory(int method, std::int32_t width, std::int32_t height)
+    : method_(method), width_(width), height_(height) {}
 
 std::unique_ptr<RunHistory> RunHistory::Start(int method, std::int32_t width, std::int32_t height,
-                                              const std::uint8_t* pixels, Keep keep) {
+                                              const std::uint8_t* pixels) {
   if (width < 0 || height < 0) return nullptr;
   const std::uint64_t cells = std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height);
   if (cells > std::numeric_limits<std::uint32_t>::max()) return nullptr;
   if (cells > 0 && pixels == nullptr) return nullptr;
   try {
-    std::unique_ptr<RunHistory> history(new RunHistory(method, width, height, keep));
-    history->newest_.assign(pixels, pixels + cells);
+    std::unique_ptr<RunHistory> history(new RunHistory(method, width, height));
+    history->input_.assign(pixels, pixels + cells);
+    history->newest_ = history->input_;
     history->objectLeft_ = CountObject(history->newest_.data(), history->newest_.size());
     return history;
   } catch (const std::bad_alloc&) {
@@ -97,13 +98,13 @@ void RunHistory::AppendLocked(const PixelGrid& grid, const FrameChange& change, 
       GridToBuffer(&grid, newest_.data());
       markedListKnown_ = false;
       objectLeft_ = CountObject(newest_.data(), newest_.size());
-      if (KeepsAll()) keyframes_.push_back({frame, newest_});
+      keyframes_.push_back({frame, newest_});
       changesSinceKeyframe_ = 0;
       records_.push_back({changedCells_.Size(), static_cast<std::int64_t>(CellCount()), 0, objectLeft_});
       break;
     }
     case FrameChange::Kind::Marks: {
-      if (KeepsAll() && (keyframes_.empty() || changesSinceKeyframe_ >= KeyframeSpacing())) {
+      if ((keyframes_.empty() || changesSinceKeyframe_ >= KeyframeSpacing())) {
         keyframes_.push_back({frame, newest_});
         changesSinceKeyframe_ = 0;
       }
@@ -125,9 +126,9 @@ void RunHistory::AppendLocked(const PixelGrid& grid, const FrameChange& change, 
       if (startsSegment) {
         std::fill(newest_.begin(), newest_.end(), PIXEL_BACKGROUND);
         markedListKnown_ = false;
-        if (KeepsAll()) keyframes_.push_back({frame, {}});
+        keyframes_.push_back({frame, {}});
         changesSinceKeyframe_ = 0;
-      } else if (KeepsAll() && changesSinceKeyframe_ >= KeyframeSpacing()) {
+      } else if (changesSinceKeyframe_ >= KeyframeSpacing()) {
         keyframes_.push_back({frame, newest_});
         changesSinceKeyframe_ = 0;
       }
@@ -136,7 +137,7 @@ void RunHistory::AppendLocked(const PixelGrid& grid, const FrameChange& change, 
       newest_[index] = change.distance;
       RecordChange(index, change.distance);
       newestStretch_ = change.stretch;
-      if (KeepsAll()) stretches_.PushBack(static_cast<std::uint8_t>(change.stretch));
+      stretches_.PushBack(static_cast<std::uint8_t>(change.stretch));
       break;
     }
   }
@@ -159,7 +160,6 @@ int RunHistory::SetCell(std::uint32_t index, std::uint8_t value) {
 void RunHistory::RecordChange(std::uint32_t index, std::uint8_t value) {
   ++changedTotal_;
   ++changesSinceKeyframe_;
-  if (!KeepsAll()) return;
   changedCells_.PushBack(index);
   changedValues_.PushBack(value);
 }
@@ -218,7 +218,6 @@ void RunHistory::RenderLocked(std::size_t frame, std::vector<std::uint8_t>& cell
 bool RunHistory::RenderFrame(std::size_t index, FrameImage& out) const {
   std::lock_guard lock(mutex_);
   if (index >= frames_ || broken_) return false;
-  if (index + 1 != frames_ && !KeepsAll()) return false;
   try {
     if (index + 1 == frames_) {
       out.pixels = newest_;
@@ -253,7 +252,7 @@ FrameInfo RunHistory::InfoLocked(std::size_t frame) const {
     info.changed = 1;
     info.objectLeft = -1;
     info.measured = static_cast<std::int64_t>(offset) + 1;
-    if (KeepsAll()) info.distance = changedValues_[segment.firstChange + offset];
+    info.distance = changedValues_[segment.firstChange + offset];
   } else {
     const FrameRecord& record = records_[segment.firstRecord + offset];
     info.changed = record.changed;
@@ -280,18 +279,13 @@ std::vector<FrameInfo> RunHistory::AllInfo() const {
 std::vector<std::int64_t> RunHistory::DistanceHistogram(std::size_t index) const {
   std::lock_guard lock(mutex_);
   std::vector<std::int64_t> counts;
-  if (index >= frames_ || broken_ || !KeepsAll()) return counts;
+  if (index >= frames_ || broken_) return counts;
   const Segment& segment = segments_[SegmentIndexOf(index)];
   if (!segment.distances) return counts;
   counts.assign(255, 0);
   const std::size_t end = ChangesEnd(index);
   for (std::size_t i = segment.firstChange; i < end; ++i) ++counts[changedValues_[i] % 255];
   return counts;
-}
-
-bool RunHistory::KeepsEveryFrame() const {
-  std::lock_guard lock(mutex_);
-  return KeepsAll();
 }
 
 bool RunHistory::Broken() const {
@@ -301,7 +295,7 @@ bool RunHistory::Broken() const {
 
 std::size_t RunHistory::MemoryBytes() const {
   std::lock_guard lock(mutex_);
-  std::size_t bytes = newest_.capacity() + markedCells_.capacity() * sizeof(std::uint32_t) +
+  std::size_t bytes = input_.capacity() + newest_.capacity() + markedCells_.capacity() * sizeof(std::uint32_t) +
                       segments_.capacity() * sizeof(Segment) + records_.capacity() * sizeof(FrameRecord) +
                       keyframes_.capacity() * sizeof(Keyframe) + changedCells_.Bytes() + changedValues_.Bytes() +
                       stretches_.Bytes();

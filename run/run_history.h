@@ -3,7 +3,8 @@
 // charted without the run keeping a grid per publish.
 //
 // A frame is what one publish shows: the working image bytes and whether the
-// grey palette is in use. Frame i (0-based) is publish i + 1.
+// grey palette is in use. Frame i (0-based) is publish i + 1; the image before
+// the first publish is the run's input, kept apart.
 //
 // Layout: frames come in segments of one stage and one palette. The cells a
 // frame changed are stored as (cell index, new value), 5 bytes; a distance
@@ -17,9 +18,7 @@
 // largest distance restretches every cell shown; a render stretches them by
 // the frame's factor, as the method did.
 //
-// One worker appends; any thread reads. A history kept "newest only" (a run
-// nobody goes back in) still counts every frame and keeps the thinning
-// frames' figures, but renders only the newest frame.
+// One worker appends; any thread reads.
 #pragma once
 
 #include <cstddef>
@@ -54,13 +53,11 @@ struct FrameInfo {
 
 class RunHistory {
  public:
-  enum class Keep : std::uint8_t { EveryFrame, NewestOnly };
-
   // A history of a run on `pixels` (width x height, the working image's
   // layout); null when memory runs out or the image has more cells than a
   // 32-bit index reaches. `method` is the run's method id, kept for readers.
   static std::unique_ptr<RunHistory> Start(int method, std::int32_t width, std::int32_t height,
-                                           const std::uint8_t* pixels, Keep keep);
+                                           const std::uint8_t* pixels);
   RunHistory(const RunHistory&) = delete;
   RunHistory& operator=(const RunHistory&) = delete;
 
@@ -82,9 +79,10 @@ class RunHistory {
   std::vector<std::int64_t> DistanceHistogram(std::size_t index) const;
 
   int Method() const { return method_; }
+  // The image the run started from, before its first publish (rows of Width()).
+  const std::vector<std::uint8_t>& Input() const { return input_; }
   std::int32_t Width() const { return width_; }
   std::int32_t Height() const { return height_; }
-  bool KeepsEveryFrame() const;
   // Memory ran out during an append: no frame renders any more.
   bool Broken() const;
   // What the history holds: keyframes, changes, the newest image and figures.
@@ -94,7 +92,7 @@ class RunHistory {
   std::int64_t ChangedCells() const;
 
  private:
-  RunHistory(int method, std::int32_t width, std::int32_t height, Keep keep);
+  RunHistory(int method, std::int32_t width, std::int32_t height);
 
   struct Keyframe {
     std::size_t frame = 0;            // the image before frame `frame`'s changes
@@ -139,7 +137,6 @@ class RunHistory {
   };
 
   std::size_t CellCount() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
-  bool KeepsAll() const { return keep_ == Keep::EveryFrame; }
   // The rest run under the lock.
   void AppendLocked(const PixelGrid& grid, const FrameChange& change, bool grey);
   void Break();
@@ -160,8 +157,8 @@ class RunHistory {
   const int method_;
   const std::int32_t width_;
   const std::int32_t height_;
+  std::vector<std::uint8_t> input_;  // set by Start, never changed after
   mutable std::mutex mutex_;
-  Keep keep_;
 
   std::size_t frames_ = 0;
   std::vector<Segment> segments_;
@@ -172,8 +169,8 @@ class RunHistory {
   BlockArray<std::uint8_t> stretches_;  // one per distance frame, in order
   bool broken_ = false;
 
-  // The newest frame, kept up to date at every append: what is rendered
-  // newest-only, and what a keyframe copies.
+  // The newest frame, kept up to date at every append: what a keyframe
+  // copies, and the newest frame's render.
   std::vector<std::uint8_t> newest_;
   unsigned newestStretch_ = 1;
   std::int64_t objectLeft_ = 0;

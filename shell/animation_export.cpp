@@ -55,7 +55,9 @@ void CAnimationExport::Conclude(AnimationEncoding encoding) {
   } else if (!WriteFileBytes(encoding.animation->bytes, m_target)) {
     text = tr("No se ha podido guardar la animación en %1.").arg(name);
   } else {
-    text = tr("Animación guardada en %1 (%2 fotogramas).").arg(name).arg(encoding.animation->frames.size());
+    const std::size_t frames = encoding.animation->frames.size();
+    text = frames == 1 ? tr("Animación guardada en %1 (1 fotograma).").arg(name)
+                       : tr("Animación guardada en %1 (%2 fotogramas).").arg(name).arg(frames);
   }
   emit Finished(text);
 }

@@ -199,7 +199,7 @@ void CInspectorDock::ShowMessage(const QString& text) {
 }
 
 struct CPixelInspector::RunInput {
-  std::shared_ptr<const RunOrigin> origin;
+  std::shared_ptr<const RunHistory> history;
   GridPtr grid;
   BorderList border;
 };
@@ -217,7 +217,6 @@ struct CPixelInspector::Frame {
 };
 
 CPixelInspector::CPixelInspector(CMainFrame& frame) : QObject(&frame), m_frame(frame) {
-  frame.Run().KeepRunOrigins(true);
   m_dock = new CInspectorDock(&frame);
   frame.addDockWidget(Qt::RightDockWidgetArea, m_dock);
   m_dock->hide();
@@ -251,8 +250,8 @@ QAction* CPixelInspector::ToggleAction() const { return m_dock->toggleViewAction
 // publishes so far: at a pause and at the end the view shows the last one.
 std::int64_t CPixelInspector::ShownFrameIndex() const {
   if (const auto earlier = m_frame.Run().EarlierFrameShown()) return static_cast<std::int64_t>(*earlier) + 1;
-  const std::shared_ptr<const RunOrigin> origin = m_frame.Run().LastRunOrigin();
-  return origin ? m_frame.Run().PublishCount() - origin->publishesBefore : 0;
+  const std::shared_ptr<const RunHistory> history = m_frame.Run().History();
+  return history ? static_cast<std::int64_t>(history->FrameCount()) : 0;
 }
 
 void CPixelInspector::Refresh() {
@@ -267,10 +266,10 @@ std::optional<CPixelInspector::Frame> CPixelInspector::ShownFrame() {
   frame.shown = GridFromBytes(*pixels, document.Height(), document.Width());
   if (!frame.shown) return std::nullopt;
   frame.grey = document.UsesGreyPalette();
-  const std::shared_ptr<const RunOrigin> origin = m_frame.Run().LastRunOrigin();
-  const RunInput* input = InputOf(origin);
+  const std::shared_ptr<const RunHistory> history = m_frame.Run().History();
+  const RunInput* input = InputOf(history);
   if (input && input->grid->rows == frame.shown->rows && input->grid->cols == frame.shown->cols) {
-    frame.method = origin->method;
+    frame.method = history->Method();
     frame.index = ShownFrameIndex();
     frame.input = input->grid.get();
     frame.runBorder = &input->border;
@@ -286,13 +285,13 @@ std::optional<CPixelInspector::Frame> CPixelInspector::ShownFrame() {
   return frame;
 }
 
-const CPixelInspector::RunInput* CPixelInspector::InputOf(const std::shared_ptr<const RunOrigin>& origin) {
-  if (!origin) return nullptr;
-  if (m_runInput && m_runInput->origin == origin) return m_runInput.get();
+const CPixelInspector::RunInput* CPixelInspector::InputOf(const std::shared_ptr<const RunHistory>& history) {
+  if (!history) return nullptr;
+  if (m_runInput && m_runInput->history == history) return m_runInput.get();
   m_runInput.reset();
   auto input = std::make_unique<RunInput>();
-  input->origin = origin;
-  input->grid = GridFromBytes(origin->input, origin->rows, origin->cols);
+  input->history = history;
+  input->grid = GridFromBytes(history->Input(), history->Height(), history->Width());
   if (!input->grid) return nullptr;
   std::optional<BorderList> border = FindBorderPoints(*input->grid);
   if (!border) return nullptr;
@@ -349,11 +348,11 @@ QString CPixelInspector::PointerText(int x, int y) {
     what = tr("gris %1").arg(*value);
   }
   // The distance the run measures there, for a medial-axis run.
-  const std::shared_ptr<const RunOrigin> origin = m_frame.Run().LastRunOrigin();
-  if (origin && IsMedialAxis(origin->method)) {
-    const RunInput* input = InputOf(origin);
+  const std::shared_ptr<const RunHistory> history = m_frame.Run().History();
+  if (history && IsMedialAxis(history->Method())) {
+    const RunInput* input = InputOf(history);
     if (input && x < input->grid->cols && y < input->grid->rows) {
-      if (const std::optional<float> d = MeasuredDistance(*input->grid, input->border, MetricOf(origin->method), y, x)) {
+      if (const std::optional<float> d = MeasuredDistance(*input->grid, input->border, MetricOf(history->Method()), y, x)) {
         what += tr(", distancia %1").arg(Number(*d));
       }
     }

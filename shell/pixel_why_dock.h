@@ -23,7 +23,7 @@ namespace ostrelo {
 
 class CMainFrame;
 class CStaticColor;
-struct RunOrigin;
+class RunHistory;
 
 // A neighbourhood cell: the pixel's colour as the view shows it (black,
 // red, white or its grey), nothing outside the image; the centre in a wider frame.
@@ -98,9 +98,9 @@ class CPixelInspector : public QObject {
   struct RunInput;
   // The frame shown, the run's input and method; none without an image.
   std::optional<Frame> ShownFrame();
-  // The input of the run `origin` started and its border pixels, made once
+  // The input of the run `history` keeps and its border pixels, made once
   // per run; null when memory runs out.
-  const RunInput* InputOf(const std::shared_ptr<const RunOrigin>& origin);
+  const RunInput* InputOf(const std::shared_ptr<const RunHistory>& history);
   void OnPointerOverPixel(int x, int y);
   void OnPointerOffImage();
 

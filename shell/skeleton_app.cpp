@@ -471,7 +471,7 @@ void CSkeletonApp::OnExportAnimation() {
 
 std::optional<AnimationSource> CSkeletonApp::RunAnimationSource() {
   std::shared_ptr<const RunHistory> history = Run().History();
-  if (!history || !history->KeepsEveryFrame()) return std::nullopt;
+  if (!history) return std::nullopt;
   return AnimationSourceOf(std::move(history));
 }
 

@@ -449,6 +449,10 @@ SKELETON OF AN IMAGE</translation>
         <translation>The animation could not be saved to %1.</translation>
     </message>
     <message>
+        <source>Animación guardada en %1 (1 fotograma).</source>
+        <translation>Animation saved to %1 (1 frame).</translation>
+    </message>
+    <message>
         <source>Animación guardada en %1 (%2 fotogramas).</source>
         <translation>Animation saved to %1 (%2 frames).</translation>
     </message>

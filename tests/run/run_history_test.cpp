@@ -6,14 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
-#include <random>
 
 #include "run_rig.h"
 
 namespace ostrelo::test {
 namespace {
-
-using Drawing = std::vector<std::string>;
 
 // Feeds every publish to a history, as the run control does, and keeps each
 // published grid and palette to compare with.
@@ -35,40 +32,6 @@ class HistoryContext : public RecordingContext {
   bool grey_ = false;
 };
 
-Drawing RandomBlobs(int rows, int cols, unsigned seed) {
-  std::mt19937 random(seed);
-  Drawing picture(static_cast<std::size_t>(rows), std::string(static_cast<std::size_t>(cols), '.'));
-  for (int blob = 0; blob < 6; ++blob) {
-    const int cr = static_cast<int>(random() % rows);
-    const int cc = static_cast<int>(random() % cols);
-    const int radius = 2 + static_cast<int>(random() % 6);
-    for (int r = 1; r < rows - 1; ++r) {
-      for (int c = 1; c < cols - 1; ++c) {
-        if ((r - cr) * (r - cr) + (c - cc) * (c - cc) <= radius * radius) picture[r][c] = '#';
-      }
-    }
-  }
-  return picture;
-}
-
-struct PictureCase {
-  const char* name;
-  Drawing picture;
-};
-
-std::vector<PictureCase> Pictures() {
-  return {
-      {"Block", kBlock},
-      {"Blobs", RandomBlobs(24, 30, 7)},
-      // Marks the grid came with are swept by the first sweep.
-      {"StrayMarks", {"........", ".##m###.", ".######.", ".m####m.", ".######.", "........"}},
-      // Thinning a full square changes more cells than the image holds, so
-      // the history takes keyframes of its own along the way.
-      {"FullSquare", Drawing(66, std::string(66, '#'))},
-      {"Empty", {"...", "...", "..."}},
-  };
-}
-
 void ExpectFrameIs(const RunHistory& history, std::size_t k, const HistoryContext& run) {
   SCOPED_TRACE(testing::Message() << "frame " << k);
   FrameImage frame;
@@ -88,7 +51,7 @@ TEST_P(HistoryOfEveryMethod, EveryFrameIsItsPublishForwardsAndBackwards) {
     const GridPtr grid = Grid(picture.picture);
     const std::vector<std::uint8_t> first = Bytes(*grid);
     const auto history =
-        RunHistory::Start(GetParam().method, grid->cols, grid->rows, first.data(), RunHistory::Keep::EveryFrame);
+        RunHistory::Start(GetParam().method, grid->cols, grid->rows, first.data());
     ASSERT_NE(history, nullptr);
     HistoryContext run(*history);
     RunMethodBody(GetParam().method, Grid(picture.picture), run);
@@ -102,21 +65,17 @@ TEST_P(HistoryOfEveryMethod, EveryFrameIsItsPublishForwardsAndBackwards) {
   }
 }
 
-TEST_P(HistoryOfEveryMethod, NewestOnlyRendersTheNewestAndCountsTheMarks) {
+TEST_P(HistoryOfEveryMethod, FiguresOfEveryFrameCountTheirPublish) {
   const Drawing picture = RandomBlobs(24, 30, 11);
   const GridPtr grid = Grid(picture);
   const std::vector<std::uint8_t> first = Bytes(*grid);
-  const auto history =
-      RunHistory::Start(GetParam().method, grid->cols, grid->rows, first.data(), RunHistory::Keep::NewestOnly);
+  const auto history = RunHistory::Start(GetParam().method, grid->cols, grid->rows, first.data());
   ASSERT_NE(history, nullptr);
   HistoryContext run(*history);
   RunMethodBody(GetParam().method, Grid(picture), run);
 
   const std::size_t frames = run.publishedGrids.size();
   ASSERT_GE(frames, 2U);
-  ExpectFrameIs(*history, frames - 1, run);
-  FrameImage earlier;
-  EXPECT_FALSE(history->RenderFrame(frames - 2, earlier));
   for (std::size_t k = 0; k < frames; ++k) {
     const FrameInfo info = history->Info(k);
     const auto& published = run.publishedGrids[k];
@@ -139,8 +98,7 @@ TEST(RunHistory, MedialAxisStagesAndMeasuredCells) {
   const Drawing picture = RandomBlobs(20, 20, 3);
   const GridPtr grid = Grid(picture);
   const std::vector<std::uint8_t> first = Bytes(*grid);
-  const auto history = RunHistory::Start(METHOD_AXIS_CITYBLOCK, grid->cols, grid->rows, first.data(),
-                                         RunHistory::Keep::EveryFrame);
+  const auto history = RunHistory::Start(METHOD_AXIS_CITYBLOCK, grid->cols, grid->rows, first.data());
   ASSERT_NE(history, nullptr);
   HistoryContext run(*history);
   RunMethodBody(METHOD_AXIS_CITYBLOCK, Grid(picture), run);
@@ -159,10 +117,10 @@ TEST(RunHistory, MedialAxisStagesAndMeasuredCells) {
 
 TEST(RunHistory, RefusesWhatItCannotHold) {
   const std::uint8_t pixel = PIXEL_OBJECT;
-  EXPECT_EQ(RunHistory::Start(METHOD_STENTIFORD, -1, 1, &pixel, RunHistory::Keep::EveryFrame), nullptr);
-  EXPECT_EQ(RunHistory::Start(METHOD_STENTIFORD, 70000, 70000, &pixel, RunHistory::Keep::EveryFrame), nullptr);
-  EXPECT_EQ(RunHistory::Start(METHOD_STENTIFORD, 2, 2, nullptr, RunHistory::Keep::EveryFrame), nullptr);
-  const auto empty = RunHistory::Start(METHOD_STENTIFORD, 0, 0, nullptr, RunHistory::Keep::EveryFrame);
+  EXPECT_EQ(RunHistory::Start(METHOD_STENTIFORD, -1, 1, &pixel), nullptr);
+  EXPECT_EQ(RunHistory::Start(METHOD_STENTIFORD, 70000, 70000, &pixel), nullptr);
+  EXPECT_EQ(RunHistory::Start(METHOD_STENTIFORD, 2, 2, nullptr), nullptr);
+  const auto empty = RunHistory::Start(METHOD_STENTIFORD, 0, 0, nullptr);
   ASSERT_NE(empty, nullptr);
   FrameImage frame;
   EXPECT_FALSE(empty->RenderFrame(0, frame));

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -239,5 +240,42 @@ inline const std::vector<std::string> kBlock = {
     ".#####.",
     ".......",
 };
+
+using Drawing = std::vector<std::string>;
+
+inline Drawing RandomBlobs(int rows, int cols, unsigned seed) {
+  std::mt19937 random(seed);
+  Drawing picture(static_cast<std::size_t>(rows), std::string(static_cast<std::size_t>(cols), '.'));
+  for (int blob = 0; blob < 6; ++blob) {
+    const int cr = static_cast<int>(random() % rows);
+    const int cc = static_cast<int>(random() % cols);
+    const int radius = 2 + static_cast<int>(random() % 6);
+    for (int r = 1; r < rows - 1; ++r) {
+      for (int c = 1; c < cols - 1; ++c) {
+        if ((r - cr) * (r - cr) + (c - cc) * (c - cc) <= radius * radius) picture[r][c] = '#';
+      }
+    }
+  }
+  return picture;
+}
+
+struct PictureCase {
+  const char* name;
+  Drawing picture;
+};
+
+// Pictures whose runs reach every kind of change a method reports.
+inline std::vector<PictureCase> Pictures() {
+  return {
+      {"Block", kBlock},
+      {"Blobs", RandomBlobs(24, 30, 7)},
+      // Marks the grid came with are swept by the first sweep.
+      {"StrayMarks", {"........", ".##m###.", ".######.", ".m####m.", ".######.", "........"}},
+      // Thinning a full square changes more cells than the image holds, so
+      // the history takes keyframes of its own along the way.
+      {"FullSquare", Drawing(66, std::string(66, '#'))},
+      {"Empty", {"...", "...", "..."}},
+  };
+}
 
 }  // namespace ostrelo::test

@@ -1,0 +1,124 @@
+#include "run/frame_backlog.h"
+
+#include <algorithm>
+
+#include "algorithms/medial_axis.h"
+
+namespace ostrelo {
+namespace {
+
+// A cell written on its own costs about as much as this many copied in a row.
+constexpr std::size_t kCopiedCellsPerWrite = 16;
+
+std::uint32_t IndexOf(const GridCell& cell, std::int32_t width) {
+  return static_cast<std::uint32_t>(cell.row) * static_cast<std::uint32_t>(width) +
+         static_cast<std::uint32_t>(cell.col);
+}
+
+}  // namespace
+
+void FrameBacklog::Reset(std::size_t cells) {
+  *this = FrameBacklog();
+  cells_ = cells;
+}
+
+void FrameBacklog::WholeGridShown() { Reset(cells_); }
+
+void FrameBacklog::Add(const FrameChange& change, std::int32_t width) {
+  if (change.kind == FrameChange::Kind::Marks) AddMarks(change, width);
+  if (change.kind == FrameChange::Kind::Distance) AddDistance(change, width);
+  owed_ = true;
+}
+
+void FrameBacklog::AddMarks(const FrameChange& change, std::int32_t width) {
+  ForgetDistances();
+  if (change.swept) {
+    sweptBefore_ = marks_.size();
+    sweptUnlisted_ = unlistedMarks_;
+  }
+  for (const GridCell& cell : change.cells) marks_.push_back(IndexOf(cell, width));
+}
+
+void FrameBacklog::AddDistance(const FrameChange& change, std::int32_t width) {
+  if (!inDistances_) {
+    // The stage's map starts blank, whatever the image showed before it.
+    marks_ = {};
+    inDistances_ = true;
+    blankFirst_ = true;
+    shownStretch_ = 0;
+    distances_.assign(cells_, PIXEL_BACKGROUND);
+  }
+  for (const GridCell& cell : change.cells) {
+    const std::uint32_t index = IndexOf(cell, width);
+    distances_[index] = change.distance;
+    measured_.push_back(index);
+  }
+  stretch_ = change.stretch;
+}
+
+void FrameBacklog::ForgetDistances() {
+  if (!inDistances_) return;
+  inDistances_ = false;
+  distances_ = {};
+  measured_ = {};
+}
+
+bool FrameBacklog::CheaperToCopyWhole() const {
+  if (inDistances_) return blankFirst_ || stretch_ != shownStretch_ || measured_.size() * kCopiedCellsPerWrite > cells_;
+  return sweptUnlisted_ || marks_.size() * kCopiedCellsPerWrite > cells_;
+}
+
+void FrameBacklog::ApplyTo(std::uint8_t* pixels) {
+  if (!owed_) return;
+  if (inDistances_) {
+    ApplyDistances(pixels);
+  } else {
+    ApplyMarks(pixels);
+  }
+  owed_ = false;
+}
+
+void FrameBacklog::CaughtUpByCopy() {
+  if (inDistances_) {
+    blankFirst_ = false;
+    shownStretch_ = stretch_;
+    measured_.clear();
+  } else {
+    ForgetMarksSwept();
+  }
+  owed_ = false;
+}
+
+void FrameBacklog::ApplyMarks(std::uint8_t* pixels) {
+  if (sweptUnlisted_) std::replace(pixels, pixels + cells_, PIXEL_MARKED, PIXEL_BACKGROUND);
+  for (std::size_t i = 0; i < sweptBefore_; ++i) pixels[marks_[i]] = PIXEL_BACKGROUND;
+  for (std::size_t i = sweptBefore_; i < marks_.size(); ++i) pixels[marks_[i]] = PIXEL_MARKED;
+  ForgetMarksSwept();
+}
+
+// What is left listed is what the image now shows marked.
+void FrameBacklog::ForgetMarksSwept() {
+  marks_.erase(marks_.begin(), marks_.begin() + static_cast<std::ptrdiff_t>(sweptBefore_));
+  sweptBefore_ = 0;
+  if (sweptUnlisted_) unlistedMarks_ = false;
+  sweptUnlisted_ = false;
+}
+
+void FrameBacklog::ApplyDistances(std::uint8_t* pixels) {
+  if (blankFirst_) {
+    std::fill(pixels, pixels + cells_, PIXEL_BACKGROUND);
+    blankFirst_ = false;
+  }
+  if (stretch_ != shownStretch_) {
+    // Blank cells stay blank under any stretch, so the whole map serves.
+    const unsigned factor = stretch_;
+    std::transform(distances_.begin(), distances_.end(), pixels,
+                   [factor](std::uint8_t distance) { return StretchedGrey(distance, factor); });
+    shownStretch_ = stretch_;
+  } else {
+    for (const std::uint32_t index : measured_) pixels[index] = StretchedGrey(distances_[index], stretch_);
+  }
+  measured_.clear();
+}
+
+}  // namespace ostrelo

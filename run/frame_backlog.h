@@ -1,0 +1,69 @@
+// Keeps the working image in step with the publishes from the cells each one
+// changed: a fast forward on a large picture cannot afford a whole grid per
+// frame. The changes of the publishes left unshown are kept until the image is
+// next brought up to date; at a publish, where the method's grid is that
+// frame exactly, copying the grid serves instead when it is the cheaper way.
+//
+// Worker thread only. The image it brings up to date must be the one it last
+// wrote (or the run's input at Reset): the window shows an earlier frame only
+// while the worker waits at a pause, with nothing owed, and shows the newest
+// again before the worker goes on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "algorithms/worker_context.h"
+
+namespace ostrelo {
+
+class FrameBacklog {
+ public:
+  // A new run on an image of `cells` cells; nothing is owed.
+  void Reset(std::size_t cells);
+
+  // Keeps a thinning publish (Marks) or a distance step (Distance). A whole
+  // grid is not kept: the caller writes it, then calls WholeGridShown.
+  void Add(const FrameChange& change, std::int32_t width);
+  void WholeGridShown();
+
+  bool Owed() const { return owed_; }
+  // Writing the owed cells one by one would cost more than copying a grid.
+  bool CheaperToCopyWhole() const;
+  // Writes what is owed into `pixels`, the image last written.
+  void ApplyTo(std::uint8_t* pixels);
+  // The caller copied the newest publish's grid into the image instead.
+  void CaughtUpByCopy();
+
+ private:
+  void AddMarks(const FrameChange& change, std::int32_t width);
+  void AddDistance(const FrameChange& change, std::int32_t width);
+  void ApplyMarks(std::uint8_t* pixels);
+  void ApplyDistances(std::uint8_t* pixels);
+  void ForgetMarksSwept();
+  void ForgetDistances();
+
+  std::size_t cells_ = 0;
+  bool owed_ = false;
+
+  // Thinning: the cells shown marked in the image, then those marked since, in
+  // publish order; every cell before `sweptBefore_` has been swept since. The
+  // run's input, or a whole grid, may hold marks nobody listed: found by one
+  // scan at the first sweep after it.
+  std::vector<std::uint32_t> marks_;
+  std::size_t sweptBefore_ = 0;
+  bool unlistedMarks_ = true;
+  bool sweptUnlisted_ = false;
+
+  // Distance stage: the distances before the stretch, since a new largest
+  // distance restretches every cell shown.
+  bool inDistances_ = false;
+  bool blankFirst_ = false;
+  std::vector<std::uint8_t> distances_;
+  std::vector<std::uint32_t> measured_;  // measured since the image was written
+  unsigned stretch_ = 1;
+  unsigned shownStretch_ = 0;  // 0: none shown in this stage yet
+};
+
+}  // namespace ostrelo

@@ -1,0 +1,56 @@
+// The run's history, kept only when asked, holds the input of the run in
+// progress or last ended (what the pixel dock explains a frame against), and
+// is forgotten once the image is thresholded anew.
+#include <gtest/gtest.h>
+
+#include "run_rig.h"
+
+namespace ostrelo::test {
+namespace {
+
+const std::vector<std::string> kBar = {".......", ".#####.", ".#####.", "......."};
+
+void RunToEnd(RunRig<>& rig, int method) {
+  rig.run->SelectMethod(method);
+  rig.run->OnStep();
+  while (rig.run->WaitUntilPausedOrEnded()) rig.run->OnFastForward();
+}
+
+TEST(RunInput, NoHistoryUnlessAsked) {
+  RunRig<> rig;
+  ASSERT_TRUE(rig.Open(kBar));
+  RunToEnd(rig, METHOD_ZHANG_SUEN);
+  EXPECT_EQ(rig.run->History(), nullptr);
+  EXPECT_EQ(rig.run->MarkedPerPublish().size(), static_cast<std::size_t>(rig.run->PublishCount()));
+}
+
+TEST(RunInput, EachRunStartsFromTheImageShownAndARestartForgetsIt) {
+  RunRig<> rig;
+  rig.run->KeepEveryFrame(true);
+  ASSERT_TRUE(rig.Open(kBar));
+  EXPECT_EQ(rig.run->History(), nullptr);
+  RunToEnd(rig, METHOD_STENTIFORD);
+  const auto first = rig.run->History();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Method(), METHOD_STENTIFORD);
+  EXPECT_EQ(first->Input(), Bytes(*Grid(kBar)));
+  EXPECT_EQ(std::pair(first->Height(), first->Width()), std::pair(4, 7));
+  EXPECT_EQ(static_cast<std::int64_t>(first->FrameCount()), rig.run->PublishCount());
+
+  // A Step after the end runs again on the result, which becomes the input.
+  const std::vector<std::uint8_t> result = rig.WorkingImage();
+  const std::int64_t publishes = rig.run->PublishCount();
+  RunToEnd(rig, METHOD_AXIS_CITYBLOCK);
+  const auto second = rig.run->History();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->Method(), METHOD_AXIS_CITYBLOCK);
+  EXPECT_EQ(second->Input(), result);
+  EXPECT_EQ(static_cast<std::int64_t>(second->FrameCount()), rig.run->PublishCount() - publishes);
+  EXPECT_TRUE(rig.run->MarkedPerPublish().empty());  // the medial axis marks nothing
+
+  rig.run->OnRestart();
+  EXPECT_EQ(rig.run->History(), nullptr);
+}
+
+}  // namespace
+}  // namespace ostrelo::test
