@@ -12,9 +12,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "algorithms/worker_context.h"
+#include "core/huge_page_allocator.h"
 
 namespace ostrelo {
 
@@ -51,7 +51,7 @@ class FrameBacklog {
   // publish order; every cell before `sweptBefore_` has been swept since. The
   // run's input, or a whole grid, may hold marks nobody listed: found by one
   // scan at the first sweep after it.
-  std::vector<std::uint32_t> marks_;
+  LargeVector<std::uint32_t> marks_;
   std::size_t sweptBefore_ = 0;
   bool unlistedMarks_ = true;
   bool sweptUnlisted_ = false;
@@ -60,8 +60,8 @@ class FrameBacklog {
   // distance restretches every cell shown.
   bool inDistances_ = false;
   bool blankFirst_ = false;
-  std::vector<std::uint8_t> distances_;
-  std::vector<std::uint32_t> measured_;  // measured since the image was written
+  LargeVector<std::uint8_t> distances_;
+  LargeVector<std::uint32_t> measured_;  // measured since the image was written
   unsigned stretch_ = 1;
   unsigned shownStretch_ = 0;  // 0: none shown in this stage yet
 };

@@ -32,7 +32,7 @@ std::int64_t CountObject(const std::uint8_t* cells, std::size_t size) {
 
 template <typename T>
 void RunHistory::BlockArray<T>::PushBack(T value) {
-  if ((size_ >> kShift) == blocks_.size()) blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlock));
+  if ((size_ >> kShift) == blocks_.size()) blocks_.emplace_back(kBlock);
   blocks_[size_ >> kShift][size_ & kMask] = value;
   ++size_;
 }
@@ -209,7 +209,7 @@ void RunHistory::RenderLocked(std::size_t frame, std::vector<std::uint8_t>& cell
   if (keyframe->cells.empty()) {
     cells.assign(CellCount(), PIXEL_BACKGROUND);
   } else {
-    cells = keyframe->cells;
+    cells.assign(keyframe->cells.begin(), keyframe->cells.end());
   }
   const std::size_t end = ChangesEnd(frame);
   for (std::size_t i = ChangesBegin(keyframe->frame); i < end; ++i) cells[changedCells_[i]] = changedValues_[i];
@@ -220,7 +220,7 @@ bool RunHistory::RenderFrame(std::size_t index, FrameImage& out) const {
   if (index >= frames_ || broken_) return false;
   try {
     if (index + 1 == frames_) {
-      out.pixels = newest_;
+      out.pixels.assign(newest_.begin(), newest_.end());
     } else {
       RenderLocked(index, out.pixels);
     }

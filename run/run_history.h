@@ -21,15 +21,18 @@
 // One worker appends; any thread reads.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "algorithms/pixel_grid.h"
 #include "algorithms/worker_context.h"
+#include "core/huge_page_allocator.h"
 
 namespace ostrelo {
 
@@ -80,7 +83,7 @@ class RunHistory {
 
   int Method() const { return method_; }
   // The image the run started from, before its first publish (rows of Width()).
-  const std::vector<std::uint8_t>& Input() const { return input_; }
+  std::span<const std::uint8_t> Input() const { return input_; }
   std::int32_t Width() const { return width_; }
   std::int32_t Height() const { return height_; }
   // Memory ran out during an append: no frame renders any more.
@@ -96,7 +99,7 @@ class RunHistory {
 
   struct Keyframe {
     std::size_t frame = 0;            // the image before frame `frame`'s changes
-    std::vector<std::uint8_t> cells;  // empty: every cell background
+    LargeVector<std::uint8_t> cells;  // empty: every cell background
   };
   struct Segment {
     std::size_t firstFrame = 0;
@@ -115,7 +118,8 @@ class RunHistory {
     std::int64_t objectLeft = 0;
   };
 
-  // Storage that grows in fixed blocks: no doubling, so no twice the room.
+  // Storage that grows in fixed blocks of one huge page: no doubling, so no
+  // twice the room, and one page fault a block.
   template <typename T>
   class BlockArray {
    public:
@@ -129,10 +133,10 @@ class RunHistory {
     }
 
    private:
-    static constexpr std::size_t kShift = 16;
+    static constexpr std::size_t kShift = std::bit_width(kHugePageBytes / sizeof(T)) - 1;
     static constexpr std::size_t kBlock = std::size_t{1} << kShift;
     static constexpr std::size_t kMask = kBlock - 1;
-    std::vector<std::unique_ptr<T[]>> blocks_;
+    std::vector<LargeVector<T>> blocks_;
     std::size_t size_ = 0;
   };
 
@@ -157,7 +161,7 @@ class RunHistory {
   const int method_;
   const std::int32_t width_;
   const std::int32_t height_;
-  std::vector<std::uint8_t> input_;  // set by Start, never changed after
+  LargeVector<std::uint8_t> input_;  // set by Start, never changed after
   mutable std::mutex mutex_;
 
   std::size_t frames_ = 0;
@@ -171,7 +175,7 @@ class RunHistory {
 
   // The newest frame, kept up to date at every append: what a keyframe
   // copies, and the newest frame's render.
-  std::vector<std::uint8_t> newest_;
+  LargeVector<std::uint8_t> newest_;
   unsigned newestStretch_ = 1;
   std::int64_t objectLeft_ = 0;
   std::vector<std::uint32_t> markedCells_;  // cells holding 50 in newest_

@@ -10,6 +10,10 @@ namespace {
 
 const std::vector<std::string> kBar = {".......", ".#####.", ".#####.", "......."};
 
+std::vector<std::uint8_t> InputOf(const RunHistory& history) {
+  return {history.Input().begin(), history.Input().end()};
+}
+
 void RunToEnd(RunRig<>& rig, int method) {
   rig.run->SelectMethod(method);
   rig.run->OnStep();
@@ -33,7 +37,7 @@ TEST(RunInput, EachRunStartsFromTheImageShownAndARestartForgetsIt) {
   const auto first = rig.run->History();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->Method(), METHOD_STENTIFORD);
-  EXPECT_EQ(first->Input(), Bytes(*Grid(kBar)));
+  EXPECT_EQ(InputOf(*first), Bytes(*Grid(kBar)));
   EXPECT_EQ(std::pair(first->Height(), first->Width()), std::pair(4, 7));
   EXPECT_EQ(static_cast<std::int64_t>(first->FrameCount()), rig.run->PublishCount());
 
@@ -44,7 +48,7 @@ TEST(RunInput, EachRunStartsFromTheImageShownAndARestartForgetsIt) {
   const auto second = rig.run->History();
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->Method(), METHOD_AXIS_CITYBLOCK);
-  EXPECT_EQ(second->Input(), result);
+  EXPECT_EQ(InputOf(*second), result);
   EXPECT_EQ(static_cast<std::int64_t>(second->FrameCount()), rig.run->PublishCount() - publishes);
   EXPECT_TRUE(rig.run->MarkedPerPublish().empty());  // the medial axis marks nothing
 
