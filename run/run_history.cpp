@@ -78,54 +78,40 @@ void RunHistory::Break() {
   changedCells_.Clear();
   changedValues_.Clear();
   stretches_.Clear();
-  markedCells_.clear();
-  markedCells_.shrink_to_fit();
 }
 
 void RunHistory::AppendLocked(const PixelGrid& grid, const FrameChange& change, bool grey) {
   const std::size_t frame = frames_ - 1;
   if (grid.rows != height_ || grid.cols != width_) throw std::bad_alloc();  // nothing sound to keep
   const bool distances = change.kind == FrameChange::Kind::Distance;
+  const bool marks = change.kind == FrameChange::Kind::Marks;
   const bool startsSegment = segments_.empty() || segments_.back().stage != change.stage ||
-                             segments_.back().grey != grey || segments_.back().distances != distances;
+                             segments_.back().grey != grey || segments_.back().distances != distances ||
+                             segments_.back().marks != marks;
   if (startsSegment) {
-    segments_.push_back({frame, changedCells_.Size(), change.stage, grey, distances, records_.size(),
+    segments_.push_back({frame, changedCells_.Size(), change.stage, grey, distances, marks, records_.size(),
                          stretches_.Size()});
   }
 
   switch (change.kind) {
     case FrameChange::Kind::Whole: {
       GridToBuffer(&grid, newest_.data());
-      markedListKnown_ = false;
+      newestKept_ = true;
+      markedNow_ = -1;
       objectLeft_ = CountObject(newest_.data(), newest_.size());
       keyframes_.push_back({frame, newest_});
       changesSinceKeyframe_ = 0;
       records_.push_back({changedCells_.Size(), static_cast<std::int64_t>(CellCount()), 0, objectLeft_});
       break;
     }
-    case FrameChange::Kind::Marks: {
-      if ((keyframes_.empty() || changesSinceKeyframe_ >= KeyframeSpacing())) {
-        keyframes_.push_back({frame, newest_});
-        changesSinceKeyframe_ = 0;
-      }
-      std::int64_t changed = 0;
-      if (!markedListKnown_) RebuildMarkedList();
-      if (change.swept) {
-        for (const std::uint32_t index : markedCells_) changed += SetCell(index, PIXEL_BACKGROUND);
-        markedCells_.clear();
-      }
-      for (const GridCell cell : change.cells) {
-        const std::uint32_t index = IndexOf(cell);
-        changed += SetCell(index, PIXEL_MARKED);
-        markedCells_.push_back(index);
-      }
-      records_.push_back({changedCells_.Size(), changed, static_cast<std::int64_t>(change.cells.size()), objectLeft_});
+    case FrameChange::Kind::Marks:
+      AppendMarks(change, frame);
       break;
-    }
     case FrameChange::Kind::Distance: {
       if (startsSegment) {
         std::fill(newest_.begin(), newest_.end(), PIXEL_BACKGROUND);
-        markedListKnown_ = false;
+        newestKept_ = true;
+        markedNow_ = -1;
         keyframes_.push_back({frame, {}});
         changesSinceKeyframe_ = 0;
       } else if (changesSinceKeyframe_ >= KeyframeSpacing()) {
@@ -148,13 +134,36 @@ std::uint32_t RunHistory::IndexOf(GridCell cell) const {
          static_cast<std::uint32_t>(cell.col);
 }
 
-int RunHistory::SetCell(std::uint32_t index, std::uint8_t value) {
-  std::uint8_t& cell = newest_[index];
-  if (cell == value) return 0;
-  objectLeft_ += (value == PIXEL_OBJECT ? 1 : 0) - (cell == PIXEL_OBJECT ? 1 : 0);
-  cell = value;
-  RecordChange(index, value);
-  return 1;
+// A thinning frame changes object cells into marks, and with a sweep every
+// cell marked before into background: its figures follow from the counts.
+void RunHistory::AppendMarks(const FrameChange& change, std::size_t frame) {
+  if (markedNow_ < 0) {
+    // The newest frame is still kept here: the input, or a whole grid's.
+    markedNow_ = std::count(newest_.begin(), newest_.end(), PIXEL_MARKED);
+  }
+  if (keyframes_.empty()) {
+    keyframes_.push_back({frame, {}, true});
+    changesSinceKeyframe_ = 0;
+  } else if (changesSinceKeyframe_ >= KeyframeSpacing()) {
+    Keyframe keyframe{frame, {}, false};
+    RenderLocked(frame - 1, keyframe.cells);
+    keyframes_.push_back(std::move(keyframe));
+    changesSinceKeyframe_ = 0;
+  }
+  newestKept_ = false;
+  std::int64_t changed = 0;
+  if (change.swept) {
+    changed = markedNow_;
+    changedTotal_ += markedNow_;
+    changesSinceKeyframe_ += markedNow_;
+    markedNow_ = 0;
+  }
+  const auto marked = static_cast<std::int64_t>(change.cells.size());
+  for (const GridCell cell : change.cells) RecordChange(IndexOf(cell), PIXEL_MARKED);
+  changed += marked;
+  markedNow_ += marked;
+  objectLeft_ -= marked;
+  records_.push_back({changedCells_.Size(), changed, marked, objectLeft_, change.swept});
 }
 
 void RunHistory::RecordChange(std::uint32_t index, std::uint8_t value) {
@@ -162,14 +171,6 @@ void RunHistory::RecordChange(std::uint32_t index, std::uint8_t value) {
   ++changesSinceKeyframe_;
   changedCells_.PushBack(index);
   changedValues_.PushBack(value);
-}
-
-void RunHistory::RebuildMarkedList() {
-  markedCells_.clear();
-  for (std::size_t i = 0; i < newest_.size(); ++i) {
-    if (newest_[i] == PIXEL_MARKED) markedCells_.push_back(static_cast<std::uint32_t>(i));
-  }
-  markedListKnown_ = true;
 }
 
 std::int64_t RunHistory::KeyframeSpacing() const {
@@ -202,24 +203,66 @@ void RunHistory::Stretch(std::vector<std::uint8_t>& cells, unsigned factor) {
   for (std::uint8_t& cell : cells) cell = StretchedGrey(cell, factor);
 }
 
-void RunHistory::RenderLocked(std::size_t frame, std::vector<std::uint8_t>& cells) const {
+template <typename Cells>
+void RunHistory::ApplyMarks(const Segment& segment, std::size_t first, std::size_t last, const RunHistory& history,
+                            Cells& cells, std::vector<std::uint32_t>& marked, bool& markedKnown) {
+  for (std::size_t frame = first; frame <= last; ++frame) {
+    const std::size_t at = segment.firstRecord + (frame - segment.firstFrame);
+    const FrameRecord& record = history.records_[at];
+    const std::size_t begin = frame == segment.firstFrame ? segment.firstChange : history.records_[at - 1].changesEnd;
+    if (record.swept) {
+      if (markedKnown) {
+        for (const std::uint32_t index : marked) cells[index] = PIXEL_BACKGROUND;
+      } else {
+        std::replace(cells.begin(), cells.end(), PIXEL_MARKED, PIXEL_BACKGROUND);
+      }
+      marked.clear();
+      markedKnown = true;
+    }
+    for (std::size_t i = begin; i < record.changesEnd; ++i) {
+      cells[history.changedCells_[i]] = PIXEL_MARKED;
+      marked.push_back(history.changedCells_[i]);
+    }
+  }
+}
+
+template <typename Cells>
+void RunHistory::RenderLocked(std::size_t frame, Cells& cells) const {
   auto keyframe = std::upper_bound(keyframes_.begin(), keyframes_.end(), frame,
                                    [](std::size_t f, const Keyframe& key) { return f < key.frame; });
   --keyframe;  // the first frame of a kept history always has a keyframe
-  if (keyframe->cells.empty()) {
+  if (keyframe->input) {
+    cells.assign(input_.begin(), input_.end());
+  } else if (keyframe->cells.empty()) {
     cells.assign(CellCount(), PIXEL_BACKGROUND);
   } else {
     cells.assign(keyframe->cells.begin(), keyframe->cells.end());
   }
-  const std::size_t end = ChangesEnd(frame);
-  for (std::size_t i = ChangesBegin(keyframe->frame); i < end; ++i) cells[changedCells_[i]] = changedValues_[i];
+  // Segment by segment: thinning frames sweep what the image shows marked,
+  // the others write their cells as stored. Marks the keyframe came with are
+  // found by a scan at the first sweep.
+  std::vector<std::uint32_t> marked;
+  bool markedKnown = false;
+  for (std::size_t s = SegmentIndexOf(keyframe->frame); s < segments_.size() && segments_[s].firstFrame <= frame; ++s) {
+    const Segment& segment = segments_[s];
+    const std::size_t first = std::max(segment.firstFrame, keyframe->frame);
+    const std::size_t next = s + 1 < segments_.size() ? segments_[s + 1].firstFrame : frames_;
+    const std::size_t last = std::min(frame, next - 1);
+    if (segment.marks) {
+      ApplyMarks(segment, first, last, *this, cells, marked, markedKnown);
+      continue;
+    }
+    markedKnown = false;
+    const std::size_t end = ChangesEnd(last);
+    for (std::size_t i = ChangesBegin(first); i < end; ++i) cells[changedCells_[i]] = changedValues_[i];
+  }
 }
 
 bool RunHistory::RenderFrame(std::size_t index, FrameImage& out) const {
   std::lock_guard lock(mutex_);
   if (index >= frames_ || broken_) return false;
   try {
-    if (index + 1 == frames_) {
+    if (index + 1 == frames_ && newestKept_) {
       out.pixels.assign(newest_.begin(), newest_.end());
     } else {
       RenderLocked(index, out.pixels);
@@ -295,7 +338,7 @@ bool RunHistory::Broken() const {
 
 std::size_t RunHistory::MemoryBytes() const {
   std::lock_guard lock(mutex_);
-  std::size_t bytes = input_.capacity() + newest_.capacity() + markedCells_.capacity() * sizeof(std::uint32_t) +
+  std::size_t bytes = input_.capacity() + newest_.capacity() +
                       segments_.capacity() * sizeof(Segment) + records_.capacity() * sizeof(FrameRecord) +
                       keyframes_.capacity() * sizeof(Keyframe) + changedCells_.Bytes() + changedValues_.Bytes() +
                       stretches_.Bytes();

@@ -6,9 +6,12 @@
 // grey palette is in use. Frame i (0-based) is publish i + 1; the image before
 // the first publish is the run's input, kept apart.
 //
-// Layout: frames come in segments of one stage and one palette. The cells a
-// frame changed are stored as (cell index, new value), 5 bytes; a distance
-// step also stores its stretch factor, 1 byte more. Rendering a frame starts
+// Layout: frames come in segments of one stage, one palette and one kind of
+// change. The cells a frame changed are stored as (cell index, new value),
+// 5 bytes; a distance step also stores its stretch factor, 1 byte more. A
+// thinning frame stores only its marks and whether it swept: the cells it
+// swept are the marks shown before it, found again when it is rendered, so
+// a mark costs 5 bytes once rather than twice. Rendering a frame starts
 // from the last keyframe at or before it and applies the changes up to it; a
 // keyframe is taken at a whole-grid publish, and again whenever about one
 // image's worth of cells has changed since the last, which bounds both the
@@ -99,7 +102,8 @@ class RunHistory {
 
   struct Keyframe {
     std::size_t frame = 0;            // the image before frame `frame`'s changes
-    LargeVector<std::uint8_t> cells;  // empty: every cell background
+    LargeVector<std::uint8_t> cells;  // empty: every cell background, or the input
+    bool input = false;               // the run's input, not copied again
   };
   struct Segment {
     std::size_t firstFrame = 0;
@@ -107,6 +111,7 @@ class RunHistory {
     FrameStage stage = FrameStage::Thinning;
     bool grey = false;
     bool distances = false;  // one change per frame, with its stretch factor
+    bool marks = false;      // thinning: each frame's marks, its sweep implied
     std::size_t firstRecord = 0;   // outside the distance stage: its first frame's record
     std::size_t firstStretch = 0;  // in it: its first frame's stretch factor
   };
@@ -116,6 +121,7 @@ class RunHistory {
     std::int64_t changed = 0;
     std::int64_t marked = 0;
     std::int64_t objectLeft = 0;
+    bool swept = false;  // thinning: the marks shown before turned background first
   };
 
   // Storage that grows in fixed blocks of one huge page: no doubling, so no
@@ -145,10 +151,8 @@ class RunHistory {
   void AppendLocked(const PixelGrid& grid, const FrameChange& change, bool grey);
   void Break();
   std::uint32_t IndexOf(GridCell cell) const;
-  // Writes one cell of the newest frame and records it when it changed; 1 if so.
-  int SetCell(std::uint32_t index, std::uint8_t value);
+  void AppendMarks(const FrameChange& change, std::size_t frame);
   void RecordChange(std::uint32_t index, std::uint8_t value);
-  void RebuildMarkedList();
   std::int64_t KeyframeSpacing() const;
   std::size_t SegmentIndexOf(std::size_t frame) const;
   std::size_t ChangesBegin(std::size_t frame) const;
@@ -156,7 +160,12 @@ class RunHistory {
   unsigned StretchOf(std::size_t frame) const;
   static void Stretch(std::vector<std::uint8_t>& cells, unsigned factor);
   FrameInfo InfoLocked(std::size_t frame) const;
-  void RenderLocked(std::size_t frame, std::vector<std::uint8_t>& cells) const;
+  template <typename Cells>
+  void RenderLocked(std::size_t frame, Cells& cells) const;
+  // Applies the thinning frames [first, last] of one segment to `cells`.
+  template <typename Cells>
+  static void ApplyMarks(const Segment& segment, std::size_t first, std::size_t last, const RunHistory& history,
+                         Cells& cells, std::vector<std::uint32_t>& marked, bool& markedKnown);
 
   const int method_;
   const std::int32_t width_;
@@ -173,13 +182,14 @@ class RunHistory {
   BlockArray<std::uint8_t> stretches_;  // one per distance frame, in order
   bool broken_ = false;
 
-  // The newest frame, kept up to date at every append: what a keyframe
-  // copies, and the newest frame's render.
+  // The newest frame, kept up to date by every append but a thinning one
+  // (`newestKept_`): what a keyframe copies, and the newest frame's render.
+  // A thinning run's keyframes are rendered instead.
   LargeVector<std::uint8_t> newest_;
+  bool newestKept_ = true;
   unsigned newestStretch_ = 1;
   std::int64_t objectLeft_ = 0;
-  std::vector<std::uint32_t> markedCells_;  // cells holding 50 in newest_
-  bool markedListKnown_ = false;
+  std::int64_t markedNow_ = -1;  // cells marked in the newest frame; -1 before they are counted
   std::int64_t changesSinceKeyframe_ = 0;
   std::int64_t changedTotal_ = 0;
 };
