@@ -13,8 +13,11 @@
 //   max_loop_gap_ms     the longest time between two shots of a 4 ms timer
 //                       on the GUI thread: how long the window was
 //                       unresponsive;
-//   stop_ms             from Stop, given halfway through a run, to the end
-//                       of the worker's run.
+//   step_loop_gap_ms    the same from the first Step until the worker waits
+//                       at its first pause (the run's start);
+//   stop_ms             from Stop, given halfway through a run (or
+//                       OSTRELO_WINDOW_STOP_AT_S seconds after Fast
+//                       forward), to the end of the worker's run.
 //
 // The second argument says whether the window keeps the run's every frame
 // (1, as the program does) or only the newest (0), so the cost of the
@@ -166,6 +169,7 @@ struct Window {
   std::unique_ptr<WindowWatch> watch;
   // When the window last showed the end of a run.
   std::optional<Clock::time_point> finishedShown;
+  double stepLoopGapMs = 0;
   Window(const std::filesystem::path& picture, bool keepHistory) {
     frame.LoadFrame();
     frame.Run().KeepEveryFrame(keepHistory);
@@ -188,8 +192,10 @@ struct Window {
   Clock::time_point StartFastForward(int method) {
     RunControl& run = frame.Run();
     run.SelectMethod(method);
+    watch->Restart();
     run.OnStep();
     ServeUntil([&] { return run.Iniciado().IsSet() && !run.StepInProgress(); });
+    stepLoopGapMs = watch->MaxLoopGapMs();
     watch->Restart();
     const auto start = Clock::now();
     run.OnFastForward();
@@ -226,14 +232,24 @@ void BM_WindowFastForward(benchmark::State& state) {
     state.counters["ratio"] = seconds / batch;
     state.counters["max_frame_gap_ms"] = window.watch->MaxFrameGapMs(end);
     state.counters["max_loop_gap_ms"] = window.watch->MaxLoopGapMs();
+    state.counters["step_loop_gap_ms"] = window.stepLoopGapMs;
     state.counters["paints"] = static_cast<double>(window.watch->Paints());
   }
+}
+
+// OSTRELO_WINDOW_STOP_AT_S, when set, gives the stop's moment in seconds
+// after Fast forward, and spares the headless runs that would find it.
+std::optional<double> StopMomentChosen() {
+  const char* chosen = std::getenv("OSTRELO_WINDOW_STOP_AT_S");
+  if (chosen == nullptr) return std::nullopt;
+  return std::atof(chosen);
 }
 
 void BM_WindowStop(benchmark::State& state) {
   const int method = static_cast<int>(state.range(0));
   const auto picture = PictureFor(method);
-  const std::optional<double> headless = HeadlessSeconds(method, picture);
+  const std::optional<double> chosen = StopMomentChosen();
+  const std::optional<double> headless = chosen ? std::optional<double>(2 * *chosen) : HeadlessSeconds(method, picture);
   if (!headless) return state.SkipWithError("the picture cannot be read");
   const double batch = *headless;
   for (auto _ : state) {
@@ -252,7 +268,8 @@ void BM_WindowStop(benchmark::State& state) {
 }
 
 void Methods(benchmark::internal::Benchmark* benchmark) {
-  for (int method : {METHOD_ZHANG_SUEN, METHOD_STENTIFORD, METHOD_AXIS_CITYBLOCK, METHOD_AXIS_EUCLIDEAN}) {
+  for (int method : {METHOD_ZHANG_SUEN, METHOD_STENTIFORD, METHOD_AXIS_CITYBLOCK, METHOD_AXIS_CHESSBOARD,
+                     METHOD_AXIS_EUCLIDEAN}) {
     for (int keepHistory : {0, 1}) benchmark->Args({method, keepHistory});
   }
   benchmark->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
