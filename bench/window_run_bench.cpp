@@ -179,6 +179,9 @@ struct Window {
     frame.View().LoadBmpFile(picture);
     frame.Run().SetUiState(STATE_LOADED);
     watch = std::make_unique<WindowWatch>(frame.View().viewport());
+    // The loaded picture's first paint belongs to the opening, not to the run.
+    const auto openedBy = Clock::now() + std::chrono::seconds(5);
+    ServeUntil([this, openedBy] { return watch->Paints() > 0 || Clock::now() > openedBy; });
     QObject::connect(frame.statusBar(), &QStatusBar::messageChanged, [this](const QString& text) {
       if (text == QStringLiteral("Algoritmo finalizado.")) finishedShown = Clock::now();
     });

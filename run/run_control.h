@@ -56,7 +56,7 @@ enum UiState : int {
   STATE_FINISHED = 7,
 };
 
-// What a run started from, for the pixel inspector: the run's method, its
+// What a run started from, for the pixel dock: the run's method, its
 // input (the working image when it started) and the publishes before it.
 struct RunOrigin {
   int method = METHOD_STENTIFORD;

@@ -152,7 +152,7 @@ class StopAfterPublishes : public DigestContext {
 class AxisStop : public testing::TestWithParam<std::uint8_t> {};
 
 TEST_P(AxisStop, InTheDistanceStageEndsLikeThePlainWalkWithOneLastFrame) {
-  for (std::size_t publishes : {2u, 50u, 400u}) {
+  for (std::size_t publishes : {0u, 2u, 50u, 400u}) {
     SCOPED_TRACE(testing::Message() << "after publish " << publishes);
     std::vector<std::vector<std::uint64_t>> runs;
     for (detail::AxisSearch how : {detail::AxisSearch::Indexed, detail::AxisSearch::PlainWalk}) {
