@@ -137,6 +137,8 @@ class WindowWatch : public QObject {
     return Milliseconds(std::max(longest, end - paints_.back()));
   }
   double MaxLoopGapMs() const { return Milliseconds(maxLoopGap_); }
+  // The timer has fired since the restart, so a stall from now on counts.
+  bool Ticking() const { return lastTick_.has_value(); }
   std::size_t Paints() const { return paints_.size() - 1; }
 
  protected:
@@ -196,10 +198,12 @@ struct Window {
     RunControl& run = frame.Run();
     run.SelectMethod(method);
     watch->Restart();
+    ServeUntil([&] { return watch->Ticking(); });
     run.OnStep();
     ServeUntil([&] { return run.Iniciado().IsSet() && !run.StepInProgress(); });
     stepLoopGapMs = watch->MaxLoopGapMs();
     watch->Restart();
+    ServeUntil([&] { return watch->Ticking(); });
     const auto start = Clock::now();
     run.OnFastForward();
     return start;
@@ -267,6 +271,7 @@ void BM_WindowStop(benchmark::State& state) {
     const auto stopped = Clock::now();
     state.SetIterationTime(std::chrono::duration<double>(stopped - stop).count());
     state.counters["stop_ms"] = Milliseconds(stopped - stop);
+    state.counters["step_loop_gap_ms"] = window.stepLoopGapMs;
   }
 }
 
