@@ -86,15 +86,8 @@ void BorderGridBecomesDistanceGrid(AxisWork& work, const BorderList& border) {
   work.distances = std::move(work.border);
 }
 
-template <typename Visit>
-void ForEachInteriorCell(const PixelGrid& grid, Visit visit) {
-  for (std::int32_t r = 1; r < grid.rows - 1; ++r) {
-    for (std::int32_t c = 1; c < grid.cols - 1; ++c) visit(r, c);
-  }
-}
-
-// ForEachInteriorCell that asks before every row and every cell whether the
-// user has stopped the run, and ends at once when so; `rowDone` follows each
+// Visits every interior cell, row by row, asking before every row and every
+// cell whether the user has stopped the run, and ends at once when so; `rowDone` follows each
 // row that ran to its end. False when stopped.
 template <typename Visit, typename RowDone>
 bool ForEachInteriorCellUntilStopped(const PixelGrid& grid, WorkerContext& run, Visit visit, RowDone rowDone) {
@@ -158,8 +151,12 @@ void SkeletonStage(const PixelGrid& input, AxisWork& work, WorkerContext& run) {
       [](std::int32_t) {});
 }
 
+// Row by row: this runs once a run, after a Stop too, on the whole image.
 void CopyInterior(const PixelGrid& source, PixelGrid& destination) {
-  ForEachInteriorCell(source, [&](std::int32_t r, std::int32_t c) { destination[r][c] = source[r][c]; });
+  if (source.cols < 3) return;
+  for (std::int32_t r = 1; r < source.rows - 1; ++r) {
+    std::copy_n(source[r] + 1, static_cast<std::size_t>(source.cols - 2), destination[r] + 1);
+  }
 }
 
 void PlainDistanceStage(const PixelGrid& input, const BorderList& border, std::uint8_t metric, AxisWork& work,
@@ -189,6 +186,57 @@ void IndexedDistanceStage(const PixelGrid& input, std::optional<BorderList>& bor
       });
 }
 
+enum class StageEnd { Done, Stopped, OutOfMemory };
+
+// Both scans ask before every row whether the user has stopped the run: on
+// a large image they take a good part of a second.
+template <typename Stopped>
+StageEnd CollectBorderPoints(const PixelGrid& grid, BorderList& border, Stopped stopped) {
+  try {
+    // Counted first: on a noisy image most object pixels are border pixels,
+    // and a list grown by doubling could hold twice the room it needs.
+    std::size_t count = 0;
+    for (std::int32_t r = 1; r < grid.rows - 1; ++r) {
+      if (stopped()) return StageEnd::Stopped;
+      for (std::int32_t c = 1; c < grid.cols - 1; ++c) count += IsBorderPixel(grid, r, c) ? 1 : 0;
+    }
+    border.reserve(count);
+    for (std::int32_t r = 1; r < grid.rows - 1; ++r) {
+      if (stopped()) return StageEnd::Stopped;
+      for (std::int32_t c = 1; c < grid.cols - 1; ++c) {
+        if (IsBorderPixel(grid, r, c)) border.push_back({r, c});
+      }
+    }
+    return StageEnd::Done;
+  } catch (const std::bad_alloc&) {
+    return StageEnd::OutOfMemory;
+  }
+}
+
+// The border stage, then the distance stage. A stop before the border is
+// shown skips both: nothing is measured, as a stop at the distance stage's
+// first test would leave it, without the wait for a border nobody will see.
+StageEnd BorderAndDistanceStages(PixelGrid& input, std::uint8_t metric, detail::AxisSearch how, AxisWork& work,
+                                 WorkerContext& run) {
+  const auto stopped = [&run] { return run.StopRequested(); };
+  if (stopped()) return StageEnd::Stopped;
+  work.border = CreateBlankGrid(input.rows, input.cols);
+  if (!work.border) return StageEnd::OutOfMemory;
+  std::optional<BorderList> border(std::in_place);
+  if (const StageEnd end = CollectBorderPoints(input, *border, stopped); end != StageEnd::Done) return end;
+  PaintBorderPoints(*work.border, *border);
+  // Black on white: the palette is still the binary one.
+  run.PublishGrid(*work.border, FrameChange::WholeGrid(FrameStage::Border));
+
+  run.EnterRunningState();  // a fast forward ends with the border stage; the border is on screen
+  BorderGridBecomesDistanceGrid(work, *border);
+  // Under three rows there is no interior to measure, and no search to build.
+  const bool hasInterior = input.rows >= 3;
+  if (hasInterior && how == detail::AxisSearch::PlainWalk) PlainDistanceStage(input, *border, metric, work, run);
+  if (hasInterior && how == detail::AxisSearch::Indexed) IndexedDistanceStage(input, border, metric, work, run);
+  return StageEnd::Done;
+}
+
 // The three stages on `input`, whose interior ends holding the skeleton, or
 // whatever the result grid held when a stop came. The work grids are gone
 // before the caller's end message. Out of memory, the run ends with the
@@ -198,20 +246,7 @@ void RunStages(PixelGrid& input, std::uint8_t metric, detail::AxisSearch how, Wo
   if (!work) return;
   run.WaitForStep();  // the user still sees the thresholded image
 
-  work->border = CreateBlankGrid(input.rows, input.cols);
-  if (!work->border) return;
-  std::optional<BorderList> border = FindBorderPoints(input);
-  if (!border) return;
-  PaintBorderPoints(*work->border, *border);
-  // Black on white: the palette is still the binary one.
-  run.PublishGrid(*work->border, FrameChange::WholeGrid(FrameStage::Border));
-
-  run.EnterRunningState();  // a fast forward ends with the border stage; the border is on screen
-  BorderGridBecomesDistanceGrid(*work, *border);
-  // Under three rows there is no interior to measure, and no search to build.
-  const bool hasInterior = input.rows >= 3;
-  if (hasInterior && how == detail::AxisSearch::PlainWalk) PlainDistanceStage(input, *border, metric, *work, run);
-  if (hasInterior && how == detail::AxisSearch::Indexed) IndexedDistanceStage(input, border, metric, *work, run);
+  if (BorderAndDistanceStages(input, metric, how, *work, run) == StageEnd::OutOfMemory) return;
 
   run.EnterRunningState();  // and again with the distance stage
   run.WaitForStep();
@@ -237,20 +272,9 @@ bool IsBorderPixel(const PixelGrid& grid, std::int32_t r, std::int32_t c) {
 }
 
 std::optional<BorderList> FindBorderPoints(const PixelGrid& grid) {
-  try {
-    // Counted first: on a noisy image most object pixels are border pixels,
-    // and a list grown by doubling could hold twice the room it needs.
-    std::size_t count = 0;
-    ForEachInteriorCell(grid, [&](std::int32_t r, std::int32_t c) { count += IsBorderPixel(grid, r, c) ? 1 : 0; });
-    BorderList border;
-    border.reserve(count);
-    ForEachInteriorCell(grid, [&](std::int32_t r, std::int32_t c) {
-      if (IsBorderPixel(grid, r, c)) border.push_back({r, c});
-    });
-    return border;
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
+  BorderList border;
+  if (CollectBorderPoints(grid, border, [] { return false; }) != StageEnd::Done) return std::nullopt;
+  return border;
 }
 
 void PaintBorderPoints(PixelGrid& grid, const BorderList& border) {

@@ -67,13 +67,17 @@ std::int32_t InteriorIndex(std::int32_t size, std::int32_t i, bool descending) {
 
 using detail::StentifordShouldMark;
 
-void RunPass(int pass, PixelGrid& grid, std::vector<GridCell>& marks) {
+// False when stopped before the pass was through; its marks so far stay in
+// the grid, never shown.
+bool RunPass(int pass, PixelGrid& grid, std::vector<GridCell>& marks, WorkerContext& run) {
   marks.clear();
   const Template& cells = kStentifordTemplates[pass];
   const ScanOrder& order = kScanOrders[pass];
   const std::int32_t outerSize = order.rowsOuter ? grid.rows : grid.cols;
   const std::int32_t innerSize = order.rowsOuter ? grid.cols : grid.rows;
+  if (run.StopRequested()) return false;  // asked before every pass, however small
   for (std::int32_t i = 0; i < outerSize - 2; ++i) {
+    if (i > 0 && run.StopRequested()) return false;
     const std::int32_t outer = InteriorIndex(outerSize, i, order.outerDescending);
     for (std::int32_t j = 0; j < innerSize - 2; ++j) {
       const std::int32_t inner = InteriorIndex(innerSize, j, order.innerDescending);
@@ -85,6 +89,7 @@ void RunPass(int pass, PixelGrid& grid, std::vector<GridCell>& marks) {
       }
     }
   }
+  return true;
 }
 
 }  // namespace
@@ -111,10 +116,11 @@ bool MatchTemplate(const Template& cells, const PixelGrid& grid, std::int32_t r,
 
 namespace {
 
-// The run loop, whichever way the passes find their pixels. The stop test
-// comes only between iterations, so a stopped run still shows every pass of
-// the iteration under way.
-// markPass(pass, marks) marks a pass and lists the cells it marked.
+// The run loop, whichever way the passes find their pixels.
+// markPass(pass, marks) marks a pass and lists the cells it marked, or
+// answers false when the user stopped the run before it was through. A
+// stopped pass is dropped unseen: on a large image it would hold the end of
+// the run back by a whole pass, and the run ends on its last publish anyway.
 template <class MarkPass, class Sweep>
 int ThinToTheEnd(GridPtr grid, WorkerContext& run, MarkPass markPass, Sweep sweep) {
   std::vector<GridCell> marks;
@@ -122,7 +128,7 @@ int ThinToTheEnd(GridPtr grid, WorkerContext& run, MarkPass markPass, Sweep swee
   while (!run.StopRequested()) {
     for (int pass = 0; pass < 4; ++pass) {
       run.WaitForStep();
-      markPass(pass, marks);
+      if (!markPass(pass, marks)) return run.WorkerEnd(std::move(grid));
       run.ShowTemplate(kStentifordTemplates[pass]);
       run.PublishGrid(*grid, FrameChange::Marks(marks, swept));
       swept = false;
@@ -165,7 +171,8 @@ const std::array<RingTable, 4>& PassTables() {
 int ScanToTheEnd(GridPtr grid, WorkerContext& run) {
   PixelGrid& cells = *grid;
   return ThinToTheEnd(
-      std::move(grid), run, [&cells](int pass, std::vector<GridCell>& marks) { RunPass(pass, cells, marks); },
+      std::move(grid), run,
+      [&cells, &run](int pass, std::vector<GridCell>& marks) { return RunPass(pass, cells, marks, run); },
       [&cells] { return SweepMarked(cells); });
 }
 
@@ -188,16 +195,21 @@ int PlainStentifordThread(GridPtr grid, WorkerContext& run) {
 int StentifordThread(GridPtr grid, WorkerContext& run) {
   run.WorkerBegin();
   if (!grid) return run.WorkerEnd(std::move(grid));
-  std::unique_ptr<ThinningFrontier> frontier = ThinningFrontier::For(*grid, PassTables());
+  const auto stopped = [&run] { return run.StopRequested(); };
+  // A stop while the frontier is built leaves it null: the plain loop then
+  // ends at its first stop test.
+  std::unique_ptr<ThinningFrontier> frontier = ThinningFrontier::For(*grid, PassTables(), stopped);
   if (!frontier) return ScanToTheEnd(std::move(grid), run);
-  auto markPass = [&frontier](int pass, std::vector<GridCell>& marks) {
+  auto markPass = [&frontier, &stopped](int pass, std::vector<GridCell>& marks) {
     const Offset object = ObjectNeighbourOf(kStentifordTemplates[pass]);
     // One cell of the 3x3 block, which a mark can only turn from object to
     // not: the condition MarkPass relies on.
-    frontier->MarkPass(pass, [object](ThinningFrontier::Rows rows, std::int32_t c) {
+    const auto objectNeighbour = [object](ThinningFrontier::Rows rows, std::int32_t c) {
       return rows[1 + object.dr][c + object.dc] == PIXEL_OBJECT;
-    });
+    };
+    if (!frontier->MarkPass(pass, objectNeighbour, stopped)) return false;
     frontier->LastPassMarks(marks);
+    return true;
   };
   return ThinToTheEnd(std::move(grid), run, markPass, [&frontier] { return frontier->Sweep(); });
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 namespace ostrelo {
 namespace {
@@ -28,32 +29,35 @@ constexpr std::array<std::uint8_t, 256> kValueKinds = [] {
   return kinds;
 }();
 
-Survey SurveyGrid(const PixelGrid& grid) {
+// Nothing when stopped on the way.
+std::optional<Survey> SurveyGrid(const PixelGrid& grid, const ThinningFrontier::StopTest& stopped) {
   std::uint8_t kinds = 0;
   std::size_t objects = 0;
   for (std::int32_t r = 0; r < grid.rows; ++r) {
+    if (stopped()) return std::nullopt;
     const std::uint8_t* row = grid[r];
     for (std::int32_t c = 0; c < grid.cols; ++c) {
       kinds = static_cast<std::uint8_t>(kinds | kValueKinds[row[c]]);
       objects += row[c] == PIXEL_OBJECT ? 1 : 0;
     }
   }
-  return {(kinds & kOther) == 0, (kinds & kMark) != 0, objects};
+  return Survey{(kinds & kOther) == 0, (kinds & kMark) != 0, objects};
 }
 
 }  // namespace
 
-std::unique_ptr<ThinningFrontier> ThinningFrontier::For(PixelGrid& grid, std::span<const RingTable> passTables) {
+std::unique_ptr<ThinningFrontier> ThinningFrontier::For(PixelGrid& grid, std::span<const RingTable> passTables,
+                                                       const StopTest& stopped) {
   if (grid.rows > kLargestSide || grid.cols > kLargestSide) return nullptr;
   if (passTables.empty() || passTables.size() > 8) return nullptr;
-  const Survey survey = SurveyGrid(grid);
-  if (!survey.onlyThinningValues) return nullptr;
+  const std::optional<Survey> survey = SurveyGrid(grid, stopped);
+  if (!survey || !survey->onlyThinningValues) return nullptr;
   try {
     std::unique_ptr<ThinningFrontier> frontier(new ThinningFrontier(grid, passTables));
-    frontier->waiting_.Allocate(survey.objects);
-    frontier->marked_.Allocate(survey.objects);
-    frontier->strayMarks_ = survey.marks;
-    frontier->Seed();
+    frontier->waiting_.Allocate(survey->objects);
+    frontier->marked_.Allocate(survey->objects);
+    frontier->strayMarks_ = survey->marks;
+    if (!frontier->Seed(stopped)) return nullptr;
     return frontier;
   } catch (const std::bad_alloc&) {
     return nullptr;
@@ -72,9 +76,9 @@ ThinningFrontier::ThinningFrontier(PixelGrid& grid, std::span<const RingTable> p
   }
 }
 
-void ThinningFrontier::Seed() {
+bool ThinningFrontier::Seed(const StopTest& stopped) {
   waiting_.resize(0);
-  if (grid_.cols == 0) return;
+  if (grid_.cols == 0) return true;
   const auto cols = static_cast<std::size_t>(grid_.cols);
   for (std::int32_t r = 0; r < grid_.rows; ++r) {
     std::uint8_t* waits = &waitsFor_[static_cast<std::size_t>(r) * cols];
@@ -84,6 +88,7 @@ void ThinningFrontier::Seed() {
     waits[cols - 1] = everyPass_;
   }
   for (std::int32_t r = 1; r < grid_.rows - 1; ++r) {
+    if (stopped()) return false;
     const std::uint8_t* up = grid_[r - 1];
     const std::uint8_t* mid = grid_[r];
     const std::uint8_t* down = grid_[r + 1];
@@ -94,6 +99,7 @@ void ThinningFrontier::Seed() {
       if (waits[c] != 0) waiting_.Append({static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(c)});
     }
   }
+  return true;
 }
 
 void ThinningFrontier::Touch(Cell cell) {
@@ -119,7 +125,8 @@ std::int64_t ThinningFrontier::Sweep() {
     marked_.resize(0);
     lastPassFirstMark_ = 0;
     const std::int64_t swept = SweepMarked(grid_);
-    Seed();
+    // Asked nothing: a sweep is part of the pass already shown.
+    Seed([] { return false; });
     return swept;
   }
   for (const Cell cell : marked_) grid_[cell.r][cell.c] = PIXEL_BACKGROUND;

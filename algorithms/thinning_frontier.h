@@ -30,6 +30,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -45,21 +46,30 @@ class ThinningFrontier {
   // Rows r-1, r and r+1 around the pixel a pass is deciding.
   using Rows = const std::uint8_t* const[3];
 
+  // Answers whether the run was stopped; asked every row or every few
+  // thousand pixels, so a stop on a large image is noticed at once.
+  using StopTest = std::function<bool()>;
+
   // Null when the grid holds a value other than 0, 50 and 255, is wider or
   // taller than 65536, or memory runs out: such grids are scanned plainly.
+  // Null too once `stopped` answers yes, the grid untouched.
   // One table per pass, 1 to 8 of them.
-  static std::unique_ptr<ThinningFrontier> For(PixelGrid& grid, std::span<const RingTable> passTables);
+  static std::unique_ptr<ThinningFrontier> For(PixelGrid& grid, std::span<const RingTable> passTables,
+                                               const StopTest& stopped = [] { return false; });
 
   // Marks (50) every waiting object pixel whose ring the table of `pass`
-  // allows and for which alsoHolds(rows, c) is true.
+  // allows and for which alsoHolds(rows, c) is true. False, with the grid
+  // untouched, when `stopped` answered yes before the pass was decided: the
+  // frontier is then spent, fit for nothing but to be let go.
   // What the frontier relies on: alsoHolds reads only the 3x3 block around
   // (r, c), and a mark in that block can only make it fail, never hold.
   // A pixel it turns down then waits for no change but a sweep; a test that
   // read further, or that a mark could make true, would miss pixels.
-  template <class AlsoHolds>
-  void MarkPass(int pass, AlsoHolds alsoHolds);
-  void MarkPass(int pass) {
-    MarkPass(pass, [](Rows, std::int32_t) { return true; });
+  template <class AlsoHolds, class Stopped>
+  bool MarkPass(int pass, AlsoHolds alsoHolds, Stopped stopped);
+  template <class Stopped>
+  bool MarkPass(int pass, Stopped stopped) {
+    return MarkPass(pass, [](Rows, std::int32_t) { return true; }, stopped);
   }
 
   // Turns the marks into background and returns how many there were.
@@ -97,8 +107,9 @@ class ThinningFrontier {
   std::size_t Index(Cell cell) const {
     return static_cast<std::size_t>(cell.r) * static_cast<std::size_t>(grid_.cols) + cell.c;
   }
-  // Every object pixel whose ring some pass allows starts waiting for those passes.
-  void Seed();
+  // Every object pixel whose ring some pass allows starts waiting for those
+  // passes; false when stopped on the way.
+  bool Seed(const StopTest& stopped);
   // The neighbourhood of `cell` changed: its object neighbours wait for every pass.
   void Touch(Cell cell);
 
@@ -115,13 +126,21 @@ class ThinningFrontier {
   bool strayMarks_ = false;    // the grid came with marks of its own
 };
 
-template <class AlsoHolds>
-void ThinningFrontier::MarkPass(int pass, AlsoHolds alsoHolds) {
+// How many waiting pixels a pass decides between two stop tests: well under
+// a millisecond of work, and a test costs no more than a few pixels do.
+inline constexpr std::size_t kPixelsBetweenStopTests = 4096;
+
+template <class AlsoHolds, class Stopped>
+bool ThinningFrontier::MarkPass(int pass, AlsoHolds alsoHolds, Stopped stopped) {
   const auto bit = static_cast<std::uint8_t>(1U << pass);
   const std::size_t firstMark = marked_.size();
   lastPassFirstMark_ = firstMark;
   std::size_t kept = 0;
-  for (const Cell cell : waiting_) {
+  // Asked before every pass, however few pixels wait, as the plain scans do.
+  if (stopped()) return false;
+  for (std::size_t i = 0; i < waiting_.size(); ++i) {
+    if (i > 0 && i % kPixelsBetweenStopTests == 0 && stopped()) return false;
+    const Cell cell = waiting_[i];
     std::uint8_t& waits = waitsFor_[Index(cell)];
     if (waits & bit) {
       const std::uint8_t* const rows[3] = {grid_[cell.r - 1], grid_[cell.r], grid_[cell.r + 1]};
@@ -137,6 +156,7 @@ void ThinningFrontier::MarkPass(int pass, AlsoHolds alsoHolds) {
   }
   waiting_.resize(kept);
   for (std::size_t i = firstMark; i < marked_.size(); ++i) grid_[marked_[i].r][marked_[i].c] = PIXEL_MARKED;
+  return true;
 }
 
 }  // namespace ostrelo

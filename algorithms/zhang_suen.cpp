@@ -17,6 +17,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -63,9 +64,13 @@ namespace {
 
 using detail::ZhangSuenShouldDelete;
 
-void ScanPass(Pass pass, PixelGrid& grid, std::vector<GridCell>& marks) {
+// False when stopped before the pass was through; its marks so far stay in
+// the grid, never shown.
+bool ScanPass(Pass pass, PixelGrid& grid, std::vector<GridCell>& marks, WorkerContext& run) {
   marks.clear();
+  if (run.StopRequested()) return false;  // asked before every pass, however small
   for (std::int32_t r = 1; r < grid.rows - 1; ++r) {
+    if (r > 1 && run.StopRequested()) return false;
     for (std::int32_t c = 1; c < grid.cols - 1; ++c) {
       if (ZhangSuenShouldDelete(pass, grid, r, c)) {
         MarkPixel(grid, r, c);
@@ -73,29 +78,34 @@ void ScanPass(Pass pass, PixelGrid& grid, std::vector<GridCell>& marks) {
       }
     }
   }
+  return true;
 }
 
 // The run loop, whichever way the passes find their pixels. A pass is one
 // Step: it marks, shows the marks, and sweeps them. markPass(pass, marks)
-// lists the cells it marked.
+// lists the cells it marked, or answers false when the user stopped the run
+// before it was through.
 template <class MarkPass, class Sweep>
 int ThinToTheEnd(GridPtr grid, WorkerContext& run, MarkPass markPass, Sweep sweep) {
   std::vector<GridCell> marks;
   bool swept = false;  // every publish but the first follows a sweep
-  auto runPass = [&](Pass pass) {
+  // How many marks the sweep took, or nothing for a pass cut short.
+  auto runPass = [&](Pass pass) -> std::optional<std::int64_t> {
     run.WaitForStep();
-    markPass(pass, marks);
+    // A stopped pass is dropped unseen: on a large image it would hold the
+    // end of the run back by a whole pass, and the run ends on its last
+    // publish anyway.
+    if (!markPass(pass, marks)) return std::nullopt;
     run.PublishGrid(*grid, FrameChange::Marks(marks, swept));
     swept = true;
     // The sweep also counts marks the grid held before the run, so those
     // alone give the other pass its turn.
     return sweep();
   };
-  // The stop test comes only between iterations, so a stopped run still
-  // finishes the iteration under way and leaves its last marks shown.
+  // A stopped run leaves the last marks it showed in red.
   while (!run.StopRequested()) {
-    if (runPass(Pass::NorthWest) == 0) break;
-    if (runPass(Pass::SouthEast) == 0) break;
+    if (runPass(Pass::NorthWest).value_or(0) == 0) break;
+    if (runPass(Pass::SouthEast).value_or(0) == 0) break;
   }
   return run.WorkerEnd(std::move(grid));
 }
@@ -116,7 +126,8 @@ const std::array<RingTable, 2>& PassTables() {
 int ScanToTheEnd(GridPtr grid, WorkerContext& run) {
   PixelGrid& cells = *grid;
   return ThinToTheEnd(
-      std::move(grid), run, [&cells](Pass pass, std::vector<GridCell>& marks) { ScanPass(pass, cells, marks); },
+      std::move(grid), run,
+      [&cells, &run](Pass pass, std::vector<GridCell>& marks) { return ScanPass(pass, cells, marks, run); },
       [&cells] { return SweepMarked(cells); });
 }
 
@@ -137,13 +148,17 @@ int PlainZhangSuenThread(GridPtr grid, WorkerContext& run) {
 int ZhangSuenThread(GridPtr grid, WorkerContext& run) {
   run.WorkerBegin();
   if (!grid) return run.WorkerEnd(std::move(grid));
-  std::unique_ptr<ThinningFrontier> frontier = ThinningFrontier::For(*grid, PassTables());
+  const auto stopped = [&run] { return run.StopRequested(); };
+  // A stop while the frontier is built leaves it null: the plain loop then
+  // ends at its first stop test.
+  std::unique_ptr<ThinningFrontier> frontier = ThinningFrontier::For(*grid, PassTables(), stopped);
   if (!frontier) return ScanToTheEnd(std::move(grid), run);
   return ThinToTheEnd(
       std::move(grid), run,
-      [&frontier](Pass pass, std::vector<GridCell>& marks) {
-        frontier->MarkPass(static_cast<int>(pass));
+      [&frontier, &stopped](Pass pass, std::vector<GridCell>& marks) {
+        if (!frontier->MarkPass(static_cast<int>(pass), stopped)) return false;
         frontier->LastPassMarks(marks);
+        return true;
       },
       [&frontier] { return frontier->Sweep(); });
 }

@@ -13,8 +13,11 @@
 //   max_loop_gap_ms     the longest time between two shots of a 4 ms timer
 //                       on the GUI thread: how long the window was
 //                       unresponsive;
-//   stop_ms             from Stop, given halfway through a run, to the end
-//                       of the worker's run.
+//   step_loop_gap_ms    the same from the first Step until the worker waits
+//                       at its first pause (the run's start);
+//   stop_ms             from Stop, given halfway through a run (or
+//                       OSTRELO_WINDOW_STOP_AT_S seconds after Fast
+//                       forward), to the end of the worker's run.
 //
 // The second argument says whether the window keeps the run's every frame
 // (1, as the program does) or only the newest (0), so the cost of the
@@ -134,6 +137,8 @@ class WindowWatch : public QObject {
     return Milliseconds(std::max(longest, end - paints_.back()));
   }
   double MaxLoopGapMs() const { return Milliseconds(maxLoopGap_); }
+  // The timer has fired since the restart, so a stall from now on counts.
+  bool Ticking() const { return lastTick_.has_value(); }
   std::size_t Paints() const { return paints_.size() - 1; }
 
  protected:
@@ -166,6 +171,7 @@ struct Window {
   std::unique_ptr<WindowWatch> watch;
   // When the window last showed the end of a run.
   std::optional<Clock::time_point> finishedShown;
+  double stepLoopGapMs = 0;
   Window(const std::filesystem::path& picture, bool keepHistory) {
     frame.LoadFrame();
     frame.Run().KeepEveryFrame(keepHistory);
@@ -175,6 +181,9 @@ struct Window {
     frame.View().LoadBmpFile(picture);
     frame.Run().SetUiState(STATE_LOADED);
     watch = std::make_unique<WindowWatch>(frame.View().viewport());
+    // The loaded picture's first paint belongs to the opening, not to the run.
+    const auto openedBy = Clock::now() + std::chrono::seconds(5);
+    ServeUntil([this, openedBy] { return watch->Paints() > 0 || Clock::now() > openedBy; });
     QObject::connect(frame.statusBar(), &QStatusBar::messageChanged, [this](const QString& text) {
       if (text == QStringLiteral("Algoritmo finalizado.")) finishedShown = Clock::now();
     });
@@ -188,9 +197,13 @@ struct Window {
   Clock::time_point StartFastForward(int method) {
     RunControl& run = frame.Run();
     run.SelectMethod(method);
+    watch->Restart();
+    ServeUntil([&] { return watch->Ticking(); });
     run.OnStep();
     ServeUntil([&] { return run.Iniciado().IsSet() && !run.StepInProgress(); });
+    stepLoopGapMs = watch->MaxLoopGapMs();
     watch->Restart();
+    ServeUntil([&] { return watch->Ticking(); });
     const auto start = Clock::now();
     run.OnFastForward();
     return start;
@@ -226,14 +239,24 @@ void BM_WindowFastForward(benchmark::State& state) {
     state.counters["ratio"] = seconds / batch;
     state.counters["max_frame_gap_ms"] = window.watch->MaxFrameGapMs(end);
     state.counters["max_loop_gap_ms"] = window.watch->MaxLoopGapMs();
+    state.counters["step_loop_gap_ms"] = window.stepLoopGapMs;
     state.counters["paints"] = static_cast<double>(window.watch->Paints());
   }
+}
+
+// OSTRELO_WINDOW_STOP_AT_S, when set, gives the stop's moment in seconds
+// after Fast forward, and spares the headless runs that would find it.
+std::optional<double> StopMomentChosen() {
+  const char* chosen = std::getenv("OSTRELO_WINDOW_STOP_AT_S");
+  if (chosen == nullptr) return std::nullopt;
+  return std::atof(chosen);
 }
 
 void BM_WindowStop(benchmark::State& state) {
   const int method = static_cast<int>(state.range(0));
   const auto picture = PictureFor(method);
-  const std::optional<double> headless = HeadlessSeconds(method, picture);
+  const std::optional<double> chosen = StopMomentChosen();
+  const std::optional<double> headless = chosen ? std::optional<double>(2 * *chosen) : HeadlessSeconds(method, picture);
   if (!headless) return state.SkipWithError("the picture cannot be read");
   const double batch = *headless;
   for (auto _ : state) {
@@ -248,11 +271,13 @@ void BM_WindowStop(benchmark::State& state) {
     const auto stopped = Clock::now();
     state.SetIterationTime(std::chrono::duration<double>(stopped - stop).count());
     state.counters["stop_ms"] = Milliseconds(stopped - stop);
+    state.counters["step_loop_gap_ms"] = window.stepLoopGapMs;
   }
 }
 
 void Methods(benchmark::internal::Benchmark* benchmark) {
-  for (int method : {METHOD_ZHANG_SUEN, METHOD_STENTIFORD, METHOD_AXIS_CITYBLOCK, METHOD_AXIS_EUCLIDEAN}) {
+  for (int method : {METHOD_ZHANG_SUEN, METHOD_STENTIFORD, METHOD_AXIS_CITYBLOCK, METHOD_AXIS_CHESSBOARD,
+                     METHOD_AXIS_EUCLIDEAN}) {
     for (int keepHistory : {0, 1}) benchmark->Args({method, keepHistory});
   }
   benchmark->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -32,6 +32,9 @@ const char kEndMessage[] = OSTRELO_TRANSLATABLE("RunControl", "Fin del algoritmo
 // About one display frame: a fast-forwarding worker copies no grid sooner
 // after the last one, and the window repaints no more often than this anyway.
 constexpr std::chrono::milliseconds kFrameInterval{16};
+// How much of the working image a run's start copies per hold of the
+// document's lock: a few milliseconds, even with fresh pages to fault in.
+constexpr std::int32_t kRowBytesAtATime = 1 << 20;
 
 struct StateRow {
   int state;
@@ -60,6 +63,11 @@ const std::array<StateRow, 6>& StateTable() {
 }
 
 bool IsMethod(int method) { return method >= METHOD_STENTIFORD && method <= METHOD_ZHANG_SUEN; }
+
+template <typename Input>
+std::size_t CellCount(const Input& input) {
+  return static_cast<std::size_t>(input.rows) * static_cast<std::size_t>(input.cols);
+}
 
 }  // namespace
 
@@ -131,15 +139,34 @@ void RunControl::SetUiState(int state) {
   }
 }
 
-GridPtr RunControl::GridFromWorkingImage() const {
-  GridPtr grid;
-  document_.ReadImage([&grid](const BmpInfoHeader& header, const std::uint8_t* pixels, const Palette&) {
-    grid = CreateGrid(header.biHeight, header.biWidth);
-    // An empty image has no pixel buffer to copy, and its grid needs none.
-    const bool empty = header.biHeight == 0 || header.biWidth == 0;
-    if (grid && !empty && !GridFromBuffer(grid.get(), pixels)) grid.reset();
+bool RunControl::CopyWorkingImage(RunInput& input) const {
+  const std::size_t cols = static_cast<std::size_t>(input.cols);
+  // A few rows at a time: the window's paint waits for the document's lock,
+  // and a copy of a whole large picture (a page fault per fresh 4 KiB)
+  // would hold it for hundreds of milliseconds.
+  const std::int32_t rowsAtATime = std::max<std::int32_t>(1, kRowBytesAtATime / std::max<std::int32_t>(input.cols, 1));
+  bool sameImage = true;
+  for (std::int32_t first = 0; first < input.rows && sameImage; first += rowsAtATime) {
+    if (closing_.load()) return false;  // the window is closing: no run to start
+    const std::int32_t count = std::min(rowsAtATime, input.rows - first);
+    const bool copied = document_.ReadImage([&](const BmpInfoHeader& header, const std::uint8_t* pixels, const Palette&) {
+      // Nothing may change the image while a run starts; a picture that
+      // did anyway is refused rather than copied half old, half new.
+      sameImage = header.biWidth == input.cols && header.biHeight == input.rows;
+      const std::size_t from = static_cast<std::size_t>(first) * cols;
+      if (sameImage) std::copy_n(pixels + from, static_cast<std::size_t>(count) * cols, input.pixels.get() + from);
+    });
+    if (!copied) return false;
+  }
+  return sameImage;
+}
+
+std::optional<std::pair<std::int32_t, std::int32_t>> RunControl::WorkingImageSize() const {
+  std::optional<std::pair<std::int32_t, std::int32_t>> size;
+  document_.ReadImage([&size](const BmpInfoHeader& header, const std::uint8_t*, const Palette&) {
+    if (header.biHeight >= 0 && header.biWidth >= 0) size.emplace(header.biHeight, header.biWidth);
   });
-  return grid;
+  return size;
 }
 
 void RunControl::StartWorker() {
@@ -151,36 +178,62 @@ void RunControl::StartWorker() {
     workerPaused_ = false;
   }
   ranOutOfMemory_.store(false);
-  workerEnding_ = false;
   ReapFinishedWorkers();
+  // The new run's history comes from its worker; until then there is none,
+  // rather than the last run's.
+  ForgetHistory();
 
-  // Without a grid, a history or a worker the controls stay in STATE_START
-  // with "Iniciado" clear, so the next Step tries anew.
   const int method = selectedMethod_.load();
-  GridPtr grid = GridFromWorkingImage();
-  std::shared_ptr<RunHistory> history = grid ? StartHistory(method) : nullptr;
+  const std::optional<std::pair<std::int32_t, std::int32_t>> size = WorkingImageSize();
+  if (!size) return EndStartWithoutRun(METHOD_AXIS_CITYBLOCK);  // no dialog was shown
+  if (method == METHOD_STENTIFORD) port_.ShowProgressDialog(true);
+  // The copy of the image and the start of the history take seconds on a
+  // large picture: the worker does them, so the window goes on answering.
+  const bool started = LaunchWorker([this, method, size = *size] { RunMethod(method, size.first, size.second); });
+  if (!started) EndStartWithoutRun(method);
+}
+
+void RunControl::EndStartWithoutRun(int method) {
+  // The controls stay in STATE_START with "Iniciado" clear, so the next
+  // Step tries anew.
+  if (method == METHOD_STENTIFORD) port_.ShowProgressDialog(false);
   {
-    std::lock_guard lock(historyMutex_);
-    history_ = history;
-    earlierFrameShown_.reset();
-  }
-  workerHistory_ = std::move(history);
-  const bool historyReady = workerHistory_ || !keepEveryFrame_.load();
-  const bool started = grid && historyReady && LaunchMethod(method, std::move(grid));
-  if (!started) {
     std::lock_guard lock(pauseMutex_);
     runActive_ = false;
   }
   pauseChanged_.notify_all();
 }
 
-std::shared_ptr<RunHistory> RunControl::StartHistory(int method) const {
+void RunControl::RunMethod(int method, std::int32_t rows, std::int32_t cols) {
+  workerEnding_ = false;
+  RunInput input{rows, cols, nullptr};
+  input.pixels.reset(new (std::nothrow) std::uint8_t[std::max<std::size_t>(CellCount(input), 1)]);
+  GridPtr grid = input.pixels ? CreateGrid(rows, cols) : nullptr;
+  if (grid && !CopyWorkingImage(input)) return EndStartWithoutRun(method);
+  std::shared_ptr<RunHistory> history;
+  if (grid) {
+    GridFromBuffer(grid.get(), input.pixels.get());
+    history = StartHistory(method, input);
+  }
+  if (!grid || (keepEveryFrame_.load() && !history)) {
+    // Out of memory before the run began: a batch run must not take the
+    // unchanged picture for its result.
+    ranOutOfMemory_.store(true);
+    return EndStartWithoutRun(method);
+  }
+  {
+    std::lock_guard lock(historyMutex_);
+    history_ = history;
+    earlierFrameShown_.reset();
+  }
+  workerHistory_ = std::move(history);
+  input.pixels.reset();
+  RunBody(method, std::move(grid));
+}
+
+std::shared_ptr<RunHistory> RunControl::StartHistory(int method, const RunInput& input) const {
   if (!keepEveryFrame_.load()) return nullptr;
-  std::unique_ptr<RunHistory> history;
-  document_.ReadImage([&](const BmpInfoHeader& header, const std::uint8_t* pixels, const Palette&) {
-    history = RunHistory::Start(method, header.biWidth, header.biHeight, pixels);
-  });
-  return history;
+  return RunHistory::Start(method, input.cols, input.rows, input.pixels.get());
 }
 
 void RunControl::ForgetHistory() {
@@ -189,33 +242,25 @@ void RunControl::ForgetHistory() {
   earlierFrameShown_.reset();
 }
 
-bool RunControl::LaunchMethod(int method, GridPtr grid) {
+void RunControl::RunBody(int method, GridPtr grid) {
   switch (method) {
-    case METHOD_STENTIFORD: {
-      port_.ShowProgressDialog(true);
-      const bool started = LaunchWorker([this, grid = std::move(grid)]() mutable {
-        StentifordThread(std::move(grid), *this);
-      });
-      if (!started) port_.ShowProgressDialog(false);
-      return started;
-    }
+    case METHOD_STENTIFORD:
+      StentifordThread(std::move(grid), *this);
+      return;
     case METHOD_AXIS_CITYBLOCK:
     case METHOD_AXIS_CHESSBOARD:
     case METHOD_AXIS_EUCLIDEAN: {
-      std::unique_ptr<MedialAxisJob> job(new (std::nothrow) MedialAxisJob);
-      if (!job) return false;
+      auto job = std::make_unique<MedialAxisJob>();
       job->grid = std::move(grid);
       job->metric = static_cast<std::uint8_t>(method - 1);  // methods 1..3 are metrics 0..2
-      return LaunchWorker([this, job = std::move(job)]() mutable {
-        MedialAxisThread(std::move(job), *this);
-      });
+      MedialAxisThread(std::move(job), *this);
+      return;
     }
     case METHOD_ZHANG_SUEN:
-      return LaunchWorker([this, grid = std::move(grid)]() mutable {
-        ZhangSuenThread(std::move(grid), *this);
-      });
+      ZhangSuenThread(std::move(grid), *this);
+      return;
   }
-  return false;
+  EndStartWithoutRun(method);
 }
 
 template <typename Body>

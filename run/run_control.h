@@ -28,6 +28,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "algorithms/worker_context.h"
@@ -141,16 +142,30 @@ class RunControl : private WorkerContext {
   void UseGreyPalette() override;
   void UseBinaryPalette() override;
 
+  // The working image as a run starts from it, rows x cols top-down.
+  struct RunInput {
+    std::int32_t rows = 0;
+    std::int32_t cols = 0;
+    std::unique_ptr<std::uint8_t[]> pixels;
+  };
+
+  // Window thread: starts a worker that builds the run and runs it.
   void StartWorker();
-  // Builds the run's grid from the working image; null when there is none or
+  // Any thread: a run that could not begin lets the next Step try anew.
+  void EndStartWithoutRun(int method);
+  // Worker thread: the run's grid and history from the working image of
+  // rows x cols, then the method.
+  void RunMethod(int method, std::int32_t rows, std::int32_t cols);
+  void RunBody(int method, GridPtr grid);
+  // Rows and columns of the working image; nothing when there is none.
+  std::optional<std::pair<std::int32_t, std::int32_t>> WorkingImageSize() const;
+  // Worker thread: the working image into `input`, sized for it, a few rows
+  // per hold of the document's lock; false when it cannot be read or has
+  // changed its size meanwhile.
+  bool CopyWorkingImage(RunInput& input) const;
+  // A history for a run of `method` on `input`; null when runs keep none or
   // memory runs out.
-  GridPtr GridFromWorkingImage() const;
-  // Starts the worker body of `method` on a thread of its own; false when no
-  // worker started.
-  bool LaunchMethod(int method, GridPtr grid);
-  // A history for a run of `method` on the working image; null when memory
-  // runs out.
-  std::shared_ptr<RunHistory> StartHistory(int method) const;
+  std::shared_ptr<RunHistory> StartHistory(int method, const RunInput& input) const;
   void ForgetHistory();
   template <typename Body>
   bool LaunchWorker(Body body);

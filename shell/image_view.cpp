@@ -331,6 +331,56 @@ CImageView::Scaling CImageView::ScaleColourPart(const QImage& image, const QRect
   return m_scaled.isNull() ? Scaling::kFailed : Scaling::kShown;
 }
 
+namespace {
+
+struct DocumentCopy {
+  std::uint64_t version = 0;
+  BmpInfoHeader header{};
+  std::vector<std::uint8_t> pixels;
+  Palette palette{};
+};
+
+// How much of a picture one hold of the document's lock copies: the window's
+// paint waits for that lock, and a whole large picture took it for hundreds
+// of milliseconds.
+constexpr std::size_t kCopyBytesAtATime = std::size_t{1} << 20;
+
+// One version of the working image, a few rows per hold of the document's
+// lock; nothing when it changed meanwhile (its paint asks for another copy)
+// or memory runs out.
+std::optional<DocumentCopy> CopyDocument(const ImageDocument& document, std::uint64_t writtenVersion, bool written) {
+  DocumentCopy copy;
+  bool unchanged = false;
+  const bool read = document.ReadImage([&](const BmpInfoHeader& header, const std::uint8_t*, const Palette& palette) {
+    copy.version = document.Version();
+    copy.header = header;
+    copy.palette = palette;
+    unchanged = written && copy.version == writtenVersion;
+  });
+  if (!read || unchanged) return std::nullopt;
+  const auto cols = static_cast<std::size_t>(std::max<std::int32_t>(copy.header.biWidth, 0));
+  const auto rows = static_cast<std::size_t>(std::max<std::int32_t>(copy.header.biHeight, 0));
+  try {
+    copy.pixels.resize(rows * cols);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;  // no room for a copy now; the next paint of a change tries again
+  }
+  const std::size_t rowsAtATime = std::max<std::size_t>(1, kCopyBytesAtATime / std::max<std::size_t>(cols, 1));
+  for (std::size_t first = 0; first < rows; first += rowsAtATime) {
+    bool same = false;
+    document.ReadImage([&](const BmpInfoHeader& header, const std::uint8_t* pixels, const Palette&) {
+      same = document.Version() == copy.version && header.biWidth == copy.header.biWidth &&
+             header.biHeight == copy.header.biHeight;
+      const std::size_t count = std::min(rowsAtATime, rows - first) * cols;
+      if (same) std::copy_n(pixels + first * cols, count, copy.pixels.data() + first * cols);
+    });
+    if (!same) return std::nullopt;
+  }
+  return copy;
+}
+
+}  // namespace
+
 void CImageView::WriteTempFile() {
   if (m_tempWriting.load()) {
     m_tempFileTimer.start();  // tried again once the write under way is done
@@ -343,37 +393,23 @@ void CImageView::WriteTempFile() {
     m_tempPath = made;
     m_tempCreated = true;
   }
-  struct Snapshot {
-    std::uint64_t version;
-    BmpInfoHeader header;
-    std::vector<std::uint8_t> pixels;
-    Palette palette;
-  };
-  std::optional<Snapshot> snapshot;
-  // The version is read under the same lock as the pixels, so the copy is
-  // exactly that version.
-  m_document.ReadImage([&](const BmpInfoHeader& header, const std::uint8_t* pixels, const Palette& palette) {
-    const std::uint64_t version = m_document.Version();
-    if (m_tempWritten.load() && version == m_tempVersion.load()) return;
-    const auto count = static_cast<std::size_t>(std::int64_t{header.biWidth} * header.biHeight);
-    try {
-      snapshot.emplace(Snapshot{version, header, std::vector<std::uint8_t>(pixels, pixels + count), palette});
-    } catch (const std::bad_alloc&) {
-      // No room for a copy now; the next paint of a change tries again.
-    }
-  });
-  if (!snapshot) return;
+  if (m_tempWritten.load() && m_document.Version() == m_tempVersion.load()) return;
   m_tempWriting = true;
   try {
-    m_tempWriter = std::thread([this, copy = std::move(*snapshot)] {
-      const std::uint8_t noPixel = 0;
-      const std::uint8_t* pixels = copy.pixels.empty() ? &noPixel : copy.pixels.data();
-      // A failed write leaves the file as it was, whole, and is tried again
-      // after the next paint of a change.
-      if (SaveBmpFile(pixels, copy.palette.data(), copy.header.biWidth, copy.header.biHeight,
-                      copy.header.biBitCount, m_tempPath)) {
-        m_tempVersion = copy.version;
-        m_tempWritten = true;
+    // The copy too is made on the writer's thread: on a large picture it
+    // took the window thread, and the lock its paint needs, for a long while.
+    m_tempWriter = std::thread([this] {
+      const std::optional<DocumentCopy> copy = CopyDocument(m_document, m_tempVersion.load(), m_tempWritten.load());
+      if (copy) {
+        const std::uint8_t noPixel = 0;
+        const std::uint8_t* pixels = copy->pixels.empty() ? &noPixel : copy->pixels.data();
+        // A failed write leaves the file as it was, whole, and is tried again
+        // after the next paint of a change.
+        if (SaveBmpFile(pixels, copy->palette.data(), copy->header.biWidth, copy->header.biHeight,
+                        copy->header.biBitCount, m_tempPath)) {
+          m_tempVersion = copy->version;
+          m_tempWritten = true;
+        }
       }
       m_tempWriting = false;
     });

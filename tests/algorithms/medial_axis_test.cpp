@@ -61,8 +61,10 @@ Cells CellsOf(const PixelGrid& grid) {
 
 // begin, the first pause, the border, then one pause, grey palette and
 // publish per measured pixel, then the pause before the skeleton and the end.
-std::vector<std::string> ExpectedEvents(int measuredPixels) {
-  std::vector<std::string> events = {"begin", "wait", "publish", "running"};
+// A run stopped before its border was shown skips the border and distances.
+std::vector<std::string> ExpectedEvents(int measuredPixels, bool borderShown = true) {
+  std::vector<std::string> events = {"begin", "wait"};
+  if (borderShown) events.insert(events.end(), {"publish", "running"});
   for (int i = 0; i < measuredPixels; ++i) events.insert(events.end(), {"wait", "grey", "publish"});
   events.insert(events.end(), {"running", "wait", "binary", "publish", "end"});
   return events;
@@ -543,9 +545,10 @@ TEST(AllObjectTest, DistanceRowsTimesColsSaturatedAndImageStaysBlack) {
   }
 }
 
-// Stop tests on this picture: before row 1 (#1), pixels (1,1)..(1,4) (#2-5),
-// row 2 (#6), (2,1)..(2,4) (#7-10), row 3 (#11), (3,1)..(3,4) (#12-15); the
-// skeleton stage repeats them from #16.
+// Stop tests on this picture: before the border stage (#1), rows 1..3 of
+// its two scans (#2-7); in the distance stage before row 1 (#8), pixels
+// (1,1)..(1,4) (#9-12), row 2 (#13), (2,1)..(2,4) (#14-17), row 3 (#18),
+// (3,1)..(3,4) (#19-22); the skeleton stage repeats them from #23.
 const Drawing kStopPicture = {
     "......",
     ".####.",
@@ -559,18 +562,21 @@ struct StopCase {
   std::optional<int> stopFromTest;
   int measuredPixels;
   Drawing final;
+  bool borderShown = true;
 };
 
 const StopCase kStopCases[] = {
     {"never", std::nullopt, 12, {"......", "......", "..##..", "......", "......"}},
-    // Nothing measured: the result grid is still blank.
-    {"before the distance stage", 1, 0, {"......", "......", "......", "......", "......"}},
+    // Nothing measured: the result grid is still blank, border shown or not.
+    {"before the border stage", 1, 0, {"......", "......", "......", "......", "......"}, false},
+    {"in the border stage's second scan", 6, 0, {"......", "......", "......", "......", "......"}, false},
+    {"before the distance stage", 8, 0, {"......", "......", "......", "......", "......"}},
     // The last distance map: five border pixels at distance 0.
-    {"mid-distance, before (2,2)", 8, 5, {"......", ".####.", ".#....", "......", "......"}},
+    {"mid-distance, before (2,2)", 15, 5, {"......", ".####.", ".#....", "......", "......"}},
     // The whole map; distance 1 stretches to 255, white.
-    {"before the skeleton stage", 16, 12, {"......", ".####.", ".#..#.", ".####.", "......"}},
+    {"before the skeleton stage", 23, 12, {"......", ".####.", ".#..#.", ".####.", "......"}},
     // Row 1 decided (border pixels: not skeleton), the rest still the map.
-    {"in the skeleton stage, before (2,1)", 22, 12, {"......", "......", ".#..#.", ".####.", "......"}},
+    {"in the skeleton stage, before (2,1)", 29, 12, {"......", "......", ".#..#.", ".####.", "......"}},
 };
 
 class StopTest : public ::testing::TestWithParam<StopCase> {};
@@ -579,7 +585,7 @@ TEST_P(StopTest, RunEndsThroughTheSamePausesWithTheResultGrid) {
   RecordingContext run;
   run.stopFromTest = GetParam().stopFromTest;
   RunAxis(run, Grid(kStopPicture), METRIC_CITYBLOCK);
-  EXPECT_EQ(run.events, ExpectedEvents(GetParam().measuredPixels));
+  EXPECT_EQ(run.events, ExpectedEvents(GetParam().measuredPixels, GetParam().borderShown));
   ASSERT_TRUE(run.finalGrid);
   EXPECT_EQ(Picture(*run.finalGrid), GetParam().final);
 }

@@ -15,6 +15,8 @@ class RecordingContext : public WorkerContext {
  public:
   // Makes StopRequested answer true from the given call on (1 = the first test).
   std::optional<int> stopFromTest;
+  // Makes StopRequested answer true once this many grids were published.
+  std::optional<std::size_t> stopAfterPublishes;
 
   std::vector<std::string> events;               // "begin", "wait", "publish", "template", ...
   std::vector<std::vector<std::string>> published;  // each published grid as a picture
@@ -48,6 +50,7 @@ class RecordingContext : public WorkerContext {
   }
   bool StopRequested() override {
     ++stopTests;
+    if (stopAfterPublishes && published.size() >= *stopAfterPublishes) return true;
     return stopFromTest && stopTests >= *stopFromTest;
   }
   void ShowTemplate(const Template& cells) override {

@@ -156,14 +156,28 @@ TEST(StentifordStopTest, StopAtTheFirstTestEndsBeforeAnyPass) {
   EXPECT_EQ(Picture(*run.finalGrid), square);
 }
 
-TEST(StentifordStopTest, StopAtTheSecondTestFinishesTheIterationAndLeavesItsMarksShown) {
-  // Left alone, the square takes three iterations.
-  const RecordingContext run = RunStentiford(Grid(test::kSquare5), /*stopFromTest=*/2);
-  EXPECT_EQ(run.events, EventsOfPasses(4, /*showsTemplates=*/true));
+// A stop noticed after a publish ends the run before the next pass marks
+// anything; no sweep comes within an iteration, so the image left is the
+// last one shown, marks and all.
+TEST(StentifordStopTest, StopAfterAPublishEndsOnItWithoutAnotherPass) {
+  RecordingContext run;
+  run.stopAfterPublishes = 2;
+  StentifordThread(Grid(test::kSquare5), run);
+  EXPECT_EQ(run.events, (std::vector<std::string>{"begin", "wait", "template", "publish", "wait", "template",
+                                                  "publish", "wait", "end"}));
   EXPECT_TRUE(HasMarks(run.published.back()));
-  // The sweep still ran, but its result was never published.
   ASSERT_NE(run.finalGrid, nullptr);
-  EXPECT_EQ(Picture(*run.finalGrid), WithoutMarks(run.published.back()));
+  EXPECT_EQ(Picture(*run.finalGrid), run.published.back());
+}
+
+// The plain scan asks before every line of a pass: a stop in the middle of
+// its first pass drops the pass unseen.
+TEST(StentifordStopTest, StopInsideAPassDropsItUnpublished) {
+  RecordingContext run;
+  run.stopFromTest = 3;  // the loop's test, the first line, then the second
+  PlainStentifordThread(Grid(test::kSquare5), run);
+  EXPECT_EQ(run.events, (std::vector<std::string>{"begin", "wait", "end"}));
+  EXPECT_TRUE(run.published.empty());
 }
 
 TEST(StentifordTest, MissingGridEndsTheRunAtOnce) {

@@ -70,17 +70,26 @@ testing::AssertionResult SameRun(const RecordingContext& fast, const RecordingCo
   return testing::AssertionSuccess();
 }
 
-// Runs both methods both ways on `grid`, left alone and stopped at each of
-// `stops` (the stop test that first answers yes).
-void ExpectSameRuns(const PixelGrid& grid, const std::string& label, std::vector<int> stops = {}) {
-  std::vector<std::optional<int>> stopFromTests = {std::nullopt};
-  for (int stop : stops) stopFromTests.emplace_back(stop);
+RecordingContext RunStoppedAfter(ThinningBody body, GridPtr grid, std::optional<std::size_t> publishes) {
+  RecordingContext run;
+  run.stopAfterPublishes = publishes;
+  body(std::move(grid), run);
+  return run;
+}
+
+// Runs both methods both ways on `grid`, left alone and stopped after each
+// of `stops` publishes. The two ways ask whether to stop at different points
+// of a pass (the scan every row, the frontier every few thousand pixels), so
+// the stop comes where both have published the same.
+void ExpectSameRuns(const PixelGrid& grid, const std::string& label, std::vector<std::size_t> stops = {}) {
+  std::vector<std::optional<std::size_t>> stopsAfter = {std::nullopt};
+  for (std::size_t stop : stops) stopsAfter.emplace_back(stop);
   for (const Method& method : kMethods) {
-    for (const std::optional<int>& stopFromTest : stopFromTests) {
-      const RecordingContext fast = RunThinning(method.fast, CopyOf(grid), stopFromTest);
-      const RecordingContext plain = RunThinning(method.plain, CopyOf(grid), stopFromTest);
+    for (const std::optional<std::size_t>& stopAfter : stopsAfter) {
+      const RecordingContext fast = RunStoppedAfter(method.fast, CopyOf(grid), stopAfter);
+      const RecordingContext plain = RunStoppedAfter(method.plain, CopyOf(grid), stopAfter);
       ASSERT_TRUE(SameRun(fast, plain)) << method.name << " on " << label << " (" << grid.rows << "x"
-                                        << grid.cols << ", stop from test " << stopFromTest.value_or(0)
+                                        << grid.cols << ", stop after publish " << stopAfter.value_or(0)
                                         << ")\n" << testing::PrintToString(Picture(grid));
     }
   }
@@ -254,7 +263,7 @@ TEST(ThinningDifferentialTest, DrawnShapes) {
   for (const Shape& shape : shapes) {
     GridPtr grid = BlankGrid(shape.rows, shape.cols);
     shape.draw(*grid);
-    ExpectSameRuns(*grid, shape.name, {1, 2, 3, 5});
+    ExpectSameRuns(*grid, shape.name, {0, 1, 2, 3, 5});
     if (HasFatalFailure()) return;
   }
 }

@@ -115,14 +115,28 @@ TEST(ZhangSuenStopTest, StopAtTheFirstTestEndsBeforeAnyPass) {
   EXPECT_EQ(Picture(*run.finalGrid), square);
 }
 
-TEST(ZhangSuenStopTest, StopAtTheSecondTestFinishesTheIterationAndLeavesItsMarksShown) {
-  const Pic& square = test::kSquare3;
-  const RecordingContext run = RunZhangSuen(Grid(square), /*stopFromTest=*/2);
-  EXPECT_EQ(run.events, EventsOfPasses(2));
-  EXPECT_EQ(run.published.back(), (Pic{".....", ".....", "..#m.", "..m..", "....."}));
-  // The sweep still ran, but its result was never published.
+// A stop noticed after a publish ends the run before the next pass marks
+// anything, so the last marks stay shown; the sweep after them still ran.
+TEST(ZhangSuenStopTest, StopAfterAPublishEndsOnItWithoutAnotherPass) {
+  const RecordingContext full = RunZhangSuen(Grid(test::kSquare3));
+  RecordingContext run;
+  run.stopAfterPublishes = 1;
+  ZhangSuenThread(Grid(test::kSquare3), run);
+  EXPECT_EQ(run.events, (std::vector<std::string>{"begin", "wait", "publish", "wait", "end"}));
+  ASSERT_FALSE(full.published.empty());
+  EXPECT_EQ(run.published, std::vector<Pic>{full.published[0]});
   ASSERT_NE(run.finalGrid, nullptr);
-  EXPECT_EQ(Picture(*run.finalGrid), (Pic{".....", ".....", "..#..", ".....", "....."}));
+  EXPECT_EQ(Picture(*run.finalGrid), (Pic{".....", ".....", "..##.", "..#..", "....."}));
+}
+
+// The plain scan asks before every row: a stop in the middle of its first
+// pass drops the pass unseen.
+TEST(ZhangSuenStopTest, StopInsideAPassDropsItUnpublished) {
+  RecordingContext run;
+  run.stopFromTest = 3;  // the loop's test, row 1, then row 2
+  PlainZhangSuenThread(Grid(test::kSquare5), run);
+  EXPECT_EQ(run.events, (std::vector<std::string>{"begin", "wait", "end"}));
+  EXPECT_TRUE(run.published.empty());
 }
 
 TEST(ZhangSuenTest, GreyPixelIsNeitherDeletedNorBackgroundNorObject) {

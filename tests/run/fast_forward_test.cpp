@@ -107,8 +107,11 @@ TEST_P(FastForward, AStopAtAnyMomentEndsOnTheImageOfTheLastPublish) {
       const Reference stopped = RunReferenceStoppedAfter(Method(), Picture(), count - 1);
       EXPECT_EQ(stopped.publishes.size(), count);
       EXPECT_EQ(rig.WorkingImage(), stopped.publishes.back());
+    } else if (count == 0) {
+      // Stopped before its first pass was through: nothing was shown.
+      EXPECT_EQ(rig.WorkingImage(), Bytes(*Grid(Picture())));
     } else {
-      // A thinning run finishes its iteration: its images are the plain run's.
+      // A thinning run ends on the last pass it showed: the plain run's image.
       ExpectShowsLastPublish(rig, plain);
     }
     EXPECT_EQ(rig.PaletteEntry(PIXEL_MARKED), kRed);

@@ -140,11 +140,11 @@ struct StopCase {
 };
 
 constexpr StopCase kStops[] = {
-    // A thinning run finishes the iteration under way, and its last sweep
-    // is never shown.
-    {"StentifordBeforeFirstPass", METHOD_STENTIFORD, 1, true},
+    // A thinning run ends on the last pass it showed, marks and all; a stop
+    // before the first pass leaves the picture as it was.
+    {"StentifordBeforeFirstPass", METHOD_STENTIFORD, 1, false},
     {"StentifordAfterSecondPass", METHOD_STENTIFORD, 3, true},
-    {"ZhangSuenBeforeFirstPass", METHOD_ZHANG_SUEN, 1, true},
+    {"ZhangSuenBeforeFirstPass", METHOD_ZHANG_SUEN, 1, false},
     {"ZhangSuenBeforeSecondPass", METHOD_ZHANG_SUEN, 2, true},
     // The medial axis ends the stage under way and passes its later stage
     // boundaries without a pause; its skeleton stage then decides nothing.
@@ -182,7 +182,7 @@ TEST_P(StopDuringRun, EndsWithTheMethodsOwnOutcomeWithoutAnotherPause) {
   }
   EXPECT_EQ(rig.run->PublishCount(), static_cast<std::int64_t>(reference.publishes.size()));
   const auto image = rig.WorkingImage();
-  EXPECT_EQ(image, reference.publishes.back());
+  EXPECT_EQ(image, reference.publishes.empty() ? Bytes(*Grid(kBlock)) : reference.publishes.back());
   EXPECT_EQ(std::count(image.begin(), image.end(), PIXEL_MARKED) > 0, stop.marksLeft);
   EXPECT_EQ(window.statusText, "Algoritmo finalizado.");
   EXPECT_TRUE(rig.run->OpenAllowed());

@@ -409,8 +409,8 @@ void WholeProgramTest::stopMidRunKeepsTheLastMarksAndAFailedLoadShowsTheImageAga
   QCOMPARE(frame.StatusText(), kFinishedText);  // at once, before the worker ends
   QCOMPARE(EnabledSlots(frame), kFinishedSlots);
 
-  // The worker finishes the iteration under way, and its sweep is never shown.
-  ExpectRunEnded(program, 4, kStentifordPasses[3]);
+  // The run ends on the pass it showed last, its marks still red.
+  ExpectRunEnded(program, 2, kStentifordPasses[1]);
   if (QTest::currentTestFailed()) return;
   QVERIFY(CloseEndBoxes());
 
