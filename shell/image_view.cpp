@@ -196,6 +196,11 @@ PictureLoad CImageView::LoadPicture(const std::filesystem::path& path) {
   return result;
 }
 
+void CImageView::TakePicture(ImageStore picture, std::vector<std::uint8_t> thresholded, float threshold) {
+  m_document.ReplaceImage(std::move(picture), std::move(thresholded), threshold);
+  RecomputeScrollRanges();
+}
+
 bool CImageView::Binarize() { return m_document.Binarize(); }
 
 void CImageView::RecomputeScrollRanges() {

@@ -21,6 +21,7 @@
 #include <thread>
 #include <QVector>
 #include <optional>
+#include <vector>
 
 #include "imageio/picture_reader.h"
 
@@ -48,6 +49,9 @@ class CImageView : public QAbstractScrollArea {
   // resize does. On failure the document keeps its image.
   PictureLoad LoadPicture(const std::filesystem::path& path);
   bool LoadBmpFile(const std::filesystem::path& path) { return LoadPicture(path).loaded; }
+  // Takes a picture read elsewhere, with its thresholding at `threshold`,
+  // into the document, as a successful LoadPicture ends.
+  void TakePicture(ImageStore picture, std::vector<std::uint8_t> thresholded, float threshold);
   // Re-thresholds the document's image.
   bool Binarize();
 

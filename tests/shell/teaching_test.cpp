@@ -53,6 +53,7 @@ std::unique_ptr<CSkeletonApp> FinishedRun(const QTemporaryDir& dir, int command)
   auto app = StartProgram();
   if (!app) return nullptr;
   app->OpenFile(WriteGreyBmp(dir, QStringLiteral("shape.bmp"), Width(), Height(), Bytes(kShape)));
+  app->WaitForLoad();
   app->OnCommand(command);
   if (!RunToEnd(*app)) return nullptr;
   for (QMessageBox* box : OpenMessageBoxes()) box->accept();
@@ -108,6 +109,7 @@ void TeachingTest::compareShowsEachMethodsOwnResultWithoutTouchingTheRun() {
   auto app = StartProgram();
   QVERIFY(app);
   app->OpenFile(WriteGreyBmp(dir, QStringLiteral("shape.bmp"), Width(), Height(), Bytes(kShape)));
+  app->WaitForLoad();
   app->OnCommand(ID_METHOD_STENTIFORD);
   app->OnCommand(ID_STEP);
   app->OnCommand(ID_STEP);
@@ -154,6 +156,7 @@ void TeachingTest::exportWritesTheFramesKeptSoFar() {
   QCOMPARE(app->MainFrame()->StatusText(), QStringLiteral("No hay pasos que exportar: ejecute un método primero."));
 
   app->OpenFile(WriteGreyBmp(dir, QStringLiteral("shape.bmp"), Width(), Height(), Bytes(kShape)));
+  app->WaitForLoad();
   app->OnCommand(ID_METHOD_STENTIFORD);
   for (int step = 0; step < 4; ++step) {
     app->OnCommand(ID_STEP);
