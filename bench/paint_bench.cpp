@@ -109,6 +109,24 @@ void Zooms(benchmark::internal::Benchmark* bench) {
 }
 BENCHMARK(BM_Paint)->Apply(Zooms);
 
+// The skeleton over the picture: made whole once per change of the image
+// (the first paint, timed on its own as the counter), then every paint
+// scales only the part shown.
+void BM_PaintSkeletonOverlay(benchmark::State& state) {
+  LoadedView loaded(static_cast<std::int32_t>(state.range(1)), static_cast<std::int32_t>(state.range(2)));
+  loaded.view->SetSkeletonOverlay(true);
+  loaded.view->SetZoom(static_cast<float>(state.range(0)) / 100.0f);
+  loaded.view->RecomputeScrollRanges();
+  QElapsedTimer first;
+  first.start();
+  loaded.view->RedrawNow();
+  state.counters["first_paint_ms"] = static_cast<double>(first.elapsed());
+  for (auto _ : state) loaded.view->RedrawNow();
+  state.SetLabel("overlay, " + std::to_string(state.range(1)) + " x " + std::to_string(state.range(2)) + ", " +
+                 std::to_string(state.range(0)) + " %");
+}
+BENCHMARK(BM_PaintSkeletonOverlay)->Args({25, 8192, 8192})->Args({100, 8192, 8192})->Unit(benchmark::kMillisecond);
+
 void BM_WriteTemporaryFile(benchmark::State& state) {
   const std::vector<std::uint8_t> pixels = Picture();
   Palette palette{};

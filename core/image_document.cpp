@@ -160,6 +160,7 @@ bool ImageDocument::WriteFrame(const std::vector<std::uint8_t>& pixels, bool gre
     SetBinaryPalette(&*displayPalette_);
   }
   greyPalette_ = greyPalette;
+  ++version_;  // an earlier frame shown is a change of what the view shows
   return true;
 }
 

@@ -260,6 +260,10 @@ int CImageView::DestinationExtent(int sourceExtent, float zoom) {
 
 void CImageView::SetSkeletonOverlay(bool shown) {
   m_skeletonOverlay = shown;
+  if (!shown) {
+    m_overlay = QImage();  // its memory back while it is not shown
+    m_overlayVersion.reset();
+  }
   viewport()->update();
 }
 
@@ -298,9 +302,14 @@ void CImageView::paintEvent(QPaintEvent* /*event*/) {
 
 CImageView::Scaling CImageView::ScaleShownPart(const QRect& client) {
   if (m_skeletonOverlay) {
-    // Made under the document's lock, then scaled from the copy.
-    const QImage overlay = SkeletonOverlayImage(m_document);
-    if (!overlay.isNull()) return ScaleColourPart(overlay, client);
+    // Read before it is made: a change meanwhile only makes the next paint make it again.
+    const std::uint64_t version = m_document.Version();
+    if (m_overlayVersion != version) {
+      // Made under the document's lock, then scaled from the copy.
+      m_overlay = SkeletonOverlayImage(m_document).convertToFormat(QImage::Format_RGB32);
+      m_overlayVersion = version;
+    }
+    if (!m_overlay.isNull()) return ScaleColourPart(m_overlay, client);
   }
   Scaling outcome = Scaling::kNothingToShow;
   m_document.ReadImage([&](const BmpInfoHeader& header, const std::uint8_t* pixels, const Palette& palette) {
@@ -325,7 +334,7 @@ CImageView::Scaling CImageView::ScaleColourPart(const QImage& image, const QRect
   const auto rows = SourceSpans(m_scrollY, sourceH, DestinationExtent(sourceH, m_zoom), client.height(),
                                 image.height());
   if (columns.empty() || rows.empty()) return Scaling::kNothingToShow;
-  const QImage colours = image.convertToFormat(QImage::Format_RGB32);
+  const QImage colours = image.convertToFormat(QImage::Format_RGB32);  // no copy when it is already
   ScaleByAnd(
       columns, rows,
       [&](int y, int first, std::size_t count, QRgb* covered) {

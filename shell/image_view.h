@@ -155,6 +155,11 @@ class CImageView : public QAbstractScrollArea {
   // its size: fresh memory for every frame costs a page fault per page.
   QImage m_scaled;
   bool m_skeletonOverlay = false;
+  // The skeleton over the picture, in colours, and the document's version it
+  // was made from: made whole, which takes about a second at 8192 x 8192,
+  // so a scroll, a zoom or an expose reuses it.
+  QImage m_overlay;
+  std::optional<std::uint64_t> m_overlayVersion;
   float m_zoom = 1.0f;
   int m_scrollX = 0;
   int m_scrollY = 0;

@@ -137,7 +137,10 @@ TEST_F(ImageDocumentTest, AThresholdingMadeElsewhereEndsAsTheDocumentsOwn) {
     EXPECT_EQ(prepared.WorkingImage(), plain.WorkingImage());
     EXPECT_EQ(prepared.DisplayPalette(), plain.DisplayPalette());
     for (ImageDocument* document : {&plain, &prepared}) {
+      const std::uint64_t unchanged = document->Version();
       kChanges[change](*document);
+      // Every change of what the view shows is counted; setting a threshold only is none.
+      if (change != 0 && change != 4) EXPECT_GT(document->Version(), unchanged);
       const std::uint64_t before = document->Version();
       ASSERT_TRUE(document->Binarize());
       EXPECT_GT(document->Version(), before);  // the view repaints

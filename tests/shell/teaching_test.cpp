@@ -20,6 +20,7 @@
 #include "run/run_rig.h"
 #include "shell/compare_dialog.h"
 #include "shell/image_view.h"
+#include "shell/overlay_picture.h"
 #include "shell/main_frame.h"
 #include "shell/skeleton_app.h"
 #include "shell_fixtures.h"
@@ -99,6 +100,16 @@ void TeachingTest::overlayIsPaintedAndSaved() {
   app->OnCommand(ID_SAVE_IMAGE_AS);
   QImage saved(dir.filePath(QStringLiteral("overlay.png")));
   QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), painted.copy(0, 0, Width(), Height()));
+
+  // An earlier frame of the run, shown with the overlay still on, is painted
+  // as that frame's overlay, not as the one made for the last frame.
+  const auto last = view.Document().WorkingImage();
+  for (int back = 0; back < 10 && view.Document().WorkingImage() == last; ++back) app->OnCommand(ID_STEP_BACK);
+  QVERIFY(view.Document().WorkingImage() != last);
+  const QImage earlier = SkeletonOverlayImage(view.Document()).convertToFormat(QImage::Format_RGB32);
+  QVERIFY(!earlier.isNull());
+  const QImage repainted = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QCOMPARE(repainted.copy(0, 0, Width(), Height()), earlier);
 
   overlay->trigger();
   QVERIFY(!view.SkeletonOverlayShown());
