@@ -1,6 +1,7 @@
 // Opening a large picture in the real main window: how long until it is
 // shown, and the longest the window's thread went without serving its event
-// loop meanwhile (a 4 ms timer on it, as window_run_bench keeps). The open
+// loop meanwhile and in the 600 ms after (a 4 ms timer on it, as
+// window_run_bench keeps). The open
 // command reads and thresholds on a thread of its own; the same open done
 // whole on the window's thread is timed beside it.
 //
@@ -27,6 +28,7 @@
 
 #include "bench/qt_benchmark_main.h"
 #include "core/bmp_writer.h"
+#include "core/image_document.h"
 #include "core/threshold.h"
 #include "run/run_control.h"
 #include "shell/image_view.h"
@@ -125,9 +127,17 @@ struct Program {
   ~Program() { app->MainFrame()->close(); }
 };
 
+// The window's events served for `duration`: what follows a change (the
+// temporary file's copy 100 ms later) belongs to it too.
+void ServeFor(Clock::duration duration) {
+  const auto end = Clock::now() + duration;
+  while (Clock::now() < end) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+constexpr auto kAfterwards = std::chrono::milliseconds(600);
+
 void Report(benchmark::State& state, const std::string& how, double openMs, double gapMs) {
   state.SetIterationTime(openMs / 1000.0);
-  state.counters["open_ms"] = openMs;
+  state.counters["shown_ms"] = openMs;
   state.counters["longest_gap_ms"] = gapMs;
   state.SetLabel(how + ", " + kFormatNames[state.range(2)] + ", " + std::to_string(state.range(0)) + " x " +
                  std::to_string(state.range(1)));
@@ -145,7 +155,9 @@ void BM_OpenCommand(benchmark::State& state) {
     program.app->OpenFile(path);
     program.app->WaitForLoad();
     QCoreApplication::processEvents();  // the paint of the new picture
-    Report(state, "open command", Milliseconds(Clock::now() - start), watch.LongestGapMs());
+    const double openMs = Milliseconds(Clock::now() - start);
+    ServeFor(kAfterwards);
+    Report(state, "open command", openMs, watch.LongestGapMs());
     if (!program.app->MainFrame()->Document().HasImage()) state.SkipWithError("the picture did not open");
   }
 }
@@ -164,13 +176,15 @@ void BM_OpenOnWindowThread(benchmark::State& state) {
     const bool loaded = frame.View().LoadPicture(path).loaded;
     frame.Run().SetUiState(loaded ? STATE_LOADED : STATE_LOAD_FAILED);
     QCoreApplication::processEvents();
-    Report(state, "on the window's thread", Milliseconds(Clock::now() - start), watch.LongestGapMs());
+    const double openMs = Milliseconds(Clock::now() - start);
+    ServeFor(kAfterwards);
+    Report(state, "on the window's thread", openMs, watch.LongestGapMs());
     if (!loaded) state.SkipWithError("the picture did not open");
   }
 }
 
-// A move of the threshold slider (not a drag): the picture thresholded
-// again, on the window's thread.
+// A move of the threshold slider (not a drag): the picture thresholded again
+// off the window's thread, timed until the view has it.
 void BM_ThresholdSlider(benchmark::State& state) {
   const auto path = PictureFile(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
                                 static_cast<Format>(state.range(2)));
@@ -180,13 +194,19 @@ void BM_ThresholdSlider(benchmark::State& state) {
   LoopWatch watch;
   QSlider* slider = program.app->MainFrame()->ThresholdSlider();
   int value = 100;
+  const ImageDocument& document = program.app->MainFrame()->Document();
   for (auto _ : state) {
     watch.Restart();
     const auto start = Clock::now();
+    const std::uint64_t before = document.Version();
     slider->setValue(value);
     value = value == 100 ? 150 : 100;
-    QCoreApplication::processEvents();
-    Report(state, "threshold slider", Milliseconds(Clock::now() - start), watch.LongestGapMs());
+    // Until the new thresholding is in the document, the window serving its events.
+    while (document.Version() == before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoreApplication::processEvents();  // its paint
+    const double shownMs = Milliseconds(Clock::now() - start);
+    ServeFor(kAfterwards);
+    Report(state, "threshold slider", shownMs, watch.LongestGapMs());
   }
 }
 

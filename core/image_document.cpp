@@ -7,6 +7,7 @@
 #include "core/image_document.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "core/threshold.h"
@@ -19,6 +20,33 @@ using Lock = std::lock_guard<std::mutex>;
 bool MatchesStore(const std::optional<std::vector<std::uint8_t>>& working, const ImageStore& store) {
   return working && store.HasImage() &&
          static_cast<std::int64_t>(working->size()) == std::int64_t{store.Width()} * store.Height();
+}
+
+// Each palette index's value under `threshold`, decided by Binarize itself
+// on a one-row picture holding every index once.
+std::optional<std::array<std::uint8_t, kPaletteEntries>> ValueOfIndex(const ImageStore& store, float threshold) {
+  ImageStore everyIndex;
+  everyIndex.header = store.header;
+  everyIndex.header->biWidth = static_cast<std::int32_t>(kPaletteEntries);
+  everyIndex.header->biHeight = 1;
+  everyIndex.palette = store.palette;
+  everyIndex.pixels.resize(kPaletteEntries);
+  for (std::size_t i = 0; i < kPaletteEntries; ++i) everyIndex.pixels[i] = static_cast<std::uint8_t>(i);
+  std::optional<std::vector<std::uint8_t>> values;
+  std::optional<Palette> palette;
+  if (!ostrelo::Binarize(everyIndex, threshold, values, palette)) return std::nullopt;
+  std::array<std::uint8_t, kPaletteEntries> table{};
+  std::copy(values->begin(), values->end(), table.begin());
+  return table;
+}
+
+// Into the working image as it is: at 8192 x 8192 a fresh one costs a page
+// fault per 4 KiB, two thirds of the whole thresholding's time.
+bool RethresholdInPlace(const ImageStore& store, float threshold, std::vector<std::uint8_t>& working) {
+  const auto table = ValueOfIndex(store, threshold);
+  if (!table) return false;
+  for (std::size_t i = 0; i < working.size(); ++i) working[i] = (*table)[store.pixels[i]];
+  return true;
 }
 
 }  // namespace
@@ -113,6 +141,9 @@ bool ImageDocument::Binarize() {
   const bool alreadyThresholded =
       thresholdedAt_ == threshold_ && displayPalette_ && MatchesStore(workingImage_, *store_);
   if (alreadyThresholded) {
+    SetBinaryPalette(&*displayPalette_);
+  } else if (displayPalette_ && MatchesStore(workingImage_, *store_) &&
+             RethresholdInPlace(*store_, threshold_, *workingImage_)) {
     SetBinaryPalette(&*displayPalette_);
   } else if (!ostrelo::Binarize(*store_, threshold_, workingImage_, displayPalette_)) {
     thresholdedAt_.reset();

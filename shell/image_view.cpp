@@ -345,48 +345,63 @@ CImageView::Scaling CImageView::ScaleColourPart(const QImage& image, const QRect
   return m_scaled.isNull() ? Scaling::kFailed : Scaling::kShown;
 }
 
+namespace {
+
+struct Snapshot {
+  std::uint64_t version;
+  BmpInfoHeader header;
+  std::vector<std::uint8_t> pixels;
+  Palette palette;
+};
+
+// A copy of the shown image with exactly its version (read under the same
+// lock). The copy's memory is written once before the lock is taken: fresh
+// pages fault in at about 14 us each, a quarter of a second for 64 MiB, which
+// neither a paint nor the worker should wait for; under the lock only the
+// copy itself. Nothing when another picture came meanwhile or memory is short.
+std::optional<Snapshot> SnapshotOf(const ImageDocument& document) {
+  const std::optional<BmpInfoHeader> header = document.Header();
+  if (!header) return std::nullopt;
+  std::vector<std::uint8_t> pixels;
+  try {
+    pixels.assign(static_cast<std::size_t>(std::int64_t{header->biWidth} * header->biHeight), 0);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  std::optional<Snapshot> snapshot;
+  document.ReadImage([&](const BmpInfoHeader& shown, const std::uint8_t* image, const Palette& palette) {
+    if (static_cast<std::size_t>(std::int64_t{shown.biWidth} * shown.biHeight) != pixels.size()) return;
+    std::copy_n(image, pixels.size(), pixels.begin());
+    snapshot.emplace(Snapshot{document.Version(), shown, std::move(pixels), palette});
+  });
+  return snapshot;
+}
+
+}  // namespace
+
 void CImageView::WriteTempFile() {
   if (m_tempWriting.load()) {
     m_tempFileTimer.start();  // tried again once the write under way is done
     return;
   }
   if (m_tempWriter.joinable()) m_tempWriter.join();  // its write is done: no wait
+  if (m_tempWritten.load() && m_document.Version() == m_tempVersion.load()) return;
   if (!m_tempCreated) {
     const std::filesystem::path made = CreateExclusiveTempFile(m_tempPath);
     if (made.empty()) return;  // tried again after the next paint of a change
     m_tempPath = made;
     m_tempCreated = true;
   }
-  struct Snapshot {
-    std::uint64_t version;
-    BmpInfoHeader header;
-    std::vector<std::uint8_t> pixels;
-    Palette palette;
-  };
-  std::optional<Snapshot> snapshot;
-  // The version is read under the same lock as the pixels, so the copy is
-  // exactly that version.
-  m_document.ReadImage([&](const BmpInfoHeader& header, const std::uint8_t* pixels, const Palette& palette) {
-    const std::uint64_t version = m_document.Version();
-    if (m_tempWritten.load() && version == m_tempVersion.load()) return;
-    const auto count = static_cast<std::size_t>(std::int64_t{header.biWidth} * header.biHeight);
-    try {
-      snapshot.emplace(Snapshot{version, header, std::vector<std::uint8_t>(pixels, pixels + count), palette});
-    } catch (const std::bad_alloc&) {
-      // No room for a copy now; the next paint of a change tries again.
-    }
-  });
-  if (!snapshot) return;
   m_tempWriting = true;
   try {
-    m_tempWriter = std::thread([this, copy = std::move(*snapshot)] {
+    m_tempWriter = std::thread([this] {
+      // A failed copy or write leaves the file as it was, whole, and is tried
+      // again after the next paint of a change.
+      const std::optional<Snapshot> copy = SnapshotOf(m_document);
       const std::uint8_t noPixel = 0;
-      const std::uint8_t* pixels = copy.pixels.empty() ? &noPixel : copy.pixels.data();
-      // A failed write leaves the file as it was, whole, and is tried again
-      // after the next paint of a change.
-      if (SaveBmpFile(pixels, copy.palette.data(), copy.header.biWidth, copy.header.biHeight,
-                      copy.header.biBitCount, m_tempPath)) {
-        m_tempVersion = copy.version;
+      if (copy && SaveBmpFile(copy->pixels.empty() ? &noPixel : copy->pixels.data(), copy->palette.data(),
+                              copy->header.biWidth, copy->header.biHeight, copy->header.biBitCount, m_tempPath)) {
+        m_tempVersion = copy->version;
         m_tempWritten = true;
       }
       m_tempWriting = false;

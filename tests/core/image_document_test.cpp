@@ -148,6 +148,8 @@ TEST_F(ImageDocumentTest, AThresholdingMadeElsewhereEndsAsTheDocumentsOwn) {
     EXPECT_EQ(prepared.WorkingImage(), plain.WorkingImage());
     EXPECT_EQ(prepared.DisplayPalette(), plain.DisplayPalette());
     EXPECT_FALSE(prepared.UsesGreyPalette());
+    // Both thresholded again in place; the oracle is a thresholding afresh.
+    EXPECT_EQ(plain.WorkingImage(), ThresholdedOutside(store, plain.Threshold()));
   }
 }
 
