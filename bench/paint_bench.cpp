@@ -1,7 +1,7 @@
-// One paint of the image view: the working image written to the temporary
-// BMP file, read back and scaled to the window, for a 2048 x 2048 picture at
-// every zoom the commands offer. The writer and the read-back are timed on
-// their own as well, to show where a paint's time goes.
+// One paint of the image view: the shown part of the working image scaled to
+// the window, for pictures of 2048 x 2048, 6000 x 4000 and 8192 x 8192 at
+// every zoom the commands offer. The temporary file's writer and a read-back
+// are timed on their own as well.
 //
 // Runs on Qt's offscreen platform unless another one is asked for.
 #include <benchmark/benchmark.h>
@@ -9,11 +9,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/qt_benchmark_main.h"
@@ -25,44 +28,52 @@
 namespace ostrelo {
 namespace {
 
-constexpr std::int32_t kSide = 2048;
+constexpr std::int32_t kSide = 2048;  // the writer's and read-back's picture
 // A maximised window on a full-HD screen leaves about this much to the view.
 constexpr int kClientWidth = 1900;
 constexpr int kClientHeight = 960;
 
 // Grey levels that threshold 1 turns into a disk, a frame of one-pixel lines
 // and scattered noise, so that every zoom has black pixels to keep.
-std::vector<std::uint8_t> Picture() {
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kSide) * kSide, 255);
+std::vector<std::uint8_t> Picture(std::int32_t width = kSide, std::int32_t height = kSide) {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height, 255);
   std::mt19937 random(7);
-  for (std::int32_t r = 0; r < kSide; ++r) {
-    for (std::int32_t c = 0; c < kSide; ++c) {
-      const std::int64_t dr = r - kSide / 2, dc = c - kSide / 3;
-      const bool disk = dr * dr + dc * dc < std::int64_t{kSide / 4} * (kSide / 4);
+  const std::int64_t radius = std::min(width, height) / 4;
+  for (std::int32_t r = 0; r < height; ++r) {
+    for (std::int32_t c = 0; c < width; ++c) {
+      const std::int64_t dr = r - height / 2, dc = c - width / 3;
+      const bool disk = dr * dr + dc * dc < radius * radius;
       const bool line = r % 97 == 0 || c % 89 == 0;
       const bool noise = random() % 50 == 0;
-      if (disk || line || noise) pixels[static_cast<std::size_t>(r) * kSide + c] = 0;
+      if (disk || line || noise) pixels[static_cast<std::size_t>(r) * width + c] = 0;
     }
   }
   return pixels;
 }
 
-std::filesystem::path PictureFile() {
-  static const std::filesystem::path path = [] {
-    const auto file = std::filesystem::temp_directory_path() / "ostrelo-paint-bench.bmp";
+std::filesystem::path PicturePath(std::int32_t width, std::int32_t height) {
+  return std::filesystem::temp_directory_path() /
+         ("ostrelo-paint-bench-" + std::to_string(width) + "x" + std::to_string(height) + ".bmp");
+}
+
+// Written at the first use.
+std::filesystem::path PictureFile(std::int32_t width = kSide, std::int32_t height = kSide) {
+  const auto file = PicturePath(width, height);
+  if (!std::filesystem::exists(file)) {
     Palette grey{};
     SetGreyPalette(&grey);
-    SaveBmpFile(Picture().data(), grey.data(), kSide, kSide, 8, file);
-    return file;
-  }();
-  return path;
+    SaveBmpFile(Picture(width, height).data(), grey.data(), width, height, 8, file);
+  }
+  return file;
 }
+
+constexpr std::pair<std::int32_t, std::int32_t> kSizes[] = {{kSide, kSide}, {6000, 4000}, {8192, 8192}};
 
 struct LoadedView {
   ImageDocument document;
   std::unique_ptr<CImageView> view;
-  LoadedView() {
-    document.LoadBmpFile(PictureFile());
+  LoadedView(std::int32_t width, std::int32_t height) {
+    document.LoadBmpFile(PictureFile(width, height));
     document.Binarize();
     view = std::make_unique<CImageView>(document);
     view->resize(kClientWidth, kClientHeight);
@@ -73,7 +84,7 @@ struct LoadedView {
 };
 
 void BM_Paint(benchmark::State& state) {
-  LoadedView loaded;
+  LoadedView loaded(static_cast<std::int32_t>(state.range(1)), static_cast<std::int32_t>(state.range(2)));
   loaded.view->SetZoom(static_cast<float>(state.range(0)) / 100.0f);
   loaded.view->RecomputeScrollRanges();
   for (auto _ : state) loaded.view->RedrawNow();
@@ -85,9 +96,36 @@ void BM_Paint(benchmark::State& state) {
     QApplication::processEvents(QEventLoop::AllEvents, 50);
   }
   if (!std::filesystem::exists(loaded.view->TempPath())) state.SkipWithError("the view did not paint");
-  state.SetLabel(std::to_string(state.range(0)) + " %");
+  state.SetLabel(std::to_string(state.range(1)) + " x " + std::to_string(state.range(2)) + ", " +
+                std::to_string(state.range(0)) + " %");
 }
-BENCHMARK(BM_Paint)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Arg(600)->Arg(800)->Unit(benchmark::kMillisecond);
+
+// Every zoom of the menu, on every size.
+void Zooms(benchmark::internal::Benchmark* bench) {
+  for (const auto& [width, height] : kSizes) {
+    for (const int zoom : {25, 50, 100, 200, 400, 600, 800}) bench->Args({zoom, width, height});
+  }
+  bench->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_Paint)->Apply(Zooms);
+
+// The skeleton over the picture: made whole once per change of the image
+// (the first paint, timed on its own as the counter), then every paint
+// scales only the part shown.
+void BM_PaintSkeletonOverlay(benchmark::State& state) {
+  LoadedView loaded(static_cast<std::int32_t>(state.range(1)), static_cast<std::int32_t>(state.range(2)));
+  loaded.view->SetSkeletonOverlay(true);
+  loaded.view->SetZoom(static_cast<float>(state.range(0)) / 100.0f);
+  loaded.view->RecomputeScrollRanges();
+  QElapsedTimer first;
+  first.start();
+  loaded.view->RedrawNow();
+  state.counters["first_paint_ms"] = static_cast<double>(first.elapsed());
+  for (auto _ : state) loaded.view->RedrawNow();
+  state.SetLabel("overlay, " + std::to_string(state.range(1)) + " x " + std::to_string(state.range(2)) + ", " +
+                 std::to_string(state.range(0)) + " %");
+}
+BENCHMARK(BM_PaintSkeletonOverlay)->Args({25, 8192, 8192})->Args({100, 8192, 8192})->Unit(benchmark::kMillisecond);
 
 void BM_WriteTemporaryFile(benchmark::State& state) {
   const std::vector<std::uint8_t> pixels = Picture();
@@ -113,6 +151,8 @@ BENCHMARK(BM_ReadBack)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   ostrelo::RunBenchmarksUnderQt(argc, argv);
-  std::filesystem::remove(ostrelo::PictureFile());
+  for (const auto& [width, height] : ostrelo::kSizes) {
+    std::filesystem::remove(ostrelo::PicturePath(width, height));
+  }
   return 0;
 }

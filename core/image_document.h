@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -25,6 +26,18 @@ class ImageDocument {
   bool LoadBmpFile(const std::filesystem::path& path);
   // Takes an image read elsewhere (a picture of another format) as a load would.
   void ReplaceImage(ImageStore loaded);
+  // The same with the image's thresholding at `threshold`, made off the lock
+  // by ostrelo::Binarize; the next Binarize at that threshold then only
+  // installs the black-and-white palette.
+  void ReplaceImage(ImageStore loaded, std::vector<std::uint8_t> thresholded, float threshold);
+  // The loaded picture, shared, never changed: a thresholding on another
+  // thread reads it without the lock and without a copy.
+  std::shared_ptr<const ImageStore> Picture() const;
+  // Installs the thresholding of `picture` at `threshold` made off the lock,
+  // as Binarize would; refused (false, nothing changes) when another picture
+  // was loaded or another threshold set meanwhile.
+  bool InstallThresholded(const std::shared_ptr<const ImageStore>& picture, std::vector<std::uint8_t> thresholded,
+                          float threshold);
   bool HasImage() const;
   std::int32_t Width() const;
   std::int32_t Height() const;
@@ -69,11 +82,16 @@ class ImageDocument {
                                                const std::vector<std::uint8_t>& working)>& reader) const;
 
  private:
+  void InstallThresholdedLocked(std::vector<std::uint8_t> thresholded, float threshold);
+
   mutable std::mutex mutex_;
-  ImageStore store_;
+  std::shared_ptr<const ImageStore> store_ = std::make_shared<const ImageStore>();
   float threshold_ = 1.0f;
   std::optional<std::vector<std::uint8_t>> workingImage_;
   std::optional<Palette> displayPalette_;
+  // The threshold the working image is the untouched thresholding of the
+  // store at; none once anything else wrote it.
+  std::optional<float> thresholdedAt_;
   // Written with the palette under the lock, read without it: a worker asks
   // before every step and must not wait for a paint that holds the lock.
   std::atomic<bool> greyPalette_{false};

@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QIODevice>
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -87,26 +89,73 @@ BmpInfoHeader GreyHeader(const QImage& image) {
   return header;
 }
 
-// Nothing when memory runs out.
-std::optional<ImageStore> GreyStore(const QImage& decoded) {
-  const QImage image = decoded.convertToFormat(QImage::Format_ARGB32);
-  if (image.isNull()) return std::nullopt;
+// The share of a load's percent that decoding takes; turning the decoded
+// rows into grey levels takes the rest.
+constexpr int kDecodedPercent = 90;
+
+// The file as a decoder reads it, telling `progress` how far the decoder has
+// come through it, and failing every read once the load is cancelled, so
+// that a long decode ends early as a damaged picture would.
+class WatchedFile : public QIODevice {
+ public:
+  WatchedFile(QFile& file, LoadProgress& progress) : m_file(file), m_progress(progress) {
+    // Unbuffered: each read reaches readData at once, so progress and
+    // cancelling follow the decoder closely.
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+  bool isSequential() const override { return false; }
+  qint64 size() const override { return m_file.size(); }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    if (m_progress.Cancelled()) return -1;
+    if (m_file.pos() != pos() && !m_file.seek(pos())) return -1;
+    const qint64 got = m_file.read(data, maxSize);
+    const qint64 total = std::max<qint64>(1, m_file.size());
+    m_progress.Report(static_cast<int>(std::min<qint64>(m_file.pos(), total) * kDecodedPercent / total));
+    return got;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QFile& m_file;
+  LoadProgress& m_progress;
+};
+
+// Rows converted to colours at a time: a band, not a second copy of a
+// picture that may take 512 MiB as 16-bit RGBA.
+constexpr int kBandRows = 64;
+
+// Nothing when memory runs out or the load is cancelled.
+std::optional<ImageStore> GreyStore(const QImage& decoded, LoadProgress* progress) {
   ImageStore grey;
   try {
-    grey.pixels.resize(static_cast<std::size_t>(std::int64_t{image.width()} * image.height()));
+    grey.pixels.resize(static_cast<std::size_t>(std::int64_t{decoded.width()} * decoded.height()));
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
   std::uint8_t* out = grey.pixels.data();
-  for (int row = 0; row < image.height(); ++row) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
-    for (int col = 0; col < image.width(); ++col) *out++ = GreyOverWhite(line[col]);
+  for (int top = 0; top < decoded.height(); top += kBandRows) {
+    if (progress && progress->Cancelled()) return std::nullopt;
+    const int rows = std::min(kBandRows, decoded.height() - top);
+    const QImage band = decoded.copy(0, top, decoded.width(), rows).convertToFormat(QImage::Format_ARGB32);
+    if (band.isNull()) return std::nullopt;
+    for (int row = 0; row < rows; ++row) {
+      const auto* line = reinterpret_cast<const QRgb*>(band.constScanLine(row));
+      for (int col = 0; col < band.width(); ++col) *out++ = GreyOverWhite(line[col]);
+    }
+    if (progress) {
+      progress->Report(kDecodedPercent + (100 - kDecodedPercent) * (top + rows) / decoded.height());
+    }
   }
-  grey.header = GreyHeader(image);
+  grey.header = GreyHeader(decoded);
   SetGreyPalette(&grey.palette);
   grey.source = PictureSource::ConvertedPicture;
   return grey;
 }
+
+// What a cancelled load answers; nobody is left to read a message.
+PictureLoad Cancelled() { return {false, {}}; }
 
 }  // namespace
 
@@ -123,7 +172,9 @@ std::uint8_t GreyOverWhite(std::uint32_t argb) {
   return static_cast<std::uint8_t>((blue + 2 * green + red) / 4);
 }
 
-PictureLoad LoadPictureFile(const fs::path& path, ImageStore& store) {
+namespace {
+
+PictureLoad ReadPicture(const fs::path& path, ImageStore& store, LoadProgress* progress) {
   if (const auto problem = FileKindProblem(path)) return Refused(*problem);
   if (LoadBmpFile(path, store)) return {true, {}};
 
@@ -134,7 +185,9 @@ PictureLoad LoadPictureFile(const fs::path& path, ImageStore& store) {
   const bool leavesPixelsUnset = startsLikeBmp && !BmpSetsEveryPixel(file);
   if (!file.seek(0)) return Refused(kUnreadableText);
 
-  QImageReader reader(&file);
+  LoadProgress unwatched;
+  WatchedFile watched(file, progress ? *progress : unwatched);
+  QImageReader reader(&watched);
   reader.setDecideFormatFromContent(true);  // a picture's name may lie about its kind
   if (!reader.canRead()) return Refused(startsLikeBmp ? kBmpRefusedText : kNotAPictureText);
   const QSize size = reader.size();
@@ -147,10 +200,19 @@ PictureLoad LoadPictureFile(const fs::path& path, ImageStore& store) {
   if (image.isNull()) return Refused(startsLikeBmp ? kBmpRefusedText : kDamagedText);
   if (IsTooLarge(image.width(), image.height())) return Refused(TooLargeText(image.width(), image.height()));
 
-  std::optional<ImageStore> grey = GreyStore(image);
+  std::optional<ImageStore> grey = GreyStore(image, progress);
   if (!grey) return Refused(kOutOfMemoryText);
   store = std::move(*grey);
   return {true, {}};
+}
+
+}  // namespace
+
+PictureLoad LoadPictureFile(const fs::path& path, ImageStore& store, LoadProgress* progress) {
+  PictureLoad load = ReadPicture(path, store, progress);
+  // Whatever a cancelled read failed with, it failed for the cancelling.
+  if (!load.loaded && progress && progress->Cancelled()) return Cancelled();
+  return load;
 }
 
 }  // namespace ostrelo

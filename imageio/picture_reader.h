@@ -2,6 +2,7 @@
 // other picture through Qt's image readers, turned into an 8-bit grey image.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,21 @@ namespace ostrelo {
 // at start-up by both programs.
 void SetPictureReaderLimits();
 
+// Shared between a load on another thread and the window that waits for it:
+// how far the load has come, and the window's wish that it stop.
+class LoadProgress {
+ public:
+  // Percent of the load done; -1 while the reader cannot tell.
+  int Percent() const { return percent_.load(); }
+  void Report(int percent) { percent_.store(percent); }
+  void Cancel() { cancelled_.store(true); }
+  bool Cancelled() const { return cancelled_.load(); }
+
+ private:
+  std::atomic<int> percent_{-1};
+  std::atomic<bool> cancelled_{false};
+};
+
 struct PictureLoad {
   bool loaded = false;
   std::string message;  // in the installed catalogue's language (Spanish without one); empty when loaded
@@ -29,7 +45,11 @@ struct PictureLoad {
 // transparent parts composed over white, with the grey ramp as its palette
 // (entry i is blue i, green i, red i), so thresholds decide every pixel as
 // they would on the colours. On failure `store` is untouched.
-PictureLoad LoadPictureFile(const std::filesystem::path& path, ImageStore& store);
+// With `progress`, a picture read by Qt's readers reports its percent as the
+// reader consumes the file and converts its rows, and stops, refused with
+// no message, soon after Cancel; an 8-bit BMP file reports nothing.
+PictureLoad LoadPictureFile(const std::filesystem::path& path, ImageStore& store,
+                            LoadProgress* progress = nullptr);
 
 // The grey level of an ARGB colour (as QRgb holds it) composed over white:
 // each channel becomes round((c x a + 255 x (255 - a)) / 255), then

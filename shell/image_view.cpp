@@ -196,6 +196,11 @@ PictureLoad CImageView::LoadPicture(const std::filesystem::path& path) {
   return result;
 }
 
+void CImageView::TakePicture(ImageStore picture, std::vector<std::uint8_t> thresholded, float threshold) {
+  m_document.ReplaceImage(std::move(picture), std::move(thresholded), threshold);
+  RecomputeScrollRanges();
+}
+
 bool CImageView::Binarize() { return m_document.Binarize(); }
 
 void CImageView::RecomputeScrollRanges() {
@@ -255,6 +260,10 @@ int CImageView::DestinationExtent(int sourceExtent, float zoom) {
 
 void CImageView::SetSkeletonOverlay(bool shown) {
   m_skeletonOverlay = shown;
+  if (!shown) {
+    m_overlay = QImage();  // its memory back while it is not shown
+    m_overlayVersion.reset();
+  }
   viewport()->update();
 }
 
@@ -293,9 +302,14 @@ void CImageView::paintEvent(QPaintEvent* /*event*/) {
 
 CImageView::Scaling CImageView::ScaleShownPart(const QRect& client) {
   if (m_skeletonOverlay) {
-    // Made under the document's lock, then scaled from the copy.
-    const QImage overlay = SkeletonOverlayImage(m_document);
-    if (!overlay.isNull()) return ScaleColourPart(overlay, client);
+    // Read before it is made: a change meanwhile only makes the next paint make it again.
+    const std::uint64_t version = m_document.Version();
+    if (m_overlayVersion != version) {
+      // Made under the document's lock, then scaled from the copy.
+      m_overlay = SkeletonOverlayImage(m_document).convertToFormat(QImage::Format_RGB32);
+      m_overlayVersion = version;
+    }
+    if (!m_overlay.isNull()) return ScaleColourPart(m_overlay, client);
   }
   Scaling outcome = Scaling::kNothingToShow;
   m_document.ReadImage([&](const BmpInfoHeader& header, const std::uint8_t* pixels, const Palette& palette) {
@@ -320,7 +334,7 @@ CImageView::Scaling CImageView::ScaleColourPart(const QImage& image, const QRect
   const auto rows = SourceSpans(m_scrollY, sourceH, DestinationExtent(sourceH, m_zoom), client.height(),
                                 image.height());
   if (columns.empty() || rows.empty()) return Scaling::kNothingToShow;
-  const QImage colours = image.convertToFormat(QImage::Format_RGB32);
+  const QImage colours = image.convertToFormat(QImage::Format_RGB32);  // no copy when it is already
   ScaleByAnd(
       columns, rows,
       [&](int y, int first, std::size_t count, QRgb* covered) {
@@ -333,50 +347,34 @@ CImageView::Scaling CImageView::ScaleColourPart(const QImage& image, const QRect
 
 namespace {
 
-struct DocumentCopy {
-  std::uint64_t version = 0;
-  BmpInfoHeader header{};
+struct Snapshot {
+  std::uint64_t version;
+  BmpInfoHeader header;
   std::vector<std::uint8_t> pixels;
-  Palette palette{};
+  Palette palette;
 };
 
-// How much of a picture one hold of the document's lock copies: the window's
-// paint waits for that lock, and a whole large picture took it for hundreds
-// of milliseconds.
-constexpr std::size_t kCopyBytesAtATime = std::size_t{1} << 20;
-
-// One version of the working image, a few rows per hold of the document's
-// lock; nothing when it changed meanwhile (its paint asks for another copy)
-// or memory runs out.
-std::optional<DocumentCopy> CopyDocument(const ImageDocument& document, std::uint64_t writtenVersion, bool written) {
-  DocumentCopy copy;
-  bool unchanged = false;
-  const bool read = document.ReadImage([&](const BmpInfoHeader& header, const std::uint8_t*, const Palette& palette) {
-    copy.version = document.Version();
-    copy.header = header;
-    copy.palette = palette;
-    unchanged = written && copy.version == writtenVersion;
-  });
-  if (!read || unchanged) return std::nullopt;
-  const auto cols = static_cast<std::size_t>(std::max<std::int32_t>(copy.header.biWidth, 0));
-  const auto rows = static_cast<std::size_t>(std::max<std::int32_t>(copy.header.biHeight, 0));
+// A copy of the shown image with exactly its version (read under the same
+// lock). The copy's memory is written once before the lock is taken: fresh
+// pages fault in at about 14 us each, a quarter of a second for 64 MiB, which
+// neither a paint nor the worker should wait for; under the lock only the
+// copy itself. Nothing when another picture came meanwhile or memory is short.
+std::optional<Snapshot> SnapshotOf(const ImageDocument& document) {
+  const std::optional<BmpInfoHeader> header = document.Header();
+  if (!header) return std::nullopt;
+  std::vector<std::uint8_t> pixels;
   try {
-    copy.pixels.resize(rows * cols);
+    pixels.assign(static_cast<std::size_t>(std::int64_t{header->biWidth} * header->biHeight), 0);
   } catch (const std::bad_alloc&) {
-    return std::nullopt;  // no room for a copy now; the next paint of a change tries again
+    return std::nullopt;
   }
-  const std::size_t rowsAtATime = std::max<std::size_t>(1, kCopyBytesAtATime / std::max<std::size_t>(cols, 1));
-  for (std::size_t first = 0; first < rows; first += rowsAtATime) {
-    bool same = false;
-    document.ReadImage([&](const BmpInfoHeader& header, const std::uint8_t* pixels, const Palette&) {
-      same = document.Version() == copy.version && header.biWidth == copy.header.biWidth &&
-             header.biHeight == copy.header.biHeight;
-      const std::size_t count = std::min(rowsAtATime, rows - first) * cols;
-      if (same) std::copy_n(pixels + first * cols, count, copy.pixels.data() + first * cols);
-    });
-    if (!same) return std::nullopt;
-  }
-  return copy;
+  std::optional<Snapshot> snapshot;
+  document.ReadImage([&](const BmpInfoHeader& shown, const std::uint8_t* image, const Palette& palette) {
+    if (static_cast<std::size_t>(std::int64_t{shown.biWidth} * shown.biHeight) != pixels.size()) return;
+    std::copy_n(image, pixels.size(), pixels.begin());
+    snapshot.emplace(Snapshot{document.Version(), shown, std::move(pixels), palette});
+  });
+  return snapshot;
 }
 
 }  // namespace
@@ -387,29 +385,24 @@ void CImageView::WriteTempFile() {
     return;
   }
   if (m_tempWriter.joinable()) m_tempWriter.join();  // its write is done: no wait
+  if (m_tempWritten.load() && m_document.Version() == m_tempVersion.load()) return;
   if (!m_tempCreated) {
     const std::filesystem::path made = CreateExclusiveTempFile(m_tempPath);
     if (made.empty()) return;  // tried again after the next paint of a change
     m_tempPath = made;
     m_tempCreated = true;
   }
-  if (m_tempWritten.load() && m_document.Version() == m_tempVersion.load()) return;
   m_tempWriting = true;
   try {
-    // The copy too is made on the writer's thread: on a large picture it
-    // took the window thread, and the lock its paint needs, for a long while.
     m_tempWriter = std::thread([this] {
-      const std::optional<DocumentCopy> copy = CopyDocument(m_document, m_tempVersion.load(), m_tempWritten.load());
-      if (copy) {
-        const std::uint8_t noPixel = 0;
-        const std::uint8_t* pixels = copy->pixels.empty() ? &noPixel : copy->pixels.data();
-        // A failed write leaves the file as it was, whole, and is tried again
-        // after the next paint of a change.
-        if (SaveBmpFile(pixels, copy->palette.data(), copy->header.biWidth, copy->header.biHeight,
-                        copy->header.biBitCount, m_tempPath)) {
-          m_tempVersion = copy->version;
-          m_tempWritten = true;
-        }
+      // A failed copy or write leaves the file as it was, whole, and is tried
+      // again after the next paint of a change.
+      const std::optional<Snapshot> copy = SnapshotOf(m_document);
+      const std::uint8_t noPixel = 0;
+      if (copy && SaveBmpFile(copy->pixels.empty() ? &noPixel : copy->pixels.data(), copy->palette.data(),
+                              copy->header.biWidth, copy->header.biHeight, copy->header.biBitCount, m_tempPath)) {
+        m_tempVersion = copy->version;
+        m_tempWritten = true;
       }
       m_tempWriting = false;
     });

@@ -21,6 +21,7 @@
 #include <thread>
 #include <QVector>
 #include <optional>
+#include <vector>
 
 #include "imageio/picture_reader.h"
 
@@ -48,6 +49,9 @@ class CImageView : public QAbstractScrollArea {
   // resize does. On failure the document keeps its image.
   PictureLoad LoadPicture(const std::filesystem::path& path);
   bool LoadBmpFile(const std::filesystem::path& path) { return LoadPicture(path).loaded; }
+  // Takes a picture read elsewhere, with its thresholding at `threshold`,
+  // into the document, as a successful LoadPicture ends.
+  void TakePicture(ImageStore picture, std::vector<std::uint8_t> thresholded, float threshold);
   // Re-thresholds the document's image.
   bool Binarize();
 
@@ -151,6 +155,11 @@ class CImageView : public QAbstractScrollArea {
   // its size: fresh memory for every frame costs a page fault per page.
   QImage m_scaled;
   bool m_skeletonOverlay = false;
+  // The skeleton over the picture, in colours, and the document's version it
+  // was made from: made whole, which takes about a second at 8192 x 8192,
+  // so a scroll, a zoom or an expose reuses it.
+  QImage m_overlay;
+  std::optional<std::uint64_t> m_overlayVersion;
   float m_zoom = 1.0f;
   int m_scrollX = 0;
   int m_scrollY = 0;

@@ -24,9 +24,13 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QToolBar>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "core/threshold.h"
 #include "run/run_control.h"
+#include "shell/background_job.h"
 #include "shell/image_view.h"
 #include "shell/lock_key_panes.h"
 #include "shell/progress_dialog.h"
@@ -70,6 +74,7 @@ void Place(QWidget* control, const ControlPlace& place, int cx, int bandTop) {
 CMainFrame::CMainFrame()
     : m_imageView(std::make_unique<CImageView>(m_document, this)),
       m_progressDialog(std::make_unique<CProgressDialog>(this)),
+      m_thresholding(std::make_unique<CBackgroundJob>()),
       m_uiPort(std::make_unique<QtUiPort>(*this)),
       m_runControl(std::make_unique<RunControl>(m_document, *m_uiPort)) {
   m_runControl->KeepEveryFrame(true);  // so the user can go back
@@ -222,8 +227,37 @@ void CMainFrame::OnHScroll(bool thumbTracking) {
   m_document.SetThreshold(static_cast<float>(position));
   ShowThresholdValue(position);
   if (thumbTracking) return;
-  m_imageView->Binarize();
-  m_imageView->InvalidateImage();
+  ThresholdInBackground();
+}
+
+// A large picture takes a third of a second to threshold: the view shows the
+// last thresholding until the new one is installed. Moves made meanwhile
+// wait for it, and only the newest of them is done next.
+void CMainFrame::ThresholdInBackground() {
+  if (m_thresholding->Busy()) return;  // its end looks at the threshold again
+  const std::shared_ptr<const ImageStore> picture = m_document.Picture();
+  const float threshold = m_document.Threshold();
+  auto thresholded = std::make_shared<std::optional<std::vector<std::uint8_t>>>();
+  auto work = [picture, threshold, thresholded] {
+    std::optional<Palette> palette;
+    Binarize(*picture, threshold, *thresholded, palette);
+  };
+  auto done = [this, picture, threshold, thresholded] {
+    if (m_document.Threshold() != threshold) {
+      ThresholdInBackground();
+      return;
+    }
+    // Without memory for it, the document says so as it always has.
+    if (!*thresholded || !m_document.InstallThresholded(picture, std::move(**thresholded), threshold)) {
+      m_imageView->Binarize();
+    }
+    m_imageView->InvalidateImage();
+  };
+  if (!picture->HasImage() || !m_thresholding->Start(std::move(work), done)) done();
+}
+
+void CMainFrame::SettleThreshold() {
+  while (m_thresholding->Busy()) m_thresholding->Finish();
 }
 
 void CMainFrame::OnSizing() {
@@ -250,6 +284,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   // The worker may be waiting for the window: free it and join it while every
   // window it could reach still exists.
   m_runControl->Shutdown();
+  m_thresholding->Abandon();
   m_progressDialog->hide();
   QMainWindow::closeEvent(event);
 }

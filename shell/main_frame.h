@@ -26,6 +26,7 @@ class QToolBar;
 
 namespace ostrelo {
 
+class CBackgroundJob;
 class CImageView;
 class CLockKeyPanes;
 class CProgressDialog;
@@ -99,6 +100,9 @@ class CMainFrame : public QMainWindow {
   QAction* SlotAction(int slot) const { return m_slotActions[static_cast<std::size_t>(slot)]; }
 
   QSlider* ThresholdSlider() const { return m_thresholdSlider; }
+  // Waits for the thresholding the slider started, if any, and shows it:
+  // before any command that reads or changes the image.
+  void SettleThreshold();
   QLineEdit* ValueBox() const { return m_valueBox; }
   QLabel* ThresholdLabel() const { return m_thresholdLabel; }
   QPushButton* AutoThresholdButton() const { return m_autoThresholdButton; }
@@ -137,6 +141,8 @@ class CMainFrame : public QMainWindow {
   void OnSize(int cx);
   // A slider movement; `thumbTracking` while the thumb is being dragged.
   void OnHScroll(bool thumbTracking);
+  // Thresholds the picture at the document's threshold on another thread.
+  void ThresholdInBackground();
   // Keeps the outer size at least the minimum.
   void OnSizing();
   void OnSetFocus();
@@ -156,6 +162,8 @@ class CMainFrame : public QMainWindow {
   CLockKeyPanes* m_lockKeyPanes = nullptr;
   std::array<QAction*, kToolbarSlotCount> m_slotActions{};
   std::array<int, kToolbarSlotCount> m_slotCommands = kSlotStartCommands;
+  // A slider's thresholding under way; joined before the document goes.
+  std::unique_ptr<CBackgroundJob> m_thresholding;
   std::unique_ptr<QtUiPort> m_uiPort;
   std::unique_ptr<RunControl> m_runControl;  // last: destroyed first
 };

@@ -9,6 +9,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDockWidget>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -40,6 +41,7 @@
 #include "shell/image_view.h"
 #include "shell/main_frame.h"
 #include "shell/overlay_picture.h"
+#include "shell/picture_loader.h"
 #include "shell/pixel_why_dock.h"
 
 namespace ostrelo {
@@ -266,6 +268,10 @@ bool CSkeletonApp::InitInstance() {
   connect(m_mainFrame.get(), &CMainFrame::FileDropped, this,
           [this](const QString& path) { OpenFile(PathOf(path)); });
   connect(m_mainFrame.get(), &CMainFrame::Closing, this, &CSkeletonApp::SaveWindowSize);
+  connect(m_mainFrame.get(), &CMainFrame::Closing, this, &CSkeletonApp::CancelLoad);
+  m_loader = std::make_unique<CPictureLoader>();
+  connect(m_loader.get(), &CPictureLoader::Progress, this, &CSkeletonApp::ShowLoadProgress);
+  connect(m_loader.get(), &CPictureLoader::Finished, this, &CSkeletonApp::OnPictureLoaded);
   connect(&View(), &CImageView::ZoomStepRequested, this, &CSkeletonApp::OnZoomStep);
   RestoreSettings();
   m_mainFrame->setWindowIcon(QIcon(QStringLiteral(":/ostrelo/ostrelo.xpm")));
@@ -394,6 +400,12 @@ QAction* CSkeletonApp::MenuAction(int command) const {
 }
 
 void CSkeletonApp::OnCommand(int command) {
+  if (Loading() && !AnswersWhileLoading(command)) {
+    RestoreChecks();
+    return;
+  }
+  // A command acts on the threshold the slider shows.
+  m_mainFrame->SettleThreshold();
   const auto found = m_handlers.find(command);
   if (found != m_handlers.end()) found->second();
 }
@@ -401,14 +413,14 @@ void CSkeletonApp::OnCommand(int command) {
 void CSkeletonApp::SetUiState(int state) { Run().SetUiState(state); }
 
 void CSkeletonApp::OnOpenBmp() {
-  if (!Run().OpenAllowed()) return;
+  if (!Run().OpenAllowed() || Loading()) return;
   const std::optional<std::filesystem::path> chosen = m_chooseFile(m_mainFrame.get(), OpenPreset());
-  if (!chosen) return;
+  if (!chosen || Loading()) return;
   LoadAndShow(*chosen);
 }
 
 void CSkeletonApp::OpenFile(const std::filesystem::path& path) {
-  if (!Run().OpenAllowed() || path.empty()) return;
+  if (!Run().OpenAllowed() || Loading() || path.empty()) return;
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   LoadAndShow(error ? path : absolute);
@@ -418,10 +430,62 @@ void CSkeletonApp::OpenCommandLineFile(const QStringList& arguments) {
   if (!arguments.isEmpty()) OpenFile(PathOf(arguments.constFirst()));
 }
 
+// The picture is read and thresholded on the loader's thread; meanwhile the
+// toolbar and the slider are disabled, the menu's commands refuse themselves,
+// and the status line tells how far the load has come.
 void CSkeletonApp::LoadAndShow(const std::filesystem::path& path) {
+  m_mainFrame->SettleThreshold();
   m_fileName = path;
   RememberFolderOf(path);
-  const PictureLoad load = View().LoadPicture(path);
+  if (!m_loader->Start(path, View().Document().Threshold())) {
+    ShowLoadOutcome(View().LoadPicture(path));  // no thread to be had: read here
+    return;
+  }
+  StateLook loading;
+  loading.slotCommands.fill(ID_UNBOUND);
+  m_mainFrame->ApplyLook(loading);
+  ShowLoadProgress(m_loader->Percent());
+}
+
+bool CSkeletonApp::Loading() const { return m_loader && m_loader->Busy(); }
+
+void CSkeletonApp::WaitForLoad() {
+  if (!Loading()) return;
+  QEventLoop loop;
+  connect(this, &CSkeletonApp::LoadEnded, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void CSkeletonApp::ShowLoadProgress(int percent) {
+  m_mainFrame->ShowStatusText(percent < 0 ? tr("Cargando imagen...") : tr("Cargando imagen... %1 %").arg(percent));
+}
+
+void CSkeletonApp::OnPictureLoaded(const std::shared_ptr<LoadedPicture>& picture) {
+  if (picture->outcome.loaded) {
+    View().TakePicture(std::move(picture->store), std::move(picture->thresholded), picture->threshold);
+  }
+  ShowLoadOutcome(picture->outcome);
+  emit LoadEnded();
+}
+
+void CSkeletonApp::CancelLoad() {
+  if (!Loading()) return;
+  m_loader->Cancel();
+  emit LoadEnded();
+}
+
+bool CSkeletonApp::AnswersWhileLoading(int command) {
+  const bool zoom = std::any_of(kZoomCommands.begin(), kZoomCommands.end(),
+                                [command](const ZoomCommand& entry) { return entry.command == command; });
+  return zoom || command == ID_VIEW_STATUS_BAR || command == ID_APP_ABOUT || command == ID_APP_EXIT;
+}
+
+void CSkeletonApp::RestoreChecks() {
+  UpdateMethodChecks();
+  MenuAction(ID_SKELETON_OVERLAY)->setChecked(View().SkeletonOverlayShown());
+}
+
+void CSkeletonApp::ShowLoadOutcome(const PictureLoad& load) {
   SetUiState(load.loaded ? STATE_LOADED : STATE_LOAD_FAILED);
   // The failed state's text speaks of BMP files; a file that is no picture,
   // or no file at all, says what it is instead.
@@ -616,6 +680,8 @@ void CSkeletonApp::OnStepBack() {
 }
 
 void CSkeletonApp::OnShowFrame(std::size_t index) {
+  if (Loading()) return;
+  m_mainFrame->SettleThreshold();
   Run().ShowFrame(index);
   AfterFrameShown();
 }

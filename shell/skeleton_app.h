@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "i18n/language.h"
+#include "imageio/picture_reader.h"
 #include "export/animation_export.h"
 
 class QAction;
@@ -34,7 +35,9 @@ class CImageView;
 class CHistoryDock;
 class CChartDock;
 class CPixelInspector;
+class CPictureLoader;
 class RunControl;
+struct LoadedPicture;
 
 // Saving the image as shown: a command of the program's own, beside the
 // framework's file commands.
@@ -85,6 +88,12 @@ class CSkeletonApp : public QObject {
   // Opens `path` as the open command does after its dialog, refused in the
   // same states; for a file named at start or dropped on the window.
   void OpenFile(const std::filesystem::path& path);
+  // Whether a picture is being read; every command but the view's own (zoom,
+  // status bar, about, exit) is refused meanwhile.
+  bool Loading() const;
+  // Turns the event loop until the picture being read is shown (or the
+  // window closed); returns at once when none is.
+  void WaitForLoad();
   // The program's arguments after its name (Qt's own options removed): the
   // first names a file to open.
   void OpenCommandLineFile(const QStringList& arguments);
@@ -143,6 +152,10 @@ class CSkeletonApp : public QObject {
   static std::optional<std::filesystem::path> ChooseAnimationFile(QWidget* owner,
                                                                   const std::filesystem::path& preset);
 
+ signals:
+  // A load has ended: shown, refused, or given up as the window closed.
+  void LoadEnded();
+
  private:
   void CreateMenu();
   void CreateLanguageMenu(QMenu* view);
@@ -151,6 +164,15 @@ class CSkeletonApp : public QObject {
   RunControl& Run();
   CImageView& View();
   void LoadAndShow(const std::filesystem::path& path);
+  void ShowLoadProgress(int percent);
+  void OnPictureLoaded(const std::shared_ptr<LoadedPicture>& picture);
+  // What the window shows once a load has ended, loaded or refused.
+  void ShowLoadOutcome(const PictureLoad& load);
+  void CancelLoad();
+  // Whether `command` still works while a picture is being read.
+  static bool AnswersWhileLoading(int command);
+  // A refused checkable command was checked or unchecked as it was chosen.
+  void RestoreChecks();
   void RememberFolderOf(const std::filesystem::path& file);
   // What the open dialog starts with: the last file, else the last folder.
   std::filesystem::path OpenPreset() const;
@@ -184,6 +206,8 @@ class CSkeletonApp : public QObject {
   CCompareDialog* m_compareDialog = nullptr;  // owned by the main frame
   CAnimationExport* m_animationExport = nullptr;  // owned by the main frame
   FileChooser m_chooseAnimationFile = &CSkeletonApp::ChooseAnimationFile;
+  // Last: its thread is stopped and joined before anything else goes.
+  std::unique_ptr<CPictureLoader> m_loader;
 };
 
 }  // namespace ostrelo

@@ -998,6 +998,14 @@ Toggle status bar</translation>
         <source>Animación GIF (*.gif)</source>
         <translation>GIF animation (*.gif)</translation>
     </message>
+    <message>
+        <source>Cargando imagen...</source>
+        <translation>Loading picture...</translation>
+    </message>
+    <message>
+        <source>Cargando imagen... %1 %</source>
+        <translation>Loading picture... %1%</translation>
+    </message>
 </context>
 <context>
     <name>ostrelo::PixelExplanation</name>

@@ -1,6 +1,9 @@
 // ImageDocument: loading, thresholding, the shared working image and palette,
 // and that a reader under the lock never sees half a write.
 #include <atomic>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -98,6 +101,80 @@ TEST_F(ImageDocumentTest, WorkingImageOfAnotherSizeIsNeitherReadNorWritten) {
   ASSERT_TRUE(document_.Binarize());
   EXPECT_TRUE(document_.ReadImage([&](const auto&, const auto*, const auto&) { called = true; }));
   EXPECT_TRUE(called);
+}
+
+// ---- a thresholding made off the lock, on another thread ----
+
+// Thresholds `store` at `threshold` as Binarize would, outside any document.
+Bytes ThresholdedOutside(const ImageStore& store, float threshold) {
+  std::optional<std::vector<std::uint8_t>> working;
+  std::optional<Palette> palette;
+  EXPECT_TRUE(ostrelo::Binarize(store, threshold, working, palette));
+  return working.value_or(Bytes{});
+}
+
+// The plain path is the oracle: a document given its thresholding ready-made
+// must show, after Binarize, exactly what one that thresholds itself shows,
+// also once a run or the history wrote its working image, or its palette or
+// threshold changed.
+TEST_F(ImageDocumentTest, AThresholdingMadeElsewhereEndsAsTheDocumentsOwn) {
+  ImageStore store;
+  ASSERT_TRUE(LoadBmpFile(WriteImage("a.bmp", 5, 3), store));
+  const std::function<void(ImageDocument&)> kChanges[] = {
+      [](ImageDocument&) {},
+      [](ImageDocument& d) { d.WriteWorkingImage([](std::uint8_t* pixels) { pixels[0] = PIXEL_MARKED; }); },
+      [](ImageDocument& d) { d.WriteFrame(Bytes(15, 7), true); },
+      [](ImageDocument& d) { d.UseGreyPalette(); },
+      [](ImageDocument& d) { d.SetThreshold(-1.0f); },
+  };
+  for (std::size_t change = 0; change < std::size(kChanges); ++change) {
+    SCOPED_TRACE(change);
+    ImageDocument plain;
+    plain.ReplaceImage(store);
+    ASSERT_TRUE(plain.Binarize());
+    ImageDocument prepared;
+    prepared.ReplaceImage(store, ThresholdedOutside(store, 1.0f), 1.0f);
+    EXPECT_EQ(prepared.WorkingImage(), plain.WorkingImage());
+    EXPECT_EQ(prepared.DisplayPalette(), plain.DisplayPalette());
+    for (ImageDocument* document : {&plain, &prepared}) {
+      const std::uint64_t unchanged = document->Version();
+      kChanges[change](*document);
+      // Every change of what the view shows is counted; setting a threshold only is none.
+      if (change != 0 && change != 4) EXPECT_GT(document->Version(), unchanged);
+      const std::uint64_t before = document->Version();
+      ASSERT_TRUE(document->Binarize());
+      EXPECT_GT(document->Version(), before);  // the view repaints
+    }
+    EXPECT_EQ(prepared.WorkingImage(), plain.WorkingImage());
+    EXPECT_EQ(prepared.DisplayPalette(), plain.DisplayPalette());
+    EXPECT_FALSE(prepared.UsesGreyPalette());
+    // Both thresholded again in place; the oracle is a thresholding afresh.
+    EXPECT_EQ(plain.WorkingImage(), ThresholdedOutside(store, plain.Threshold()));
+  }
+}
+
+TEST_F(ImageDocumentTest, AThresholdingIsInstalledOnlyForThePictureAndThresholdItWasMadeFor) {
+  ASSERT_TRUE(document_.LoadBmpFile(WriteImage("a.bmp", 5, 3)));
+  ASSERT_TRUE(document_.Binarize());
+  const std::shared_ptr<const ImageStore> picture = document_.Picture();
+  const Bytes inverted = ThresholdedOutside(*picture, -1.0f);
+
+  EXPECT_FALSE(document_.InstallThresholded(picture, inverted, -1.0f));  // the threshold is still 1
+  EXPECT_EQ(document_.WorkingImage(), ExpectedWorking(5, 3));
+  document_.SetThreshold(-1.0f);
+  document_.UseGreyPalette();
+  EXPECT_TRUE(document_.InstallThresholded(picture, inverted, -1.0f));
+  EXPECT_EQ(document_.WorkingImage(), inverted);
+  EXPECT_FALSE(document_.UsesGreyPalette());
+
+  // Another picture came meanwhile: the old one's thresholding is refused,
+  // though the old picture lives on for whoever still reads it.
+  ASSERT_TRUE(document_.LoadBmpFile(WriteImage("b.bmp", 5, 3)));
+  ASSERT_TRUE(document_.Binarize());
+  const auto shown = document_.WorkingImage();
+  EXPECT_FALSE(document_.InstallThresholded(picture, Bytes(15, 0), -1.0f));
+  EXPECT_EQ(document_.WorkingImage(), shown);
+  EXPECT_EQ(picture->Width(), 5);
 }
 
 TEST_F(ImageDocumentTest, ReadImageSeesHeaderPixelsAndPaletteOfTheLastWrite) {

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <random>
 
+#include "core/bmp_writer.h"
 #include "core/threshold.h"
 #include "imageio/picture_reader.h"
 
@@ -415,6 +416,74 @@ TEST_F(PictureFiles, RunLengthBmpThatLeavesPixelsUnsetIsRefused) {
       EXPECT_EQ(load.message, kBmpRefused);
     }
   }
+}
+
+// ---- progress and cancelling, for a load on another thread ----
+
+// Taller than the rows converted at a time, and in formats of their own
+// widths (indexed, 16-bit, with transparency), so that every band and every
+// conversion is checked against the formula pixel by pixel.
+TEST_F(PictureFiles, ConvertsTallPicturesBandByBandToTheirGreyLevelsAndEndsAtAHundredPercent) {
+  std::mt19937 random(17);
+  QImage tall(5, 203, QImage::Format_ARGB32);
+  for (int y = 0; y < tall.height(); ++y) {
+    for (int x = 0; x < tall.width(); ++x) tall.setPixel(x, y, random());
+  }
+  const std::pair<QImage, const char*> kPictures[] = {
+      {tall, "tall.png"},
+      {tall.convertToFormat(QImage::Format_RGBA64), "tall16.png"},
+      {tall.convertToFormat(QImage::Format_Indexed8), "tall-indexed.png"},
+      {tall.convertToFormat(QImage::Format_RGB32), "tall.bmp"},
+  };
+  for (const auto& [picture, name] : kPictures) {
+    SCOPED_TRACE(name);
+    const fs::path path = Save(picture, name);
+    QImage written(QString::fromStdString(path.string()));
+    ASSERT_FALSE(written.isNull());
+    written = written.convertToFormat(QImage::Format_ARGB32);
+    LoadProgress progress;
+    ImageStore store;
+    ASSERT_TRUE(LoadPictureFile(path, store, &progress).loaded);
+    EXPECT_EQ(progress.Percent(), 100);
+    ASSERT_EQ(store.Height(), 203);
+    for (int y = 0; y < written.height(); ++y) {
+      for (int x = 0; x < written.width(); ++x) {
+        ASSERT_EQ(store.pixels[static_cast<std::size_t>(y) * 5 + x], GreyOverWhite(written.pixel(x, y)))
+            << x << ", " << y;
+      }
+    }
+  }
+}
+
+TEST_F(PictureFiles, ACancelledLoadIsRefusedWithoutAMessageAndLeavesTheStoreAlone) {
+  const QImage arrow = Arrow(QImage::Format_RGB32);
+  for (const char* name : {"arrow.png", "arrow.jpg", "arrow.bmp"}) {
+    SCOPED_TRACE(name);
+    const fs::path path = Save(arrow, name);
+    LoadProgress progress;
+    progress.Cancel();
+    ImageStore store = LoadedStore();
+    const PictureLoad load = LoadPictureFile(path, store, &progress);
+    EXPECT_FALSE(load.loaded);
+    EXPECT_TRUE(load.message.empty()) << load.message;
+    ExpectSameStore(store, LoadedStore());
+  }
+}
+
+// An 8-bit BMP file is read whole by the BMP reader, which cannot be
+// interrupted: a cancel comes too late for it, and the picture stands.
+TEST(EightBitBmp, IsReadEvenWhenTheLoadWasCancelled) {
+  const fs::path path = fs::temp_directory_path() / ("ostrelo-cancel-" + std::to_string(::getpid()) + ".bmp");
+  const std::uint8_t pixels[4] = {0, 9, 200, 255};
+  const Palette ramp = GreyRamp();
+  ASSERT_TRUE(SaveBmpFile(pixels, ramp.data(), 4, 1, 8, path));
+  LoadProgress progress;
+  progress.Cancel();
+  ImageStore store;
+  EXPECT_TRUE(LoadPictureFile(path, store, &progress).loaded);
+  EXPECT_EQ(store.pixels, (std::vector<std::uint8_t>{0, 9, 200, 255}));
+  EXPECT_EQ(progress.Percent(), -1);
+  fs::remove(path);
 }
 
 }  // namespace

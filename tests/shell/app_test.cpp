@@ -324,6 +324,7 @@ void AppTest::shortcutKeysReachTheirCommands() {
   ScriptedChooser chooser{{file}, {}};
   app->SetFileChooser(chooser.Bind());
   QTest::keyClick(&frame, Qt::Key_A, Qt::ControlModifier);
+  app->WaitForLoad();
   QCOMPARE(frame.StatusText(), QStringLiteral("Archivo BMP cargado."));
 
   // The progress window takes the focus when a run shows it; the keys must
@@ -358,6 +359,7 @@ void AppTest::commandChosenFromAMenuKeepsItsStatusText() {
   // The menu closed ("Preparado") before the command ran and wrote its own text.
   QTRY_VERIFY(!menu->isVisible());
   QCOMPARE(chooser.presets.size(), std::size_t{1});
+  app->WaitForLoad();
   QCOMPARE(frame.StatusText(), QStringLiteral("Archivo BMP cargado."));
 }
 
@@ -367,6 +369,7 @@ void AppTest::openCancelledChangesNothing() {
   ScriptedChooser chooser{{std::nullopt}, {}};
   app->SetFileChooser(chooser.Bind());
   app->OnCommand(ID_OPEN_BMP);
+  app->WaitForLoad();
   QCOMPARE(chooser.presets.size(), std::size_t{1});
   QCOMPARE(app->MainFrame()->StatusText(), QStringLiteral("Seleccione BMP a cargar."));
   QVERIFY(!app->MainFrame()->Document().HasImage());
@@ -402,6 +405,7 @@ void AppTest::openLoadsOrReportsTheFailure() {
   app->SetFileChooser(chooser.Bind());
 
   app->OnCommand(ID_OPEN_BMP);
+  app->WaitForLoad();
   const CMainFrame& frame = *app->MainFrame();
   QCOMPARE(frame.StatusText(), status);
   QCOMPARE(app->FileName(), file);
@@ -418,6 +422,7 @@ void AppTest::openPresetsTheLastChosenName() {
   ScriptedChooser chooser{{first, std::nullopt}, {}};
   app->SetFileChooser(chooser.Bind());
   app->OnOpenBmp();
+  app->WaitForLoad();
   app->OnOpenBmp();  // cancelled: keeps the name
   app->OnOpenBmp();
   QCOMPARE(chooser.presets, (std::vector<Path>{Path(), first, first}));
@@ -431,6 +436,7 @@ void AppTest::openIsRefusedDuringARun() {
   ScriptedChooser chooser{{file}, {}};
   app->SetFileChooser(chooser.Bind());
   app->OnOpenBmp();
+  app->WaitForLoad();
   app->OnCommand(ID_STEP);
   QTRY_VERIFY(app->MainFrame()->Run().Iniciado().IsSet());
 

@@ -48,6 +48,8 @@ void GiveAuto(CSkeletonApp& app, Giver giver) {
   } else {
     app.MenuAction(ID_AUTO_THRESHOLD)->trigger();
   }
+  // The slider's new threshold is applied on another thread.
+  app.MainFrame()->SettleThreshold();
 }
 
 }  // namespace
@@ -87,6 +89,7 @@ void AutoThresholdTest::setsTheSliderToOtsusThreshold() {
   QVERIFY(app);
   CMainFrame& frame = *app->MainFrame();
   app->OpenFile(WriteGreyBmp(*dir_, QStringLiteral("two.bmp"), 5, 5, kTwoLevels));
+  app->WaitForLoad();
   // Loading keeps the start threshold: only black would be object.
   QCOMPARE(frame.ThresholdSlider()->value(), 1);
   QCOMPARE(*frame.Document().WorkingImage(), Thresholded(kTwoLevels, 1));
@@ -104,6 +107,7 @@ void AutoThresholdTest::keepsTheSenseOfANegativeThreshold() {
   QVERIFY(app);
   CMainFrame& frame = *app->MainFrame();
   app->OpenFile(WriteGreyBmp(*dir_, QStringLiteral("two.bmp"), 5, 5, kTwoLevels));
+  app->WaitForLoad();
   frame.ThresholdSlider()->setValue(-7);  // bright parts are the object
   GiveAuto(*app, Giver::kButton);
   QCOMPARE(frame.ThresholdSlider()->value(), -kOtsuThreshold);
@@ -135,9 +139,11 @@ void AutoThresholdTest::followsTheSliderInEveryState() {
   RunControl& run = frame.Run();
   if (before != Before::kNothing && before != Before::kFailedLoadOnly) {
     app->OpenFile(WriteGreyBmp(*dir_, QStringLiteral("two.bmp"), 5, 5, kTwoLevels));
+    app->WaitForLoad();
   }
   if (before == Before::kFailedLoadOnly || before == Before::kFailedLoadAfterLoad) {
     app->OpenFile(WriteNotBmp(*dir_, QStringLiteral("not.bmp")));
+    app->WaitForLoad();
   }
   if (before >= Before::kStart) {
     app->OnStep();
@@ -183,6 +189,7 @@ void AutoThresholdTest::stepsAsideWhereTheToolbarNeedsTheRoom() {
   QTRY_VERIFY(!button->isVisibleTo(&frame));
   QVERIFY(overlapsToolbar());
   app->OpenFile(WriteGreyBmp(*dir_, QStringLiteral("two.bmp"), 5, 5, kTwoLevels));
+  app->WaitForLoad();
   GiveAuto(*app, Giver::kMenu);
   QCOMPARE(frame.ThresholdSlider()->value(), kOtsuThreshold);
 

@@ -130,6 +130,7 @@ void DesktopHabitsTest::pngOpensThroughTheWindow() {
   ScriptedFileChooser chooser{{png}, {}};
   app->SetFileChooser(chooser.Bind());
   app->OnCommand(ID_OPEN_BMP);
+  app->WaitForLoad();
 
   CMainFrame& frame = *app->MainFrame();
   QCOMPARE(frame.StatusText(), kPictureLoadedText);
@@ -170,6 +171,7 @@ void DesktopHabitsTest::fileNamedAtStartOpens() {
   const auto app = StartProgram();
   QVERIFY(app);
   app->OpenCommandLineFile(arguments);
+  app->WaitForLoad();
   QVERIFY(QDir::setCurrent(before));
 
   CMainFrame& frame = *app->MainFrame();
@@ -215,7 +217,10 @@ void DesktopHabitsTest::droppedFileOpensWhereOpenWould() {
   CMainFrame& frame = *app->MainFrame();
   RunControl& run = frame.Run();
   const Path first = WriteSquare(*dir_, QStringLiteral("first.bmp"));
-  if (state != STATE_IDLE) app->OpenFile(first);
+  if (state != STATE_IDLE) {
+    app->OpenFile(first);
+    app->WaitForLoad();
+  }
   if (state == STATE_START || state == STATE_RUNNING || state == STATE_FINISHED) {
     app->OnStep();
     QTRY_VERIFY(run.RunInProgress() && !run.StepInProgress());
@@ -235,6 +240,7 @@ void DesktopHabitsTest::droppedFileOpensWhereOpenWould() {
   QCOMPARE(SendDrag(frame, urls, Drag::kEnter), opened);
   QCOMPARE(SendDrag(frame, urls, Drag::kMove), opened);
   QCOMPARE(SendDrag(frame, urls, Drag::kDrop), opened);
+  app->WaitForLoad();
   QCOMPARE(app->FileName(), opened ? dropped : before);
   if (opened) {
     QCOMPARE(frame.StatusText(), kPictureLoadedText);
@@ -249,6 +255,7 @@ void DesktopHabitsTest::ctrlWheelStepsThroughTheMenusZoomLevels() {
   QVERIFY(app);
   CImageView& view = app->MainFrame()->View();
   app->OpenFile(WriteGreyRow(*dir_, QStringLiteral("row.bmp"), {0, 200, 0}));
+  app->WaitForLoad();
   const struct {
     int angle;
     float zoom;
@@ -270,6 +277,7 @@ void DesktopHabitsTest::settingsRestoredInTheNextSession() {
     const auto app = StartProgram();
     QVERIFY(app);
     app->OpenFile(picture);
+    app->WaitForLoad();
     app->OnCommand(ID_METHOD_AXIS_CHESSBOARD);
     app->OnCommand(ID_ZOOM_400);
     app->MainFrame()->resize(640, 420);
@@ -291,6 +299,7 @@ void DesktopHabitsTest::settingsRestoredInTheNextSession() {
   ScriptedFileChooser chooser;
   app.SetFileChooser(chooser.Bind());
   app.OnCommand(ID_OPEN_BMP);
+  app.WaitForLoad();
   QCOMPARE(chooser.presets.size(), std::size_t{1});
   QCOMPARE(chooser.presets[0], picture.parent_path() / "");
   const auto dialog = CSkeletonApp::MakeOpenDialog(nullptr, chooser.presets[0]);
@@ -314,6 +323,7 @@ void DesktopHabitsTest::unusableSettingsAreIgnored() {
   ScriptedFileChooser chooser;
   app.SetFileChooser(chooser.Bind());
   app.OnCommand(ID_OPEN_BMP);
+  app.WaitForLoad();
   QCOMPARE(chooser.presets, std::vector<Path>{Path()});
 }
 

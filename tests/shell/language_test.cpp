@@ -100,8 +100,10 @@ void LanguageTest::aWindowStartedInEnglishSpeaksEnglish() {
   const std::filesystem::path notBmp = WriteNotBmp(dir, QStringLiteral("fake.bmp"));
   QVERIFY(!notBmp.empty());
   app.OpenFile(notBmp);
+  app.WaitForLoad();
   QCOMPARE(app.MainFrame()->StatusText(), QStringLiteral("Not an 8-bpp BMP file, or it is compressed."));
   app.OpenFile(PathIn(dir, QStringLiteral("missing.png")));
+  app.WaitForLoad();
   QCOMPARE(app.MainFrame()->StatusText(), QStringLiteral("The file does not exist."));
 
   CAboutDialog about(app.MainFrame());

@@ -92,6 +92,7 @@ std::unique_ptr<CSkeletonApp> OpenInTheWindow(const std::filesystem::path& path)
   app->SetFileChooser([path](QWidget*, const std::filesystem::path&) { return std::optional(path); });
   if (!QTest::qWaitForWindowExposed(app->MainFrame())) return nullptr;
   app->OnCommand(ID_OPEN_BMP);
+  app->WaitForLoad();
   return app;
 }
 

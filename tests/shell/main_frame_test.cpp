@@ -136,6 +136,7 @@ void MainFrameTest::draggingMovesOnlyTheValueBoxUntilRelease() {
   slider->setSliderDown(false);
   QCOMPARE(frame->ValueBox()->text(), QStringLiteral("200"));
   QCOMPARE(frame->Document().Threshold(), 200.0f);
+  frame->SettleThreshold();
   QCOMPARE(WorkingImage(*frame), (Pixels{0, 0, 0, 0, 255, 255}));
 }
 
@@ -166,12 +167,13 @@ void MainFrameTest::keysRethresholdAtOnce() {
   QTemporaryDir dir;
   QVERIFY(LoadRamp(*frame, dir));
   frame->ThresholdSlider()->setValue(start);
+  frame->SettleThreshold();
   QVERIFY(WorkingImage(*frame) != image);
 
   QTest::keyClick(frame->ThresholdSlider(), Qt::Key(key));
   QCOMPARE(frame->ValueBox()->text(), shown);
   QCOMPARE(frame->Document().Threshold(), shown.toFloat());
-  QCOMPARE(WorkingImage(*frame), image);
+  QTRY_COMPARE(WorkingImage(*frame), image);  // applied from another thread, without a command
 }
 
 void MainFrameTest::valueBoxCannotBeFocusedOrEdited() {

@@ -86,6 +86,7 @@ class InspectorTest : public QObject {
                                    static_cast<std::int32_t>(picture.size()), GreyPixels(picture));
     app->OnSelectMethod(method);
     app->OpenFile(path);
+    app->WaitForLoad();
     app->OnZoom(kZoom);
     return app;
   }

@@ -226,7 +226,11 @@ class ScriptedProgram {
 
   // What the next open dialog answers; nothing is a cancel.
   void WillChoose(std::optional<Path> path) { answer_ = std::move(path); }
-  void Command(int command) { app_->MenuAction(command)->trigger(); }
+  // An open is waited for: the picture is read on a thread of its own.
+  void Command(int command) {
+    app_->MenuAction(command)->trigger();
+    app_->WaitForLoad();
+  }
 
  private:
   QTemporaryDir dir_;

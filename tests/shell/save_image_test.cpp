@@ -149,6 +149,7 @@ void SaveImageTest::savedImageReadsBackAsShown() {
   QVERIFY(app);
   app->OnCommand(method);
   app->OpenFile(WritePicture(*dir_, QStringLiteral("square.bmp"), kSquare3));
+  app->WaitForLoad();
   RunControl& run = app->MainFrame()->Run();
   if (steps != 0) {
     app->OnStep();
@@ -194,6 +195,7 @@ void SaveImageTest::savingRefusedWithoutAnImageOrWhileAStepIsComputed() {
   // Stentiford waits for the window to show each pass's template, so the
   // pass asked for below stays in progress until events are processed.
   app->OpenFile(WritePicture(*dir_, QStringLiteral("square.bmp"), kSquare3));
+  app->WaitForLoad();
   RunControl& run = app->MainFrame()->Run();
   app->OnStep();
   QVERIFY(Paused(run));
@@ -216,6 +218,7 @@ void SaveImageTest::otherExtensionsAreRefused() {
   const auto app = StartProgram();
   QVERIFY(app);
   app->OpenFile(WritePicture(*dir_, QStringLiteral("square.bmp"), kSquare3));
+  app->WaitForLoad();
   const Path target = PathIn(*dir_, QStringLiteral("photo.jpg"));
   QVERIFY(WriteContents(target, "a photograph"));
   ScriptedFileChooser chooser{{target}, {}};
@@ -232,6 +235,7 @@ void SaveImageTest::failedWriteLeavesTheOldFileWhole() {
   QVERIFY(app);
   std::vector<std::uint8_t> pixels(100 * 100, 0);
   app->OpenFile(WriteGreyBmp(*dir_, QStringLiteral("large.bmp"), 100, 100, pixels));
+  app->WaitForLoad();
   QVERIFY(app->MainFrame()->Document().HasImage());
   for (const QString& name : {QStringLiteral("old.bmp"), QStringLiteral("old.png")}) {
     const Path target = PathIn(*dir_, name);

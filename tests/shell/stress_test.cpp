@@ -216,6 +216,7 @@ class Round : public QObject {
     const auto slot = kSlotOf.find(command);
     if (slot != kSlotOf.end() && Frame().SlotAction(slot->second)->isEnabled() && Chance(50)) {
       Frame().SlotAction(slot->second)->trigger();
+      program_.App().WaitForLoad();  // an open reads its picture on another thread
     } else {
       program_.Command(command);
     }
@@ -253,6 +254,9 @@ class Round : public QObject {
   }
 
   bool Step() {
+    // A threshold move is applied on another thread; Step first waits for it,
+    // so the run starts from the image the slider asked for.
+    Frame().SettleThreshold();
     const Observed before = Observe();
     const bool hasImage = Document().HasImage();
     RunSeen run{selectedMethod_, Document().Height(), Document().Width(),

@@ -20,6 +20,7 @@
 #include "run/run_rig.h"
 #include "shell/compare_dialog.h"
 #include "shell/image_view.h"
+#include "shell/overlay_picture.h"
 #include "shell/main_frame.h"
 #include "shell/skeleton_app.h"
 #include "shell_fixtures.h"
@@ -53,6 +54,7 @@ std::unique_ptr<CSkeletonApp> FinishedRun(const QTemporaryDir& dir, int command)
   auto app = StartProgram();
   if (!app) return nullptr;
   app->OpenFile(WriteGreyBmp(dir, QStringLiteral("shape.bmp"), Width(), Height(), Bytes(kShape)));
+  app->WaitForLoad();
   app->OnCommand(command);
   if (!RunToEnd(*app)) return nullptr;
   for (QMessageBox* box : OpenMessageBoxes()) box->accept();
@@ -99,6 +101,16 @@ void TeachingTest::overlayIsPaintedAndSaved() {
   QImage saved(dir.filePath(QStringLiteral("overlay.png")));
   QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), painted.copy(0, 0, Width(), Height()));
 
+  // An earlier frame of the run, shown with the overlay still on, is painted
+  // as that frame's overlay, not as the one made for the last frame.
+  const auto last = view.Document().WorkingImage();
+  for (int back = 0; back < 10 && view.Document().WorkingImage() == last; ++back) app->OnCommand(ID_STEP_BACK);
+  QVERIFY(view.Document().WorkingImage() != last);
+  const QImage earlier = SkeletonOverlayImage(view.Document()).convertToFormat(QImage::Format_RGB32);
+  QVERIFY(!earlier.isNull());
+  const QImage repainted = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QCOMPARE(repainted.copy(0, 0, Width(), Height()), earlier);
+
   overlay->trigger();
   QVERIFY(!view.SkeletonOverlayShown());
 }
@@ -108,6 +120,7 @@ void TeachingTest::compareShowsEachMethodsOwnResultWithoutTouchingTheRun() {
   auto app = StartProgram();
   QVERIFY(app);
   app->OpenFile(WriteGreyBmp(dir, QStringLiteral("shape.bmp"), Width(), Height(), Bytes(kShape)));
+  app->WaitForLoad();
   app->OnCommand(ID_METHOD_STENTIFORD);
   app->OnCommand(ID_STEP);
   app->OnCommand(ID_STEP);
@@ -154,6 +167,7 @@ void TeachingTest::exportWritesTheFramesKeptSoFar() {
   QCOMPARE(app->MainFrame()->StatusText(), QStringLiteral("No hay pasos que exportar: ejecute un método primero."));
 
   app->OpenFile(WriteGreyBmp(dir, QStringLiteral("shape.bmp"), Width(), Height(), Bytes(kShape)));
+  app->WaitForLoad();
   app->OnCommand(ID_METHOD_STENTIFORD);
   for (int step = 0; step < 4; ++step) {
     app->OnCommand(ID_STEP);

@@ -208,11 +208,13 @@ class Program : public ScriptedProgram {
   bool Press(const QKeySequence& keys) {
     if (!Activate()) return false;
     QTest::keySequence(&Frame(), keys);
+    App().WaitForLoad();
     return true;
   }
   bool Press(Qt::Key key) { return Press(QKeySequence(key)); }
   void Click(int button) {
     QTest::mouseClick(Frame().ToolBar()->widgetForAction(Frame().SlotAction(button)), Qt::LeftButton);
+    App().WaitForLoad();
   }
 
   // The worker has published `publishes` grids in all and waits at its next
@@ -535,6 +537,7 @@ void WholeProgramTest::zhangSuenFromTheToolbarToItsEnd() {
 
   program.WillChoose(program.Write(QStringLiteral("square.bmp"), kSquare3));
   program.App().MenuAction(ID_OPEN_BMP)->trigger();
+  program.App().WaitForLoad();
   QCOMPARE(frame.StatusText(), kLoadedText);
   program.Click(kStepButton);
   QTRY_VERIFY(program.Run().Iniciado().IsSet());
