@@ -154,7 +154,7 @@ bool RunControl::CopyWorkingImage(RunInput& input) const {
       // did anyway is refused rather than copied half old, half new.
       sameImage = header.biWidth == input.cols && header.biHeight == input.rows;
       const std::size_t from = static_cast<std::size_t>(first) * cols;
-      if (sameImage) std::copy_n(pixels + from, static_cast<std::size_t>(count) * cols, input.pixels.get() + from);
+      if (sameImage) std::copy_n(pixels + from, static_cast<std::size_t>(count) * cols, input.pixels.data() + from);
     });
     if (!copied) return false;
   }
@@ -206,13 +206,18 @@ void RunControl::EndStartWithoutRun(int method) {
 
 void RunControl::RunMethod(int method, std::int32_t rows, std::int32_t cols) {
   workerEnding_ = false;
-  RunInput input{rows, cols, nullptr};
-  input.pixels.reset(new (std::nothrow) std::uint8_t[std::max<std::size_t>(CellCount(input), 1)]);
-  GridPtr grid = input.pixels ? CreateGrid(rows, cols) : nullptr;
+  RunInput input{rows, cols, {}};
+  GridPtr grid;
+  try {
+    input.pixels.resize(std::max<std::size_t>(CellCount(input), 1));
+    grid = CreateGrid(rows, cols);
+  } catch (const std::bad_alloc&) {
+    grid.reset();  // the run cannot begin; said below
+  }
   if (grid && !CopyWorkingImage(input)) return EndStartWithoutRun(method);
   std::shared_ptr<RunHistory> history;
   if (grid) {
-    GridFromBuffer(grid.get(), input.pixels.get());
+    GridFromBuffer(grid.get(), input.pixels.data());
     history = StartHistory(method, input);
   }
   if (!grid || (keepEveryFrame_.load() && !history)) {
@@ -227,13 +232,13 @@ void RunControl::RunMethod(int method, std::int32_t rows, std::int32_t cols) {
     earlierFrameShown_.reset();
   }
   workerHistory_ = std::move(history);
-  input.pixels.reset();
+  input.pixels = {};
   RunBody(method, std::move(grid));
 }
 
 std::shared_ptr<RunHistory> RunControl::StartHistory(int method, const RunInput& input) const {
   if (!keepEveryFrame_.load()) return nullptr;
-  return RunHistory::Start(method, input.cols, input.rows, input.pixels.get());
+  return RunHistory::Start(method, input.cols, input.rows, input.pixels.data());
 }
 
 void RunControl::ForgetHistory() {

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "algorithms/worker_context.h"
+#include "core/huge_page_allocator.h"
 #include "core/image_document.h"
 #include "run/frame_backlog.h"
 #include "run/manual_reset_event.h"
@@ -146,7 +147,7 @@ class RunControl : private WorkerContext {
   struct RunInput {
     std::int32_t rows = 0;
     std::int32_t cols = 0;
-    std::unique_ptr<std::uint8_t[]> pixels;
+    LargeVector<std::uint8_t> pixels;  // in huge pages: a fresh page costs more than its copy
   };
 
   // Window thread: starts a worker that builds the run and runs it.
