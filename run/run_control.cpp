@@ -369,23 +369,23 @@ bool RunControl::MayLeaveUnshown(std::chrono::steady_clock::time_point lastShown
   return !showEveryPublish_ && avanzarFinal_.IsSet() && std::chrono::steady_clock::now() - lastShown < kFrameInterval;
 }
 
-void RunControl::ShowGrid(const PixelGrid& grid) {
+void RunControl::CopyIntoWorkingImage(const PixelGrid& grid) {
   lastShown_ = std::chrono::steady_clock::now();
   if (grid.rows == document_.Height() && grid.cols == document_.Width()) {
     document_.WriteWorkingImage([&grid](std::uint8_t* pixels) { GridToBuffer(&grid, pixels); });
   }
-  backlog_.WholeGridShown();
   port_.InvalidateView();
+}
+
+void RunControl::ShowGrid(const PixelGrid& grid) {
+  CopyIntoWorkingImage(grid);
+  backlog_.WholeGridShown();
 }
 
 void RunControl::CatchUpAtPublish(const PixelGrid& grid) {
   if (!backlog_.CheaperToCopyWhole()) return ShowOwedGrid();
-  lastShown_ = std::chrono::steady_clock::now();
-  if (grid.rows == document_.Height() && grid.cols == document_.Width()) {
-    document_.WriteWorkingImage([&grid](std::uint8_t* pixels) { GridToBuffer(&grid, pixels); });
-  }
+  CopyIntoWorkingImage(grid);
   backlog_.CaughtUpByCopy();
-  port_.InvalidateView();
 }
 
 // The palette is left as it is: every switch shows the owed frame first, so

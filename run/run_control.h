@@ -178,6 +178,8 @@ class RunControl : private WorkerContext {
   // the window this time.
   bool MayLeaveUnshown(std::chrono::steady_clock::time_point lastShown) const;
   // Worker thread: copies `grid` into the working image and asks for a paint.
+  void CopyIntoWorkingImage(const PixelGrid& grid);
+  // Worker thread: shows a whole-grid publish.
   void ShowGrid(const PixelGrid& grid);
   // Worker thread, at a publish of `grid`: brings the working image up to it,
   // copying the grid where that is cheaper than writing the owed cells.

@@ -52,16 +52,6 @@ click_pixel() {
   xdotool mousemove --window "$main" $((view_x + 4 * $1 + 2)) $((view_y + 4 * $2 + 2)) click 1
 }
 
-settle() {
-  local before="" now
-  for _ in $(seq 50); do
-    sleep 0.3
-    now=$(import -window root rgb:- | md5sum)
-    [ "$now" = "$before" ] && return
-    before=$now
-  done
-}
-
 mkdir -p "$out"
 echo "writing $out"
 
