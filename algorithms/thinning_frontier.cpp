@@ -138,9 +138,12 @@ std::int64_t ThinningFrontier::Sweep() {
 }
 
 void ThinningFrontier::LastPassMarks(std::vector<GridCell>& marks) const {
-  marks.clear();
-  for (std::size_t i = lastPassFirstMark_; i < marked_.size(); ++i) {
-    marks.push_back({marked_[i].r, marked_[i].c});
+  // Sized once: the first pass usually marks the most, so the list is not
+  // grown again cell by cell at every pass.
+  marks.resize(marked_.size() - lastPassFirstMark_);
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    const Cell cell = marked_[lastPassFirstMark_ + i];
+    marks[i] = {cell.r, cell.c};
   }
 }
 

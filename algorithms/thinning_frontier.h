@@ -28,6 +28,7 @@
 // for the passes it waits for; the hot loops walk rows through pointers.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -138,21 +139,25 @@ bool ThinningFrontier::MarkPass(int pass, AlsoHolds alsoHolds, Stopped stopped) 
   std::size_t kept = 0;
   // Asked before every pass, however few pixels wait, as the plain scans do.
   if (stopped()) return false;
-  for (std::size_t i = 0; i < waiting_.size(); ++i) {
-    if (i > 0 && i % kPixelsBetweenStopTests == 0 && stopped()) return false;
-    const Cell cell = waiting_[i];
-    std::uint8_t& waits = waitsFor_[Index(cell)];
-    if (waits & bit) {
-      const std::uint8_t* const rows[3] = {grid_[cell.r - 1], grid_[cell.r], grid_[cell.r + 1]};
-      const std::uint8_t allowed = passesAllowed_[RingCodeAt(rows[0], rows[1], rows[2], cell.c)];
-      waits = static_cast<std::uint8_t>(waits & allowed & ~bit);
-      // A marked pixel is never looked at again.
-      if ((allowed & bit) && alsoHolds(rows, cell.c)) {
-        marked_.Append(cell);
-        waits = 0;
+  // In chunks, so the stop test stays out of the loop over the pixels.
+  for (std::size_t chunk = 0; chunk < waiting_.size(); chunk += kPixelsBetweenStopTests) {
+    if (chunk > 0 && stopped()) return false;
+    const std::size_t chunkEnd = std::min(chunk + kPixelsBetweenStopTests, waiting_.size());
+    for (std::size_t i = chunk; i < chunkEnd; ++i) {
+      const Cell cell = waiting_[i];
+      std::uint8_t& waits = waitsFor_[Index(cell)];
+      if (waits & bit) {
+        const std::uint8_t* const rows[3] = {grid_[cell.r - 1], grid_[cell.r], grid_[cell.r + 1]};
+        const std::uint8_t allowed = passesAllowed_[RingCodeAt(rows[0], rows[1], rows[2], cell.c)];
+        waits = static_cast<std::uint8_t>(waits & allowed & ~bit);
+        // A marked pixel is never looked at again.
+        if ((allowed & bit) && alsoHolds(rows, cell.c)) {
+          marked_.Append(cell);
+          waits = 0;
+        }
       }
+      if (waits != 0) waiting_[kept++] = cell;
     }
-    if (waits != 0) waiting_[kept++] = cell;
   }
   waiting_.resize(kept);
   for (std::size_t i = firstMark; i < marked_.size(); ++i) grid_[marked_[i].r][marked_[i].c] = PIXEL_MARKED;

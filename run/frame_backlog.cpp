@@ -10,6 +10,9 @@ namespace {
 // A cell written on its own costs about as much as this many copied in a row.
 constexpr std::size_t kCopiedCellsPerWrite = 16;
 
+// One huge page of marks.
+constexpr std::size_t kReservedMarks = kHugePageBytes / sizeof(std::uint32_t);
+
 std::uint32_t IndexOf(const GridCell& cell, std::int32_t width) {
   return static_cast<std::uint32_t>(cell.row) * static_cast<std::uint32_t>(width) +
          static_cast<std::uint32_t>(cell.col);
@@ -18,7 +21,13 @@ std::uint32_t IndexOf(const GridCell& cell, std::int32_t width) {
 }  // namespace
 
 void FrameBacklog::Reset(std::size_t cells) {
+  // The marks list keeps its memory: grown in small steps from fresh pages,
+  // it cost a batch thinning run about a tenth of its time in page faults.
+  LargeVector<std::uint32_t> marks = std::move(marks_);
   *this = FrameBacklog();
+  marks.clear();
+  marks.reserve(std::min(cells, kReservedMarks));
+  marks_ = std::move(marks);
   cells_ = cells;
 }
 

@@ -64,11 +64,6 @@ const std::array<StateRow, 6>& StateTable() {
 
 bool IsMethod(int method) { return method >= METHOD_STENTIFORD && method <= METHOD_ZHANG_SUEN; }
 
-template <typename Input>
-std::size_t CellCount(const Input& input) {
-  return static_cast<std::size_t>(input.rows) * static_cast<std::size_t>(input.cols);
-}
-
 }  // namespace
 
 const StateLook* LookOf(int state, PictureSource source) {
@@ -139,22 +134,22 @@ void RunControl::SetUiState(int state) {
   }
 }
 
-bool RunControl::CopyWorkingImage(RunInput& input) const {
-  const std::size_t cols = static_cast<std::size_t>(input.cols);
+bool RunControl::CopyWorkingImage(PixelGrid& grid) const {
+  const auto cols = static_cast<std::size_t>(grid.cols);
   // A few rows at a time: the window's paint waits for the document's lock,
   // and a copy of a whole large picture (a page fault per fresh 4 KiB)
   // would hold it for hundreds of milliseconds.
-  const std::int32_t rowsAtATime = std::max<std::int32_t>(1, kRowBytesAtATime / std::max<std::int32_t>(input.cols, 1));
+  const std::int32_t rowsAtATime = std::max<std::int32_t>(1, kRowBytesAtATime / std::max<std::int32_t>(grid.cols, 1));
   bool sameImage = true;
-  for (std::int32_t first = 0; first < input.rows && sameImage; first += rowsAtATime) {
+  for (std::int32_t first = 0; first < grid.rows && sameImage; first += rowsAtATime) {
     if (closing_.load()) return false;  // the window is closing: no run to start
-    const std::int32_t count = std::min(rowsAtATime, input.rows - first);
+    const std::int32_t end = std::min(first + rowsAtATime, grid.rows);
     const bool copied = document_.ReadImage([&](const BmpInfoHeader& header, const std::uint8_t* pixels, const Palette&) {
       // Nothing may change the image while a run starts; a picture that
       // did anyway is refused rather than copied half old, half new.
-      sameImage = header.biWidth == input.cols && header.biHeight == input.rows;
-      const std::size_t from = static_cast<std::size_t>(first) * cols;
-      if (sameImage) std::copy_n(pixels + from, static_cast<std::size_t>(count) * cols, input.pixels.data() + from);
+      sameImage = header.biWidth == grid.cols && header.biHeight == grid.rows;
+      if (!sameImage) return;
+      for (std::int32_t r = first; r < end; ++r) std::copy_n(pixels + static_cast<std::size_t>(r) * cols, cols, grid[r]);
     });
     if (!copied) return false;
   }
@@ -206,20 +201,15 @@ void RunControl::EndStartWithoutRun(int method) {
 
 void RunControl::RunMethod(int method, std::int32_t rows, std::int32_t cols) {
   workerEnding_ = false;
-  RunInput input{rows, cols, {}};
   GridPtr grid;
   try {
-    input.pixels.resize(std::max<std::size_t>(CellCount(input), 1));
     grid = CreateGrid(rows, cols);
   } catch (const std::bad_alloc&) {
     grid.reset();  // the run cannot begin; said below
   }
-  if (grid && !CopyWorkingImage(input)) return EndStartWithoutRun(method);
+  if (grid && !CopyWorkingImage(*grid)) return EndStartWithoutRun(method);
   std::shared_ptr<RunHistory> history;
-  if (grid) {
-    GridFromBuffer(grid.get(), input.pixels.data());
-    history = StartHistory(method, input);
-  }
+  if (grid) history = StartHistory(method, *grid);
   if (!grid || (keepEveryFrame_.load() && !history)) {
     // Out of memory before the run began: a batch run must not take the
     // unchanged picture for its result.
@@ -232,13 +222,12 @@ void RunControl::RunMethod(int method, std::int32_t rows, std::int32_t cols) {
     earlierFrameShown_.reset();
   }
   workerHistory_ = std::move(history);
-  input.pixels = {};
   RunBody(method, std::move(grid));
 }
 
-std::shared_ptr<RunHistory> RunControl::StartHistory(int method, const RunInput& input) const {
+std::shared_ptr<RunHistory> RunControl::StartHistory(int method, const PixelGrid& grid) const {
   if (!keepEveryFrame_.load()) return nullptr;
-  return RunHistory::Start(method, input.cols, input.rows, input.pixels.data());
+  return RunHistory::Start(method, grid);
 }
 
 void RunControl::ForgetHistory() {

@@ -143,13 +143,6 @@ class RunControl : private WorkerContext {
   void UseGreyPalette() override;
   void UseBinaryPalette() override;
 
-  // The working image as a run starts from it, rows x cols top-down.
-  struct RunInput {
-    std::int32_t rows = 0;
-    std::int32_t cols = 0;
-    LargeVector<std::uint8_t> pixels;  // in huge pages: a fresh page costs more than its copy
-  };
-
   // Window thread: starts a worker that builds the run and runs it.
   void StartWorker();
   // Any thread: a run that could not begin lets the next Step try anew.
@@ -160,13 +153,13 @@ class RunControl : private WorkerContext {
   void RunBody(int method, GridPtr grid);
   // Rows and columns of the working image; nothing when there is none.
   std::optional<std::pair<std::int32_t, std::int32_t>> WorkingImageSize() const;
-  // Worker thread: the working image into `input`, sized for it, a few rows
+  // Worker thread: the working image into `grid`, sized for it, a few rows
   // per hold of the document's lock; false when it cannot be read or has
   // changed its size meanwhile.
-  bool CopyWorkingImage(RunInput& input) const;
-  // A history for a run of `method` on `input`; null when runs keep none or
+  bool CopyWorkingImage(PixelGrid& grid) const;
+  // A history for a run of `method` on `grid`; null when runs keep none or
   // memory runs out.
-  std::shared_ptr<RunHistory> StartHistory(int method, const RunInput& input) const;
+  std::shared_ptr<RunHistory> StartHistory(int method, const PixelGrid& grid) const;
   void ForgetHistory();
   template <typename Body>
   bool LaunchWorker(Body body);

@@ -42,13 +42,26 @@ RunHistory::RunHistory(int method, std::int32_t width, std::int32_t height)
 
 std::unique_ptr<RunHistory> RunHistory::Start(int method, std::int32_t width, std::int32_t height,
                                               const std::uint8_t* pixels) {
+  if (width > 0 && height > 0 && pixels == nullptr) return nullptr;
+  return Begin(method, width, height, [pixels](std::uint8_t* input, std::size_t cells) {
+    std::copy_n(pixels, cells, input);
+  });
+}
+
+std::unique_ptr<RunHistory> RunHistory::Start(int method, const PixelGrid& grid) {
+  return Begin(method, grid.cols, grid.rows,
+               [&grid](std::uint8_t* input, std::size_t) { GridToBuffer(&grid, input); });
+}
+
+std::unique_ptr<RunHistory> RunHistory::Begin(int method, std::int32_t width, std::int32_t height,
+                                              const std::function<void(std::uint8_t*, std::size_t)>& fillInput) {
   if (width < 0 || height < 0) return nullptr;
   const std::uint64_t cells = std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height);
   if (cells > std::numeric_limits<std::uint32_t>::max()) return nullptr;
-  if (cells > 0 && pixels == nullptr) return nullptr;
   try {
     std::unique_ptr<RunHistory> history(new RunHistory(method, width, height));
-    history->input_.assign(pixels, pixels + cells);
+    history->input_.resize(cells);
+    if (cells > 0) fillInput(history->input_.data(), cells);
     history->newest_ = history->input_;
     history->objectLeft_ = CountObject(history->newest_.data(), history->newest_.size());
     return history;

@@ -27,6 +27,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -64,6 +65,8 @@ class RunHistory {
   // 32-bit index reaches. `method` is the run's method id, kept for readers.
   static std::unique_ptr<RunHistory> Start(int method, std::int32_t width, std::int32_t height,
                                            const std::uint8_t* pixels);
+  // The same on the cells of `grid`.
+  static std::unique_ptr<RunHistory> Start(int method, const PixelGrid& grid);
   RunHistory(const RunHistory&) = delete;
   RunHistory& operator=(const RunHistory&) = delete;
 
@@ -99,6 +102,9 @@ class RunHistory {
 
  private:
   RunHistory(int method, std::int32_t width, std::int32_t height);
+  // A history whose input `fillInput(input, cells)` writes.
+  static std::unique_ptr<RunHistory> Begin(int method, std::int32_t width, std::int32_t height,
+                                           const std::function<void(std::uint8_t*, std::size_t)>& fillInput);
 
   struct Keyframe {
     std::size_t frame = 0;            // the image before frame `frame`'s changes
