@@ -1,6 +1,7 @@
 #include "run/frame_backlog.h"
 
 #include <algorithm>
+#include <new>
 
 #include "algorithms/medial_axis.h"
 
@@ -55,12 +56,15 @@ void FrameBacklog::AddDistance(const FrameChange& change, std::int32_t width) {
     inDistances_ = true;
     blankFirst_ = true;
     shownStretch_ = 0;
-    distances_.assign(cells_, PIXEL_BACKGROUND);
+    measuredEnd_ = 0;
+    invertedDistances_.reset(static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(cells_, 1), 1)));
+    if (!invertedDistances_) throw std::bad_alloc();
   }
   for (const GridCell& cell : change.cells) {
     const std::uint32_t index = IndexOf(cell, width);
-    distances_[index] = change.distance;
+    invertedDistances_[index] = static_cast<std::uint8_t>(change.distance ^ PIXEL_BACKGROUND);
     measured_.push_back(index);
+    measuredEnd_ = std::max<std::size_t>(measuredEnd_, std::size_t{index} + 1);
   }
   stretch_ = change.stretch;
 }
@@ -68,7 +72,7 @@ void FrameBacklog::AddDistance(const FrameChange& change, std::int32_t width) {
 void FrameBacklog::ForgetDistances() {
   if (!inDistances_) return;
   inDistances_ = false;
-  distances_ = {};
+  invertedDistances_.reset();
   measured_ = {};
 }
 
@@ -113,19 +117,27 @@ void FrameBacklog::ForgetMarksSwept() {
   sweptUnlisted_ = false;
 }
 
+std::uint8_t FrameBacklog::DistanceAt(std::size_t index) const {
+  return static_cast<std::uint8_t>(invertedDistances_[index] ^ PIXEL_BACKGROUND);
+}
+
 void FrameBacklog::ApplyDistances(std::uint8_t* pixels) {
   if (blankFirst_) {
     std::fill(pixels, pixels + cells_, PIXEL_BACKGROUND);
     blankFirst_ = false;
   }
   if (stretch_ != shownStretch_) {
-    // Blank cells stay blank under any stretch, so the whole map serves.
+    // Blank cells stay blank under any stretch, so the map serves as it is,
+    // and only up to the last cell measured: on a large picture a whole
+    // restretch at every new largest distance slowed a fast forward down.
     const unsigned factor = stretch_;
-    std::transform(distances_.begin(), distances_.end(), pixels,
-                   [factor](std::uint8_t distance) { return StretchedGrey(distance, factor); });
+    const std::uint8_t* inverted = invertedDistances_.get();
+    std::transform(inverted, inverted + measuredEnd_, pixels, [factor](std::uint8_t stored) {
+      return StretchedGrey(static_cast<std::uint8_t>(stored ^ PIXEL_BACKGROUND), factor);
+    });
     shownStretch_ = stretch_;
   } else {
-    for (const std::uint32_t index : measured_) pixels[index] = StretchedGrey(distances_[index], stretch_);
+    for (const std::uint32_t index : measured_) pixels[index] = StretchedGrey(DistanceAt(index), stretch_);
   }
   measured_.clear();
 }

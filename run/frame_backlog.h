@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 #include "algorithms/worker_context.h"
 #include "core/huge_page_allocator.h"
@@ -41,6 +43,7 @@ class FrameBacklog {
   void AddDistance(const FrameChange& change, std::int32_t width);
   void ApplyMarks(std::uint8_t* pixels);
   void ApplyDistances(std::uint8_t* pixels);
+  std::uint8_t DistanceAt(std::size_t index) const;
   void ForgetMarksSwept();
   void ForgetDistances();
 
@@ -57,11 +60,18 @@ class FrameBacklog {
   bool sweptUnlisted_ = false;
 
   // Distance stage: the distances before the stretch, since a new largest
-  // distance restretches every cell shown.
+  // distance restretches every cell shown. Kept inverted (a blank cell is 0)
+  // in memory the system hands out zeroed, so that only the rows measured so
+  // far cost page faults: a whole map written at the stage's first step
+  // held that step back by a sixth of a second on a large picture.
+  struct FreeMemory {
+    void operator()(std::uint8_t* memory) const { std::free(memory); }
+  };
   bool inDistances_ = false;
   bool blankFirst_ = false;
-  LargeVector<std::uint8_t> distances_;
+  std::unique_ptr<std::uint8_t[], FreeMemory> invertedDistances_;
   LargeVector<std::uint32_t> measured_;  // measured since the image was written
+  std::size_t measuredEnd_ = 0;           // past the last cell measured: the rest is blank
   unsigned stretch_ = 1;
   unsigned shownStretch_ = 0;  // 0: none shown in this stage yet
 };

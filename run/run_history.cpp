@@ -16,6 +16,7 @@
 #include <new>
 
 #include "algorithms/medial_axis.h"
+#include "core/byte_counts.h"
 
 namespace ostrelo {
 namespace {
@@ -25,7 +26,31 @@ namespace {
 constexpr std::int64_t kLeastKeyframeSpacing = 4096;
 
 std::int64_t CountObject(const std::uint8_t* cells, std::size_t size) {
-  return std::count(cells, cells + size, PIXEL_OBJECT);
+  return CountTwoValues({cells, size}, PIXEL_OBJECT, PIXEL_MARKED).first;
+}
+
+// A whole frame kept as its cells when at most one cell in this many is
+// not background.
+constexpr std::int64_t kSparseWholeFrame = 64;
+
+struct WholeCounts {
+  std::int64_t object = 0;
+  std::int64_t notBackground = 0;
+};
+
+// `grid` into `cells`, counting a row at a time while the row is still in
+// the cache: a second pass over a large picture costs tens of milliseconds.
+WholeCounts CopyCounting(const PixelGrid& grid, std::uint8_t* cells) {
+  const auto cols = static_cast<std::size_t>(grid.cols);
+  WholeCounts counts;
+  for (std::int32_t r = 0; r < grid.rows; ++r) {
+    std::uint8_t* row = cells + static_cast<std::size_t>(r) * cols;
+    std::copy_n(grid[r], cols, row);
+    const TwoCounts objectAndBackground = CountTwoValues({row, cols}, PIXEL_OBJECT, PIXEL_BACKGROUND);
+    counts.object += objectAndBackground.first;
+    counts.notBackground += static_cast<std::int64_t>(cols) - objectAndBackground.second;
+  }
+  return counts;
 }
 
 }  // namespace
@@ -107,20 +132,14 @@ void RunHistory::AppendLocked(const PixelGrid& grid, const FrameChange& change, 
   }
 
   switch (change.kind) {
-    case FrameChange::Kind::Whole: {
-      GridToBuffer(&grid, newest_.data());
-      newestKept_ = true;
-      markedNow_ = -1;
-      objectLeft_ = CountObject(newest_.data(), newest_.size());
-      keyframes_.push_back({frame, newest_});
-      changesSinceKeyframe_ = 0;
-      records_.push_back({changedCells_.Size(), static_cast<std::int64_t>(CellCount()), 0, objectLeft_});
+    case FrameChange::Kind::Whole:
+      AppendWhole(grid, frame);
       break;
-    }
     case FrameChange::Kind::Marks:
       AppendMarks(change, frame);
       break;
     case FrameChange::Kind::Distance: {
+      KeyframeLeavesNewest();
       if (startsSegment) {
         std::fill(newest_.begin(), newest_.end(), PIXEL_BACKGROUND);
         newestKept_ = true;
@@ -140,6 +159,34 @@ void RunHistory::AppendLocked(const PixelGrid& grid, const FrameChange& change, 
       break;
     }
   }
+}
+
+// A whole frame is its own keyframe. Where it is mostly background (a
+// border, a skeleton) it is kept as its other cells on a blank keyframe;
+// otherwise `newest_` holds it until it changes. Either way no fresh copy of
+// the whole picture is made here, which on a large one costs a good part of
+// a second in page faults.
+void RunHistory::AppendWhole(const PixelGrid& grid, std::size_t frame) {
+  KeyframeLeavesNewest();
+  const WholeCounts counts = CopyCounting(grid, newest_.data());
+  objectLeft_ = counts.object;
+  newestKept_ = true;
+  markedNow_ = -1;
+  changesSinceKeyframe_ = 0;
+  const bool sparse = counts.notBackground * kSparseWholeFrame < static_cast<std::int64_t>(CellCount());
+  keyframes_.push_back({frame, {}, false, !sparse});
+  if (sparse) {
+    ForEachByteOtherThan(newest_, PIXEL_BACKGROUND,
+                         [this](std::size_t i) { RecordChange(static_cast<std::uint32_t>(i), newest_[i]); });
+  }
+  records_.push_back({changedCells_.Size(), static_cast<std::int64_t>(CellCount()), 0, objectLeft_});
+}
+
+void RunHistory::KeyframeLeavesNewest() {
+  // Only the newest keyframe can be the newest frame.
+  if (keyframes_.empty() || !keyframes_.back().inNewest) return;
+  keyframes_.back().cells = newest_;
+  keyframes_.back().inNewest = false;
 }
 
 std::uint32_t RunHistory::IndexOf(GridCell cell) const {
@@ -246,6 +293,8 @@ void RunHistory::RenderLocked(std::size_t frame, Cells& cells) const {
   --keyframe;  // the first frame of a kept history always has a keyframe
   if (keyframe->input) {
     cells.assign(input_.begin(), input_.end());
+  } else if (keyframe->inNewest) {
+    cells.assign(newest_.begin(), newest_.end());
   } else if (keyframe->cells.empty()) {
     cells.assign(CellCount(), PIXEL_BACKGROUND);
   } else {

@@ -108,8 +108,11 @@ class RunHistory {
 
   struct Keyframe {
     std::size_t frame = 0;            // the image before frame `frame`'s changes
-    LargeVector<std::uint8_t> cells;  // empty: every cell background, or the input
+    LargeVector<std::uint8_t> cells;  // empty: every cell background, the input or the newest frame
     bool input = false;               // the run's input, not copied again
+    // Held by `newest_` until an append is about to change it: a run's last
+    // whole frame is then never copied.
+    bool inNewest = false;
   };
   struct Segment {
     std::size_t firstFrame = 0;
@@ -158,6 +161,9 @@ class RunHistory {
   void Break();
   std::uint32_t IndexOf(GridCell cell) const;
   void AppendMarks(const FrameChange& change, std::size_t frame);
+  void AppendWhole(const PixelGrid& grid, std::size_t frame);
+  // Before `newest_` changes: a keyframe it holds gets a copy of its own.
+  void KeyframeLeavesNewest();
   void RecordChange(std::uint32_t index, std::uint8_t value);
   std::int64_t KeyframeSpacing() const;
   std::size_t SegmentIndexOf(std::size_t frame) const;

@@ -259,6 +259,15 @@ inline Drawing RandomBlobs(int rows, int cols, unsigned seed) {
   return picture;
 }
 
+// A `block` x `block` square of object in a `side` x `side` field.
+inline Drawing BlockInAField(int side, int block) {
+  Drawing picture(static_cast<std::size_t>(side), std::string(static_cast<std::size_t>(side), '.'));
+  for (int r = 0; r < block; ++r) {
+    for (int c = 0; c < block; ++c) picture[static_cast<std::size_t>(side / 3 + r)][static_cast<std::size_t>(side / 3 + c)] = '#';
+  }
+  return picture;
+}
+
 struct PictureCase {
   const char* name;
   Drawing picture;
@@ -274,6 +283,8 @@ inline std::vector<PictureCase> Pictures() {
       // Thinning a full square changes more cells than the image holds, so
       // the history takes keyframes of its own along the way.
       {"FullSquare", Drawing(66, std::string(66, '#'))},
+      // Mostly background: the border and the skeleton are kept as their cells.
+      {"BlockInAField", BlockInAField(40, 9)},
       {"Empty", {"...", "...", "..."}},
   };
 }
