@@ -62,6 +62,11 @@ void RunHistory::BlockArray<T>::PushBack(T value) {
   ++size_;
 }
 
+template <typename T>
+void RunHistory::BlockArray<T>::Reserve(std::size_t count) {
+  while (blocks_.size() * kBlock < count) blocks_.emplace_back(kBlock);
+}
+
 RunHistory::RunHistory(int method, std::int32_t width, std::int32_t height)
     : method_(method), width_(width), height_(height) {}
 
@@ -89,6 +94,14 @@ std::unique_ptr<RunHistory> RunHistory::Begin(int method, std::int32_t width, st
     if (cells > 0) fillInput(history->input_.data(), cells);
     history->newest_ = history->input_;
     history->objectLeft_ = CountObject(history->newest_.data(), history->newest_.size());
+    // Every method changes about as many cells as the picture has object
+    // cells: a thinning marks each at most once, the medial axis measures
+    // each once. Their room is taken here, at the run's start, since fresh
+    // memory filled during a fast forward slowed it down by half on a 2048²
+    // picture.
+    const auto expectedChanges = static_cast<std::size_t>(history->objectLeft_);
+    history->changedCells_.Reserve(expectedChanges);
+    history->changedValues_.Reserve(expectedChanges);
     return history;
   } catch (const std::bad_alloc&) {
     return nullptr;
@@ -199,7 +212,7 @@ std::uint32_t RunHistory::IndexOf(GridCell cell) const {
 void RunHistory::AppendMarks(const FrameChange& change, std::size_t frame) {
   if (markedNow_ < 0) {
     // The newest frame is still kept here: the input, or a whole grid's.
-    markedNow_ = std::count(newest_.begin(), newest_.end(), PIXEL_MARKED);
+    markedNow_ = CountTwoValues(newest_, PIXEL_MARKED, PIXEL_OBJECT).first;
   }
   if (keyframes_.empty()) {
     keyframes_.push_back({frame, {}, true});

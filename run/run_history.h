@@ -139,6 +139,8 @@ class RunHistory {
   class BlockArray {
    public:
     void PushBack(T value);
+    // Blocks for `count` values, each written through once now.
+    void Reserve(std::size_t count);
     T operator[](std::size_t i) const { return blocks_[i >> kShift][i & kMask]; }
     std::size_t Size() const { return size_; }
     std::size_t Bytes() const { return blocks_.size() * kBlock * sizeof(T); }
