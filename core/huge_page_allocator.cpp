@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace ostrelo {
 
@@ -23,6 +24,42 @@ void FreeLarge(void* memory, std::size_t bytes) noexcept {
     ::operator delete(memory);
   } else {
     std::free(memory);
+  }
+}
+
+ZeroedBytes::ZeroedBytes(std::size_t size) : size_(size) {
+  if (size == 0) return;
+  if (size < kHugePageBytes) {
+    bytes_ = static_cast<std::uint8_t*>(std::calloc(size, 1));
+    if (bytes_ == nullptr) throw std::bad_alloc();
+    return;
+  }
+  // A mapping of its own: the kernel hands out its pages zeroed, one at a
+  // time as they are first touched, where calloc might zero them all now.
+  void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) throw std::bad_alloc();
+  ::madvise(memory, size, MADV_HUGEPAGE);
+  bytes_ = static_cast<std::uint8_t*>(memory);
+}
+
+ZeroedBytes::ZeroedBytes(ZeroedBytes&& other) noexcept
+    : bytes_(std::exchange(other.bytes_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+ZeroedBytes& ZeroedBytes::operator=(ZeroedBytes&& other) noexcept {
+  if (this != &other) {
+    ZeroedBytes old(std::move(*this));
+    bytes_ = std::exchange(other.bytes_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+ZeroedBytes::~ZeroedBytes() {
+  if (bytes_ == nullptr) return;
+  if (size_ < kHugePageBytes) {
+    std::free(bytes_);
+  } else {
+    ::munmap(bytes_, size_);
   }
 }
 

@@ -1,7 +1,6 @@
 #include "run/frame_backlog.h"
 
 #include <algorithm>
-#include <new>
 
 #include "algorithms/medial_axis.h"
 
@@ -57,8 +56,7 @@ void FrameBacklog::AddDistance(const FrameChange& change, std::int32_t width) {
     blankFirst_ = true;
     shownStretch_ = 0;
     measuredEnd_ = 0;
-    invertedDistances_.reset(static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(cells_, 1), 1)));
-    if (!invertedDistances_) throw std::bad_alloc();
+    invertedDistances_ = ZeroedBytes(cells_);
   }
   for (const GridCell& cell : change.cells) {
     const std::uint32_t index = IndexOf(cell, width);
@@ -72,7 +70,7 @@ void FrameBacklog::AddDistance(const FrameChange& change, std::int32_t width) {
 void FrameBacklog::ForgetDistances() {
   if (!inDistances_) return;
   inDistances_ = false;
-  invertedDistances_.reset();
+  invertedDistances_ = {};
   measured_ = {};
 }
 
@@ -131,7 +129,7 @@ void FrameBacklog::ApplyDistances(std::uint8_t* pixels) {
     // and only up to the last cell measured: on a large picture a whole
     // restretch at every new largest distance slowed a fast forward down.
     const unsigned factor = stretch_;
-    const std::uint8_t* inverted = invertedDistances_.get();
+    const std::uint8_t* inverted = invertedDistances_.data();
     std::transform(inverted, inverted + measuredEnd_, pixels, [factor](std::uint8_t stored) {
       return StretchedGrey(static_cast<std::uint8_t>(stored ^ PIXEL_BACKGROUND), factor);
     });

@@ -12,8 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 
 #include "algorithms/worker_context.h"
 #include "core/huge_page_allocator.h"
@@ -61,15 +59,12 @@ class FrameBacklog {
 
   // Distance stage: the distances before the stretch, since a new largest
   // distance restretches every cell shown. Kept inverted (a blank cell is 0)
-  // in memory the system hands out zeroed, so that only the rows measured so
-  // far cost page faults: a whole map written at the stage's first step
-  // held that step back by a sixth of a second on a large picture.
-  struct FreeMemory {
-    void operator()(std::uint8_t* memory) const { std::free(memory); }
-  };
+  // in memory handed out zeroed, so that only the rows measured so far cost
+  // page faults: a whole map written at the stage's first step held that
+  // step back by a sixth of a second on a large picture.
   bool inDistances_ = false;
   bool blankFirst_ = false;
-  std::unique_ptr<std::uint8_t[], FreeMemory> invertedDistances_;
+  ZeroedBytes invertedDistances_;
   LargeVector<std::uint32_t> measured_;  // measured since the image was written
   std::size_t measuredEnd_ = 0;           // past the last cell measured: the rest is blank
   unsigned stretch_ = 1;
