@@ -15,6 +15,8 @@
 //                       unresponsive;
 //   step_loop_gap_ms    the same from the first Step until the worker waits
 //                       at its first pause (the run's start);
+//   restart_ms          how long Restart holds the window thread after a
+//                       whole run;
 //   stop_ms             from Stop, given halfway through a run (or
 //                       OSTRELO_WINDOW_STOP_AT_S seconds after Fast
 //                       forward), to the end of the worker's run.
@@ -275,6 +277,26 @@ void BM_WindowStop(benchmark::State& state) {
   }
 }
 
+// Restart after a whole run: how long the window thread spends on it.
+void BM_WindowRestart(benchmark::State& state) {
+  const int method = static_cast<int>(state.range(0));
+  const auto picture = PictureFor(method);
+  for (auto _ : state) {
+    Window window(picture, state.range(1) != 0);
+    window.StartFastForward(method);
+    ServeUntil([&] {
+      window.KeepFastForwarding();
+      return !window.frame.Run().RunInProgress();
+    });
+    CloseEndMessages();
+    const auto start = Clock::now();
+    window.frame.Run().OnRestart();
+    const auto restarted = Clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(restarted - start).count());
+    state.counters["restart_ms"] = Milliseconds(restarted - start);
+  }
+}
+
 void Methods(benchmark::internal::Benchmark* benchmark) {
   for (int method : {METHOD_ZHANG_SUEN, METHOD_STENTIFORD, METHOD_AXIS_CITYBLOCK, METHOD_AXIS_CHESSBOARD,
                      METHOD_AXIS_EUCLIDEAN}) {
@@ -284,6 +306,7 @@ void Methods(benchmark::internal::Benchmark* benchmark) {
 }
 BENCHMARK(BM_WindowFastForward)->Apply(Methods);
 BENCHMARK(BM_WindowStop)->Apply(Methods);
+BENCHMARK(BM_WindowRestart)->Apply(Methods);
 
 }  // namespace
 }  // namespace ostrelo
