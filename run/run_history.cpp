@@ -99,9 +99,7 @@ std::unique_ptr<RunHistory> RunHistory::Begin(int method, std::int32_t width, st
     // each once. Their room is taken here, at the run's start, since fresh
     // memory filled during a fast forward slowed it down by half on a 2048²
     // picture.
-    const auto expectedChanges = static_cast<std::size_t>(history->objectLeft_);
-    history->changedCells_.Reserve(expectedChanges);
-    history->changedValues_.Reserve(expectedChanges);
+    history->ReserveChanges(static_cast<std::size_t>(history->objectLeft_));
     return history;
   } catch (const std::bad_alloc&) {
     return nullptr;
@@ -193,6 +191,15 @@ void RunHistory::AppendWhole(const PixelGrid& grid, std::size_t frame) {
                          [this](std::size_t i) { RecordChange(static_cast<std::uint32_t>(i), newest_[i]); });
   }
   records_.push_back({changedCells_.Size(), static_cast<std::int64_t>(CellCount()), 0, objectLeft_});
+}
+
+void RunHistory::ReserveChanges(std::size_t count) {
+  try {
+    changedCells_.Reserve(count);
+    changedValues_.Reserve(count);
+  } catch (const std::bad_alloc&) {
+    // Only room taken early: without it the blocks come as the changes do.
+  }
 }
 
 void RunHistory::KeyframeLeavesNewest() {

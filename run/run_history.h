@@ -164,6 +164,8 @@ class RunHistory {
   std::uint32_t IndexOf(GridCell cell) const;
   void AppendMarks(const FrameChange& change, std::size_t frame);
   void AppendWhole(const PixelGrid& grid, std::size_t frame);
+  // Room for `count` changes, if memory allows.
+  void ReserveChanges(std::size_t count);
   // Before `newest_` changes: a keyframe it holds gets a copy of its own.
   void KeyframeLeavesNewest();
   void RecordChange(std::uint32_t index, std::uint8_t value);
