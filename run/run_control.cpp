@@ -201,12 +201,7 @@ void RunControl::EndStartWithoutRun(int method) {
 
 void RunControl::RunMethod(int method, std::int32_t rows, std::int32_t cols) {
   workerEnding_ = false;
-  GridPtr grid;
-  try {
-    grid = CreateGrid(rows, cols);
-  } catch (const std::bad_alloc&) {
-    grid.reset();  // the run cannot begin; said below
-  }
+  GridPtr grid = CreateGrid(rows, cols);  // null without memory: the run cannot begin, said below
   if (grid && !CopyWorkingImage(*grid)) return EndStartWithoutRun(method);
   std::shared_ptr<RunHistory> history;
   if (grid) history = StartHistory(method, *grid);

@@ -32,7 +32,6 @@
 #include <vector>
 
 #include "algorithms/worker_context.h"
-#include "core/huge_page_allocator.h"
 #include "core/image_document.h"
 #include "run/frame_backlog.h"
 #include "run/manual_reset_event.h"
