@@ -91,4 +91,45 @@ PixelSet PixelsLeft(const PixelSet& skeleton, const std::vector<SpurRemoval>& re
   return PixelSet(skeleton.Rows(), skeleton.Cols(), std::move(left));
 }
 
+std::int64_t PublishPruning(PixelGrid& grid, double limit, WorkerContext& run) {
+  const PixelSet skeleton =
+      PixelSet::ObjectPixels(grid.rows, grid.cols, [&grid](std::int32_t r) { return grid[r]; });
+  const std::vector<SpurRemoval> removals = PlanPruning(skeleton, limit);
+  if (removals.empty()) return 0;
+  const auto publish = [&](std::span<const GridCell> marked, bool swept) {
+    FrameChange change = FrameChange::Marks(marked, swept);
+    change.stage = FrameStage::Pruning;
+    run.PublishGrid(grid, change);
+  };
+  const SpurRemoval* previous = nullptr;
+  std::int64_t removed = 0;
+  for (const SpurRemoval& removal : removals) {
+    run.WaitForStep();
+    if (run.StopRequested()) break;
+    if (previous) {
+      for (const GridCell& cell : previous->pixels) grid[cell.row][cell.col] = PIXEL_BACKGROUND;
+      ++removed;
+    }
+    for (const GridCell& cell : removal.pixels) grid[cell.row][cell.col] = PIXEL_MARKED;
+    publish(removal.pixels, previous != nullptr);
+    previous = &removal;
+  }
+  // The last spur marked goes in a step of its own; after a stop it stays.
+  if (previous) {
+    run.WaitForStep();
+    const bool stopped = run.StopRequested();
+    for (const GridCell& cell : previous->pixels) grid[cell.row][cell.col] = stopped ? PIXEL_OBJECT : PIXEL_BACKGROUND;
+    if (!stopped) {
+      ++removed;
+      publish({}, true);
+    }
+  }
+  return removed;
+}
+
+int PruningContext::WorkerEnd(GridPtr grid) {
+  if (grid && !inner_.StopRequested()) pruned_ = PublishPruning(*grid, limit_, inner_);
+  return inner_.WorkerEnd(std::move(grid));
+}
+
 }  // namespace ostrelo

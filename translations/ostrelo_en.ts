@@ -353,6 +353,10 @@ any file failed), 2 bad usage.
         <source>esqueleto</source>
         <translation>skeleton</translation>
     </message>
+    <message>
+        <source>poda</source>
+        <translation>pruning</translation>
+    </message>
 </context>
 <context>
     <name>CompareSheet</name>

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "algorithms/recording_context.h"
 #include "algorithms/skeleton_oracle.h"
 
 namespace ostrelo::test {
@@ -102,6 +103,57 @@ TEST(SpurPruning, RandomSkeletonsMatchTheOracle) {
     }
     ExpectPrunedAsDefined(s, std::uniform_real_distribution<>(0.5, 12)(random));
   }
+}
+
+// Two spurs of 1 and 2 on a ring: each removal a step, then the result.
+const Drawing kTwoSpurs = {
+    ".........",
+    ".#######.",
+    ".#.....#.",
+    ".#######.",
+    "...#..#..",
+    "......#..",
+    ".........",
+};
+
+TEST(SpurPruning, EachRemovalIsAStepAndTheResultOneMore) {
+  GridPtr grid = Grid(kTwoSpurs);
+  RecordingContext run;
+  EXPECT_EQ(PublishPruning(*grid, 5, run), 2);
+  const Drawing ring = {".........", ".#######.", ".#.....#.", ".#######."};
+  const auto below = [&ring](std::string row4, std::string row5) {
+    Drawing picture = ring;
+    picture.insert(picture.end(), {std::move(row4), std::move(row5), "........."});
+    return picture;
+  };
+  const std::vector<Drawing> expected = {
+      below("...m..#..", "......#.."),
+      below("......m..", "......m.."),
+      below(".........", "........."),
+  };
+  EXPECT_EQ(run.published, expected);
+  EXPECT_EQ(run.waits, 3);
+  ASSERT_EQ(run.changes.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(run.changes[k].kind, FrameChange::Kind::Marks);
+    EXPECT_EQ(run.changes[k].stage, FrameStage::Pruning);
+    EXPECT_EQ(run.changes[k].swept, k > 0);
+  }
+  EXPECT_EQ(run.changedCells[2].size(), 0u);
+  EXPECT_EQ(::ostrelo::test::Picture(*grid), expected.back());
+}
+
+TEST(SpurPruning, NoSpurNoStepAndAStopKeepsWhatIsLeft) {
+  GridPtr line = Grid({".....", ".###.", "....."});
+  RecordingContext idle;
+  EXPECT_EQ(PublishPruning(*line, 5, idle), 0);
+  EXPECT_TRUE(idle.events.empty());
+
+  GridPtr grid = Grid(kTwoSpurs);
+  RecordingContext stopped;
+  stopped.stopAfterPublishes = 1;
+  EXPECT_EQ(PublishPruning(*grid, 5, stopped), 0);
+  EXPECT_EQ(::ostrelo::test::Picture(*grid), kTwoSpurs);
 }
 
 }  // namespace
