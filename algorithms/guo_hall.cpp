@@ -104,27 +104,32 @@ bool ScanSubiteration(Subiteration which, PixelGrid& grid, std::vector<GridCell>
 // One subiteration is one Step: it marks, shows the marks and sweeps them.
 // markPass(which, marks) lists the cells it marked, or answers false when the
 // user stopped the run before it was through.
+//
+// Unlike Zhang-Suen's run, one idle subiteration does not end it: the other
+// may still delete. So after an idle one the next is decided at once; if it
+// is idle too the run ends there, unshown, and the idle frame is the last.
+// Whether a frame is the last thus follows from the frame alone.
 template <class MarkPass, class Sweep>
 int ThinToTheEnd(GridPtr grid, WorkerContext& run, MarkPass markPass, Sweep sweep) {
   std::vector<GridCell> marks;
   bool swept = false;
-  auto runPass = [&](Subiteration which) -> std::optional<std::int64_t> {
-    run.WaitForStep();
-    // A stopped subiteration is dropped unseen, as Zhang-Suen's passes are.
-    if (!markPass(which, marks)) return std::nullopt;
+  Subiteration next = Subiteration::First;
+  bool decided = false;  // `marks` already holds the next subiteration's
+  while (!run.StopRequested()) {
+    if (!decided) {
+      run.WaitForStep();
+      // A stopped subiteration is dropped unseen, as Zhang-Suen's passes are.
+      if (!markPass(next, marks)) break;
+    } else {
+      run.WaitForStep();
+    }
     run.PublishGrid(*grid, FrameChange::Marks(marks, swept));
     swept = true;
-    return sweep();
-  };
-  // Unlike Zhang-Suen's run, one idle subiteration does not end it: the
-  // other may still delete, so the run ends on the second idle one in a row.
-  int idleInARow = 0;
-  Subiteration next = Subiteration::First;
-  while (!run.StopRequested() && idleInARow < 2) {
-    const std::optional<std::int64_t> deleted = runPass(next);
-    if (!deleted) break;
-    idleInARow = *deleted == 0 ? idleInARow + 1 : 0;
     next = next == Subiteration::First ? Subiteration::Second : Subiteration::First;
+    decided = false;
+    if (sweep() != 0) continue;
+    if (!markPass(next, marks) || marks.empty()) break;
+    decided = true;
   }
   return run.WorkerEnd(std::move(grid));
 }

@@ -69,25 +69,25 @@ struct Example {
   const char* name;
   Pic input;
   Pic skeleton;
-  std::size_t subiterations;  // the last two delete nothing
+  std::size_t subiterations;  // shown: the last deletes nothing, nor would the next
 };
 void PrintTo(const Example& example, std::ostream* out) { *out << example.name; }
 
 const Example kExamples[] = {
-    {"IsolatedPixelStays", {"...", ".#.", "..."}, {"...", ".#.", "..."}, 2},
-    {"EmptyGridIsNeverScanned", {}, {}, 2},
+    {"IsolatedPixelStays", {"...", ".#.", "..."}, {"...", ".#.", "..."}, 1},
+    {"EmptyGridIsNeverScanned", {}, {}, 1},
     // The first subiteration takes all but the bottom-left cell.
-    {"Square2KeepsItsBottomLeftCell", test::kSquare2, {"....", "....", ".#..", "...."}, 3},
+    {"Square2KeepsItsBottomLeftCell", test::kSquare2, {"....", "....", ".#..", "...."}, 2},
     {"Square3KeepsTheMiddleOfItsMiddleRow",
      {".......", ".#####.", ".#####.", ".#####.", "......."},
      {".......", ".......", "..###..", ".......", "......."},
-     4},
+     3},
     {"HorizontalBarTwoThickKeepsTheLowerRowButItsEastEnd",
      test::kHorizontalBar2,
      {"..........", "..........", ".#######..", ".........."},
-     3},
+     2},
     // The second subiteration alone deletes here: an idle first one does not end the run.
-    {"SecondSubiterationAloneStillRuns", {".....", ".##..", ".#...", "....."}, {".....", "..#..", ".#...", "....."}, 4},
+    {"SecondSubiterationAloneStillRuns", {".....", ".##..", ".#...", "....."}, {".....", "..#..", ".#...", "....."}, 3},
 };
 
 class GuoHallExampleTest : public testing::TestWithParam<Example> {};
@@ -153,7 +153,7 @@ TEST(GuoHallTest, KeepsTheTopologyOfRandomPictures) {
 }
 
 TEST(GuoHallTest, SecondRunOverASkeletonChangesNothing) {
-  test::ExpectSecondRunChangesNothing(GuoHallThread, /*passesOfAnIdleRun=*/2);
+  test::ExpectSecondRunChangesNothing(GuoHallThread, /*passesOfAnIdleRun=*/1);
 }
 
 TEST(GuoHallTest, MissingGridEndsTheRunAtOnce) {
