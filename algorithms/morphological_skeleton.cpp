@@ -135,6 +135,49 @@ void DrawStep(PixelGrid& shown, const ErosionDepths& depths, const SkeletonSteps
   }
 }
 
+// The cells of each depth, so that a step redraws only the cells leaving E^k
+// and those it adds: the whole run then costs what the picture does, once.
+struct CellsByDepth {
+  std::vector<std::uint32_t> cells;     // row-major indices, by depth
+  std::vector<std::size_t> firstOfDepth;  // depth d spans [firstOfDepth[d], firstOfDepth[d + 1])
+};
+
+std::optional<CellsByDepth> SortByDepth(const ErosionDepths& depths, std::int32_t deepest) {
+  CellsByDepth sorted;
+  try {
+    sorted.firstOfDepth.assign(static_cast<std::size_t>(deepest) + 2, 0);
+    for (const std::int32_t d : depths.depth) {
+      if (d >= 0) ++sorted.firstOfDepth[static_cast<std::size_t>(d) + 1];
+    }
+    for (std::size_t d = 1; d < sorted.firstOfDepth.size(); ++d) sorted.firstOfDepth[d] += sorted.firstOfDepth[d - 1];
+    sorted.cells.resize(sorted.firstOfDepth.back());
+    std::vector<std::size_t> next(sorted.firstOfDepth.begin(), sorted.firstOfDepth.end() - 1);
+    for (std::size_t i = 0; i < depths.depth.size(); ++i) {
+      const std::int32_t d = depths.depth[i];
+      if (d >= 0) sorted.cells[next[static_cast<std::size_t>(d)]++] = static_cast<std::uint32_t>(i);
+    }
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  return sorted;
+}
+
+// From what step k - 1 showed to what step k shows: the cells of depth k - 1
+// leave E^k, and those of depth k that are in Sk turn light grey.
+void RedrawStep(PixelGrid& shown, const CellsByDepth& sorted, const SkeletonSteps& steps, std::int32_t k) {
+  const auto cols = static_cast<std::size_t>(shown.cols);
+  auto cell = [&](std::uint32_t i) -> std::uint8_t& { return shown[static_cast<std::int32_t>(i / cols)][i % cols]; };
+  const auto depth = static_cast<std::size_t>(k);
+  for (std::size_t j = sorted.firstOfDepth[depth - 1]; j < sorted.firstOfDepth[depth]; ++j) {
+    const std::uint32_t i = sorted.cells[j];
+    cell(i) = steps.step[i] != kNone ? MORPH_SKELETON_SO_FAR : PIXEL_BACKGROUND;
+  }
+  for (std::size_t j = sorted.firstOfDepth[depth]; j < sorted.firstOfDepth[depth + 1]; ++j) {
+    const std::uint32_t i = sorted.cells[j];
+    if (steps.step[i] == k) cell(i) = MORPH_ADDED;
+  }
+}
+
 void DrawSkeleton(PixelGrid& shown, const SkeletonSteps& steps) {
   std::size_t i = 0;
   for (std::int32_t r = 0; r < shown.rows; ++r) {
@@ -152,14 +195,19 @@ int MorphologicalSkeletonThread(GridPtr grid, WorkerContext& run) {
   std::optional<ErosionDepths> depths = MeasureErosionDepths(*grid);
   std::optional<SkeletonSteps> steps;
   if (depths) steps = FindSkeletonSteps(*depths);
+  std::optional<CellsByDepth> sorted;
+  if (steps) sorted = SortByDepth(*depths, steps->deepest);
   // Without room for the maps the picture is handed back as it came.
-  if (!steps) return run.WorkerEnd(std::move(grid));
-  depths->depth.shrink_to_fit();
+  if (!sorted) return run.WorkerEnd(std::move(grid));
   for (std::int32_t k = 0; k <= steps->deepest; ++k) {
     run.WaitForStep();
     if (run.StopRequested()) break;
     run.UseGreyPalette();
-    DrawStep(*grid, *depths, *steps, k);
+    if (k == 0) {
+      DrawStep(*grid, *depths, *steps, k);
+    } else {
+      RedrawStep(*grid, *sorted, *steps, k);
+    }
     run.PublishGrid(*grid, FrameChange::WholeGrid(FrameStage::Thinning));
   }
   // A stopped run still ends on the skeleton found: every step only shows it.
