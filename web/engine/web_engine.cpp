@@ -158,6 +158,9 @@ EMSCRIPTEN_KEEPALIVE void ostrelo_stop() {
   engine.run.OnStop();
 }
 
+// The run on screen was ended by Parar rather than by its method.
+EMSCRIPTEN_KEEPALIVE int ostrelo_stopped() { return TheEngine().stopped ? 1 : 0; }
+
 EMSCRIPTEN_KEEPALIVE void ostrelo_restart() {
   Engine& engine = TheEngine();
   if (engine.run.RunInProgress()) return;
