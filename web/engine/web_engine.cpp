@@ -218,23 +218,24 @@ EMSCRIPTEN_KEEPALIVE int ostrelo_state() {
 
 EMSCRIPTEN_KEEPALIVE double ostrelo_publish_count() { return static_cast<double>(TheEngine().run.PublishCount()); }
 
-// Frames the timeline reaches, the input included; 0 before a run.
+// Frames of the run so far: frame K is what publish K showed, frame 0 the
+// run's input; 0 before a run.
 EMSCRIPTEN_KEEPALIVE double ostrelo_frame_count() {
   const auto history = TheEngine().run.History();
   return history ? static_cast<double>(history->FrameCount()) : 0.0;
 }
 
-// The index of the frame on screen.
+// The frame on screen, in the same count.
 EMSCRIPTEN_KEEPALIVE double ostrelo_shown_frame() {
   Engine& engine = TheEngine();
-  if (const auto earlier = engine.run.EarlierFrameShown()) return static_cast<double>(*earlier);
-  const auto history = engine.run.History();
-  if (!history || history->FrameCount() == 0) return 0.0;
-  return static_cast<double>(history->FrameCount() - 1);
+  if (const auto earlier = engine.run.EarlierFrameShown()) return static_cast<double>(*earlier + 1);
+  return ostrelo_frame_count();
 }
 
-EMSCRIPTEN_KEEPALIVE int ostrelo_show_frame(double index) {
-  return TheEngine().run.ShowFrame(static_cast<std::size_t>(index)) ? 1 : 0;
+// Shows frame K (from 1) while the run waits or after it.
+EMSCRIPTEN_KEEPALIVE int ostrelo_show_frame(double frame) {
+  if (frame < 1) return 0;
+  return TheEngine().run.ShowFrame(static_cast<std::size_t>(frame) - 1) ? 1 : 0;
 }
 
 // Counts every change of the image shown.

@@ -211,7 +211,7 @@ function runLink() {
   const frames = engine.frameCount();
   if (frames > 0) {
     const shown = engine.shownFrame();
-    const atEnd = engine.state() === "finished" && !engine.stopped() && shown === frames - 1;
+    const atEnd = engine.state() === "finished" && !engine.stopped() && shown === frames;
     params.set("run", atEnd ? "end" : String(shown));
   }
   params.set("lang", page.lang);
@@ -330,7 +330,7 @@ function updateControls(state) {
   const engine = page.engine;
   const frames = engine.frameCount();
   const shown = engine.shownFrame();
-  const earlier = frames > 0 && shown < frames - 1;
+  const earlier = shown < frames;
   const between = state === "paused" || state === "finished";
   const enable = (id, on) => { $(id).disabled = !on; };
   enable("open", ["idle", "loaded", "finished"].includes(state));
@@ -342,14 +342,15 @@ function updateControls(state) {
   enable("fast-forward", state === "running" || state === "paused");
   enable("stop", state === "running" || state === "paused");
   enable("restart", state === "finished");
-  enable("step-back", between && shown > 0);
+  enable("step-back", between && shown > 1);
   enable("save", state !== "idle");
   enable("copy-link", state !== "idle");
   const timeline = $("timeline");
   enable("timeline", between && frames > 1);
-  timeline.max = String(Math.max(0, frames - 1));
+  timeline.min = frames > 0 ? "1" : "0";
+  timeline.max = String(frames);
   if (document.activeElement !== timeline || !between) timeline.value = String(shown);
-  $("timeline-text").textContent = frames > 0 ? t("stepOf", shown, frames - 1) : "";
+  $("timeline-text").textContent = frames > 0 ? t("stepOf", shown, frames) : "";
 }
 
 function tick() {
