@@ -18,7 +18,7 @@ if [ "$what" = test ]; then
 fi
 # The web edition: emscripten builds the engine; the tests drive chromium.
 if [ "$what" = web ] || [ "$what" = test ]; then
-  packages+=(emscripten python3)
+  packages+=(emscripten python3 dpkg-dev)
   [ "$what" = web ] || packages+=(chromium)
   command -v npm >/dev/null || packages+=(npm)
 fi
@@ -38,7 +38,8 @@ jobs=$(nproc)
 # The web edition's engine and page into build-web/site (docs/web.md).
 build_web() {
   export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}  # emscripten's own scripts need Debian's node modules
-  emcmake cmake -S web -B build-web/engine -DCMAKE_BUILD_TYPE=Release
+  bash web/tools/fetch_giflib.sh build-web/giflib  # giflib's sources, for the animation export
+  emcmake cmake -S web -B build-web/engine -DCMAKE_BUILD_TYPE=Release -DOSTRELO_GIFLIB_SOURCE=build-web/giflib/source
   cmake --build build-web/engine -j"$jobs"
   python3 web/tools/build_site.py --engine build-web/engine --out build-web/site
 }

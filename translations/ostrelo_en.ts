@@ -404,6 +404,22 @@ any file failed), 2 bad usage.
 <context>
     <name>Web</name>
     <message>
+        <source>Exportar animación</source>
+        <translation>Export animation</translation>
+    </message>
+    <message>
+        <source>Exportando la animación: %1 de %2 imágenes…</source>
+        <translation>Exporting the animation: %1 of %2 images…</translation>
+    </message>
+    <message>
+        <source>Animación exportada: %1</source>
+        <translation>Animation exported: %1</translation>
+    </message>
+    <message>
+        <source>No se puede exportar la animación: %1</source>
+        <translation>Cannot export the animation: %1</translation>
+    </message>
+    <message>
         <source>&lt;&lt; Algoritmo iniciado. &gt;&gt;</source>
         <translation>&lt;&lt; Algorithm started. &gt;&gt;</translation>
     </message>

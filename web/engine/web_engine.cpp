@@ -5,6 +5,7 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,10 @@
 #include "core/image_document.h"
 #include "core/image_store.h"
 #include "core/threshold.h"
+#include "export/animation_export.h"
+#include "export/frame_sampling.h"
+#include "export/gif_animation.h"
+#include "export/history_animation.h"
 #include "run/run_control.h"
 #include "web/engine/explanation_json.h"
 #include "web/engine/web_ui_port.h"
@@ -31,6 +36,16 @@ enum PageState : int { PAGE_IDLE = 0, PAGE_LOADED = 1, PAGE_RUNNING = 2, PAGE_PA
 
 enum LoadResult : int { LOAD_OK = 0, LOAD_TOO_LARGE = 1, LOAD_UNREADABLE = 2 };
 
+// One animation export at a time, encoded on a thread of its own.
+struct AnimationJob {
+  enum State : int { NONE = 0, WORKING = 1, DONE = 2, FAILED = 3 };
+  std::thread thread;
+  std::atomic<int> state{NONE};
+  std::atomic<std::int64_t> done{0};
+  std::atomic<std::int64_t> total{0};
+  AnimationEncoding result;  // read once state is DONE or FAILED
+};
+
 struct Engine {
   ImageDocument document;
   WebUiPort port;
@@ -38,6 +53,7 @@ struct Engine {
   bool stopped = false;        // Parar was given during the current run
   std::vector<std::uint8_t> rgba;  // the last image handed to the page
   std::string text;            // the last string handed to the page
+  AnimationJob animation;
 
   Engine() { run.KeepEveryFrame(true); }
 };
@@ -283,6 +299,50 @@ EMSCRIPTEN_KEEPALIVE const char* ostrelo_explain(std::int32_t x, std::int32_t y)
   const int method = history ? history->Method() : engine.run.SelectedMethod();
   engine.text = ExplainAsJson(method, *frame, frameIndex, *input, y, x);
   return engine.text.c_str();
+}
+
+// Starts encoding the run's frames on screen so far as an animated GIF,
+// as the desktop's "Exportar animación" does; 0 while a step is computed, an
+// export is under way, or without a run.
+EMSCRIPTEN_KEEPALIVE int ostrelo_animation_start() {
+  Engine& engine = TheEngine();
+  AnimationJob& job = engine.animation;
+  if (job.state.load() == AnimationJob::WORKING || engine.run.StepInProgress()) return 0;
+  auto history = engine.run.History();
+  if (!history || history->FrameCount() == 0) return 0;
+  if (job.thread.joinable()) job.thread.join();
+  job.result = {};
+  job.done.store(0);
+  job.total.store(0);
+  job.state.store(AnimationJob::WORKING);
+  job.thread = std::thread([&job, source = AnimationSourceOf(std::move(history))] {
+    job.result = EncodeAnimation(source, kDefaultFps, kDefaultMaxFrames, [&job](std::int64_t done, std::int64_t total) {
+      job.done.store(done);
+      job.total.store(total);
+      return true;
+    });
+    job.state.store(job.result.animation ? AnimationJob::DONE : AnimationJob::FAILED);
+  });
+  return 1;
+}
+
+// 0 none, 1 encoding, 2 done, 3 failed.
+EMSCRIPTEN_KEEPALIVE int ostrelo_animation_state() { return TheEngine().animation.state.load(); }
+EMSCRIPTEN_KEEPALIVE double ostrelo_animation_done() { return static_cast<double>(TheEngine().animation.done.load()); }
+EMSCRIPTEN_KEEPALIVE double ostrelo_animation_total() { return static_cast<double>(TheEngine().animation.total.load()); }
+
+// The finished GIF's bytes and length; the failure's reason otherwise.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* ostrelo_animation_bytes() {
+  const AnimationJob& job = TheEngine().animation;
+  return job.state.load() == AnimationJob::DONE ? job.result.animation->bytes.data() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE double ostrelo_animation_length() {
+  const AnimationJob& job = TheEngine().animation;
+  return job.state.load() == AnimationJob::DONE ? static_cast<double>(job.result.animation->bytes.size()) : 0.0;
+}
+EMSCRIPTEN_KEEPALIVE const char* ostrelo_animation_error() {
+  const AnimationJob& job = TheEngine().animation;
+  return job.state.load() == AnimationJob::FAILED ? job.result.error.c_str() : "";
 }
 
 }  // extern "C"

@@ -21,6 +21,7 @@ const page = {
   message: null,        // a status text that holds until the state changes
   messageState: null,
   lastState: null,
+  exporting: false,     // an animation is being encoded
 };
 
 // ---- texts ----
@@ -231,14 +232,43 @@ async function copyLink() {
 function savePicture() {
   const engine = page.engine;
   if (engine.state() === "idle") return;
-  $("view").toBlob((blob) => {
-    const link = document.createElement("a");
-    const base = page.pictureName.replace(/\.[^.]*$/, "") || "ostrelo";
-    link.download = `${base}-${methodById(engine.method()).batch}-${engine.shownFrame()}.png`;
-    link.href = URL.createObjectURL(blob);
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-  }, "image/png");
+  $("view").toBlob((blob) => download(blob, `${baseName()}-${engine.shownFrame()}.png`), "image/png");
+}
+
+function download(blob, name) {
+  const link = document.createElement("a");
+  link.download = name;
+  link.href = URL.createObjectURL(blob);
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
+
+function baseName() {
+  return `${page.pictureName.replace(/\.[^.]*$/, "") || "ostrelo"}-${methodById(page.engine.method()).batch}`;
+}
+
+function exportAnimation() {
+  if (page.exporting || !page.engine.startAnimation()) return;
+  page.exporting = true;
+  say(t("exporting", 0, "…"));
+}
+
+// Follows an export under way; the GIF is saved when it is done.
+function followExport() {
+  if (!page.exporting) return;
+  const progress = page.engine.animation();
+  if (progress.state === "working") {
+    say(t("exporting", progress.done, progress.total || "…"));
+    return;
+  }
+  page.exporting = false;
+  if (progress.state === "done") {
+    const name = `${baseName()}.gif`;
+    download(new Blob([page.engine.animationBytes()], { type: "image/gif" }), name);
+    say(t("exported", name));
+  } else {
+    say(t("exportFailed", progress.error));
+  }
 }
 
 // ---- inspector ----
@@ -345,6 +375,7 @@ function updateControls(state) {
   enable("step-back", between && shown > 1);
   enable("save", state !== "idle");
   enable("copy-link", state !== "idle");
+  enable("export", between && frames > 0 && !page.exporting);
   const timeline = $("timeline");
   enable("timeline", between && frames > 1);
   timeline.min = frames > 0 ? "1" : "0";
@@ -357,6 +388,7 @@ function tick() {
   const engine = page.engine;
   let state = engine.state();
   pursueGoal(state);
+  followExport();
   state = engine.state();
   const drawn = draw();
   if (document.body.dataset.state !== state) document.body.dataset.state = state;
@@ -400,6 +432,7 @@ function wire() {
   $("step-back").addEventListener("click", () => command("stepBack"));
   $("zoom").addEventListener("change", sizeCanvas);
   $("save").addEventListener("click", savePicture);
+  $("export").addEventListener("click", exportAnimation);
   $("copy-link").addEventListener("click", copyLink);
   $("timeline").addEventListener("input", (event) => page.engine.showFrame(Number(event.target.value)));
   $("language").addEventListener("change", (event) => {

@@ -54,6 +54,17 @@ export async function loadEngine() {
       const length = call("ostrelo_width") * call("ostrelo_height") * 4;
       return new Uint8ClampedArray(module.heapBytes().subarray(pointer, pointer + length));
     },
+    startAnimation: () => call("ostrelo_animation_start") === 1,
+    // "none", "working", "done" or "failed", with frames done of total.
+    animation() {
+      const state = ["none", "working", "done", "failed"][call("ostrelo_animation_state")];
+      return { state, done: call("ostrelo_animation_done"), total: call("ostrelo_animation_total"),
+        error: state === "failed" ? module.UTF8ToString(call("ostrelo_animation_error")) : "" };
+    },
+    animationBytes() {
+      const pointer = call("ostrelo_animation_bytes");
+      return pointer ? module.heapBytes().slice(pointer, pointer + call("ostrelo_animation_length")) : null;
+    },
     explain(x, y) {
       const text = module.UTF8ToString(call("ostrelo_explain", x, y));
       return text ? JSON.parse(text) : null;

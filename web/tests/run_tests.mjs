@@ -9,7 +9,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
@@ -144,6 +144,25 @@ describe("the page", () => {
       for (const check of expected.tests) assert.ok(rows.includes(check.name), check.name);
       await page.close();
     }
+  });
+
+  test("Exportar animación writes the batch tool's --animation GIF", async () => {
+    const gif = join(fixtures, "blob-zhang-suen.gif");
+    const run = spawnSync(BATCH, ["--method", "zhang-suen", "--animation", gif, join(fixtures, "blob.bmp"),
+      join(fixtures, "animation-end.bmp")], { encoding: "utf8" });
+    assert.equal(run.status, 0, run.stderr);
+    const page = await openPage(browser, lesson("picture=/fixtures/blob.bmp&method=zhang-suen&threshold=1&run=end"));
+    await waitForState(page, "finished");
+    const downloads = mkdtempSync(join(fixtures, "downloads-"));
+    const session = await page.createCDPSession();
+    await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+    await page.click("#export");
+    await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Animación exportada"));
+    const saved = join(downloads, "blob-zhang-suen.gif");
+    while (!existsSync(saved)) await new Promise((done) => setTimeout(done, 50));
+    await new Promise((done) => setTimeout(done, 200));  // the download's last write
+    assert.ok(readFileSync(saved).equals(readFileSync(gif)));
+    await page.close();
   });
 
   test("states, keys, the timeline and Reiniciar", async () => {
