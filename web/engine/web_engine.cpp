@@ -187,39 +187,24 @@ EMSCRIPTEN_KEEPALIVE void ostrelo_restart() {
 EMSCRIPTEN_KEEPALIVE void ostrelo_step_back() { TheEngine().run.OnStepBack(); }
 
 // Steps until the run has shown publish `frame` and pauses there, or has
-// ended; gives up after `budgetMs` so the page can breathe. 1 when done.
+// ended; gives up after `budgetMs`, so the page can breathe and the run's
+// thread can start. Never waits on the worker otherwise. 1 when done.
 EMSCRIPTEN_KEEPALIVE int ostrelo_advance_to(double frame, double budgetMs) {
   Engine& engine = TheEngine();
   const auto target = static_cast<std::int64_t>(frame);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(budgetMs);
   if (!engine.run.RunInProgress()) {
-    if (engine.port.RunEnded() || engine.stopped) return 1;
-    ForgetRun(engine);
-    engine.run.OnStep();
-    if (!engine.run.RunInProgress()) return 1;
-  }
-  while (engine.run.WaitUntilPausedOrEnded() && engine.run.PublishCount() < target) {
-    if (std::chrono::steady_clock::now() > deadline) return 0;
-    engine.run.OnStep();
-  }
-  return 1;
-}
-
-// Fast forward through every pause until the run ends; gives up after
-// `budgetMs` like ostrelo_advance_to. 1 when the run has ended.
-EMSCRIPTEN_KEEPALIVE int ostrelo_run_to_end(double budgetMs) {
-  Engine& engine = TheEngine();
-  if (!engine.run.RunInProgress()) {
     if (engine.port.RunEnded() || engine.stopped || !engine.document.HasImage()) return 1;
     ForgetRun(engine);
     engine.run.OnStep();
   }
-  if (engine.run.RunInProgress() && !engine.run.StepInProgress()) engine.run.OnFastForward();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(budgetMs);
   while (engine.run.RunInProgress()) {
-    if (!engine.run.StepInProgress()) engine.run.OnFastForward();
+    if (!engine.run.StepInProgress()) {
+      if (engine.run.PublishCount() >= target) return 1;
+      engine.run.OnStep();
+    }
     if (std::chrono::steady_clock::now() > deadline) return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::yield();
   }
   return 1;
 }

@@ -128,16 +128,24 @@ async function openFile(file) {
   openBytes(new Uint8Array(await file.arrayBuffer()), file.name, null);
 }
 
-async function openAddress(url) {
-  const name = decodeURIComponent(url.split("/").pop() || url);
-  say(t("loading", name));
-  let bytes;
+// The bytes at `url`, or the reason they could not be had.
+async function fetchPicture(url) {
   try {
     const response = await fetch(url);
     if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
-    bytes = new Uint8Array(await response.arrayBuffer());
+    return { bytes: new Uint8Array(await response.arrayBuffer()) };
   } catch (error) {
-    say(t("fetchFailed", url, error.message));
+    return { error: error.message };
+  }
+}
+
+// Opens a picture whose fetch may already be under way.
+async function openAddress(url, fetching) {
+  const name = decodeURIComponent(url.split("/").pop() || url);
+  say(t("loading", name));
+  const { bytes, error } = await fetching;
+  if (error !== undefined) {
+    say(t("fetchFailed", url, error));
     return false;
   }
   await openBytes(bytes, name, url);
@@ -459,9 +467,9 @@ function wire() {
   });
 }
 
-// The lesson in the page's address, if any.
-async function openLesson() {
-  const params = new URLSearchParams(location.search);
+// The lesson in the page's address, if any; its picture's fetch began with
+// the engine's load.
+async function openLesson(params, fetching) {
   const method = methodByBatchName(params.get("method") || "");
   if (method) {
     page.engine.selectMethod(method.id);
@@ -473,7 +481,7 @@ async function openLesson() {
   const picture = params.get("picture");
   if (!picture) return;
   setZoom(100);
-  if (!(await openAddress(picture))) return;
+  if (!(await openAddress(picture, fetching))) return;
   const run = params.get("run");
   if (run === "end") page.goal = { end: true };
   else if (run && /^\d+$/.test(run)) page.goal = { frame: Number(run) };
@@ -483,6 +491,8 @@ async function start() {
   page.lang = chooseLanguage();
   applyTexts();
   wire();
+  const params = new URLSearchParams(location.search);
+  const fetching = params.get("picture") ? fetchPicture(params.get("picture")) : null;
   try {
     page.engine = await loadEngine();
   } catch {
@@ -492,7 +502,7 @@ async function start() {
     return;
   }
   $("method").value = String(page.engine.method());
-  await openLesson();
+  await openLesson(params, fetching);
   loop();
 }
 

@@ -1,6 +1,6 @@
 // The engine compiled to WebAssembly, behind plain methods. Its run goes on a
-// thread of its own; every call here returns at once (the two "toward" calls
-// after at most their budget).
+// thread of its own; every call here returns at once (advanceToward after at
+// most its budget).
 export const PAGE_STATES = ["idle", "loaded", "running", "paused", "finished"];
 export const LOAD_OK = 0;
 export const LOAD_TOO_LARGE = 1;
@@ -40,7 +40,6 @@ export async function loadEngine() {
     restart: () => call("ostrelo_restart"),
     stepBack: () => call("ostrelo_step_back"),
     advanceToward: (frame, budgetMs) => call("ostrelo_advance_to", frame, budgetMs) === 1,
-    runTowardEnd: (budgetMs) => call("ostrelo_run_to_end", budgetMs) === 1,
     state: () => PAGE_STATES[call("ostrelo_state")],
     publishCount: () => call("ostrelo_publish_count"),
     frameCount: () => call("ostrelo_frame_count"),
