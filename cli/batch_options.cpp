@@ -12,7 +12,7 @@
 
 #include "cli/batch_language.h"
 #include "core/threshold.h"
-#include "run/run_control.h"
+#include "algorithms/method_table.h"
 
 namespace ostrelo {
 
@@ -31,8 +31,8 @@ const char kBatchUsage[] = QT_TRANSLATE_NOOP(
     "otros BMP y el resto de lo que Qt lee pasan a gris, (B + 2G + R) / 4, con las partes\n"
     "transparentes sobre blanco.\n"
     "\n"
-    "  --method M     none | stentiford (por omisión) | axis-cityblock | axis-chessboard |\n"
-    "                 axis-euclidean | zhang-suen; none solo aplica el umbral\n"
+    "  --method M     none | %1\n"
+    "                 (por omisión stentiford); none solo aplica el umbral\n"
     "  --threshold T  número entero de -255 a 255 (por omisión 1): los píxeles cuyo color\n"
     "                 tiene al menos T de brillo pasan a fondo; con T negativo, los\n"
     "                 píxeles más oscuros que -T son el fondo. otsu: el umbral de Otsu de\n"
@@ -80,7 +80,7 @@ const char kBatchUsage[] = QT_TRANSLATE_NOOP(
     "                 la imagen original aclarada: cada nivel de gris g (su luminancia) como\n"
     "                 128 + g/2\n"
     "  --compare HOJA.png\n"
-    "                 aplica además los cinco métodos a la imagen umbralizada, a la vez en\n"
+    "                 aplica además todos los métodos a la imagen umbralizada, a la vez en\n"
     "                 hilos propios, y escribe sus resultados en una hoja con el tiempo, los\n"
     "                 pasos y los píxeles de objeto que deja cada método; con --stats, antes\n"
     "                 una línea JSON por método (method, seconds, steps, object_after)\n"
@@ -92,29 +92,25 @@ const char kBatchUsage[] = QT_TRANSLATE_NOOP(
 
 namespace {
 
-struct MethodName {
-  std::string_view name;
-  int method;
-};
-
-constexpr MethodName kMethodNames[] = {
-    {"none", kNoMethod},
-    {"stentiford", METHOD_STENTIFORD},
-    {"axis-cityblock", METHOD_AXIS_CITYBLOCK},
-    {"axis-chessboard", METHOD_AXIS_CHESSBOARD},
-    {"axis-euclidean", METHOD_AXIS_EUCLIDEAN},
-    {"zhang-suen", METHOD_ZHANG_SUEN},
-};
+constexpr std::string_view kNoMethodName = "none";
 
 constexpr int kMaxJobs = 1024;
 
 }  // namespace
 
 std::string_view BatchMethodName(int method) {
-  for (const MethodName& entry : kMethodNames) {
-    if (entry.method == method) return entry.name;
+  if (method == kNoMethod) return kNoMethodName;
+  const MethodInfo* info = FindMethod(method);
+  return info ? info->batchName : std::string_view();
+}
+
+std::string BatchUsage() {
+  std::string names;
+  for (const MethodInfo& method : Methods()) {
+    if (!names.empty()) names += " | ";
+    names += method.batchName;
   }
-  return {};
+  return Say(BatchText::tr(kBatchUsage), names);
 }
 
 namespace {
@@ -209,13 +205,12 @@ std::optional<UsageError> ParseValueOption(std::string_view arg, std::string_vie
     }
     options.threshold = static_cast<int>(*threshold);
   } else {
-    const MethodName* found = nullptr;
-    for (const MethodName& entry : kMethodNames) {
-      if (entry.name == value) found = &entry;
+    const MethodInfo* found = FindMethodByBatchName(value);
+    if (!found && value != kNoMethodName) {
+      return UsageError{Say(BatchText::tr("método desconocido «%1»"), std::string(value))};
     }
-    if (!found) return UsageError{Say(BatchText::tr("método desconocido «%1»"), std::string(value))};
-    options.method = found->method;
-    options.methodName = std::string(found->name);
+    options.method = found ? found->id : kNoMethod;
+    options.methodName = std::string(value);
   }
   return std::nullopt;
 }

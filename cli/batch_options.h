@@ -50,6 +50,8 @@ using ParsedCommandLine = std::variant<BatchOptions, HelpRequest, UsageError>;
 ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv);
 
 extern const char kBatchUsage[];
+// The help, in the run's language, with every method's name.
+std::string BatchUsage();
 
 // The name --method takes for a method id (or kNoMethod).
 std::string_view BatchMethodName(int method);

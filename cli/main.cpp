@@ -78,7 +78,8 @@ std::optional<std::chrono::steady_clock::duration> RunToEnd(RunControl& run, int
 
 // ,"marked_per_frame":[...] for a thinning run, else nothing.
 std::string MarkedPerFrame(const RunControl& run, int method) {
-  if (method != METHOD_STENTIFORD && method != METHOD_ZHANG_SUEN) return {};
+  const MethodInfo* info = FindMethod(method);
+  if (!info || info->kind != MethodKind::Thinning) return {};
   std::string list = ",\"marked_per_frame\":[";
   const std::vector<std::int64_t> marked = run.MarkedPerPublish();
   for (std::size_t k = 0; k < marked.size(); ++k) {
@@ -221,12 +222,12 @@ int main(int argc, char** argv) {
   SpeakRunLanguage(argc, argv);
   const ParsedCommandLine parsed = ParseBatchCommandLine(argc, argv);
   if (std::holds_alternative<HelpRequest>(parsed)) {
-    std::fputs(Say(BatchText::tr(kBatchUsage)).c_str(), stdout);
+    std::fputs(BatchUsage().c_str(), stdout);
     return 0;
   }
   if (const auto* error = std::get_if<UsageError>(&parsed)) {
     std::fprintf(stderr, "ostrelo-batch: %s\n\n%s", error->message.c_str(),
-                 Say(BatchText::tr(kBatchUsage)).c_str());
+                 BatchUsage().c_str());
     return 2;
   }
   // Every buffer that grows with the image is checked where it is taken; this
