@@ -612,6 +612,237 @@ any file failed), 2 bad usage.
         </message>
     </context>
     <context>
+        <name>Web</name>
+        <message>
+            <source>Exportar animación</source>
+            <translation>Export animation</translation>
+        </message>
+        <message>
+            <source>Exportando la animación: %1 de %2 imágenes…</source>
+            <translation>Exporting the animation: %1 of %2 images…</translation>
+        </message>
+        <message>
+            <source>Animación exportada: %1</source>
+            <translation>Animation exported: %1</translation>
+        </message>
+        <message>
+            <source>No se puede exportar la animación: %1</source>
+            <translation>Cannot export the animation: %1</translation>
+        </message>
+        <message>
+            <source>&lt;&lt; Algoritmo iniciado. &gt;&gt;</source>
+            <translation>&lt;&lt; Algorithm started. &gt;&gt;</translation>
+        </message>
+        <message>
+            <source>Abrir imagen…</source>
+            <translation>Open picture…</translation>
+        </message>
+        <message>
+            <source>Algoritmo finalizado.</source>
+            <translation>Algorithm finished.</translation>
+        </message>
+        <message>
+            <source>Archivo BMP cargado.</source>
+            <translation>BMP file loaded.</translation>
+        </message>
+        <message>
+            <source>Auto</source>
+            <translation>Auto</translation>
+        </message>
+        <message>
+            <source>Avance rápido</source>
+            <translation>Fast forward</translation>
+        </message>
+        <message>
+            <source>Calculando… paso %1</source>
+            <translation>Computing… step %1</translation>
+        </message>
+        <message>
+            <source>Cargando «%1»…</source>
+            <translation>Loading '%1'…</translation>
+        </message>
+        <message>
+            <source>Copiar enlace</source>
+            <translation>Copy link</translation>
+        </message>
+        <message>
+            <source>Distancia (sin escalar)</source>
+            <translation>Distance (unscaled)</translation>
+        </message>
+        <message>
+            <source>Eje Central 4-vecindad</source>
+            <translation>Medial axis, city-block</translation>
+        </message>
+        <message>
+            <source>Eje Central 8-vecindad</source>
+            <translation>Medial axis, chessboard</translation>
+        </message>
+        <message>
+            <source>Eje Central Euclídeo</source>
+            <translation>Medial axis, Euclidean</translation>
+        </message>
+        <message>
+            <source>Eje central euclídeo de una mancha, hasta el final</source>
+            <translation>Euclidean medial axis of a blob, to the end</translation>
+        </message>
+        <message>
+            <source>El mismo anillo con Stentiford: cuatro pasos</source>
+            <translation>The same ring with Stentiford: four steps</translation>
+        </message>
+        <message>
+            <source>En pausa en el paso %1.</source>
+            <translation>Paused at step %1.</translation>
+        </message>
+        <message>
+            <source>Enlace copiado: %1</source>
+            <translation>Link copied: %1</translation>
+        </message>
+        <message>
+            <source>Este navegador no puede ejecutar Ostrelo: hacen falta WebAssembly e hilos, y la página debe servirse aislada entre orígenes.</source>
+            <translation>This browser cannot run Ostrelo: it needs WebAssembly with threads, and the page must be served cross-origin isolated.</translation>
+        </message>
+        <message>
+            <source>Guardar imagen</source>
+            <translation>Save image</translation>
+        </message>
+        <message>
+            <source>Idioma / Language</source>
+            <translation>Idioma / Language</translation>
+        </message>
+        <message>
+            <source>Imagen cargada.</source>
+            <translation>Picture loaded.</translation>
+        </message>
+        <message>
+            <source>Inspector</source>
+            <translation>Inspector</translation>
+        </message>
+        <message>
+            <source>La imagen nunca sale de su navegador: todo se calcula en este equipo.</source>
+            <translation>The picture never leaves your browser: everything is computed on this computer.</translation>
+        </message>
+        <message>
+            <source>Lecciones</source>
+            <translation>Lessons</translation>
+        </message>
+        <message>
+            <source>Método</source>
+            <translation>Method</translation>
+        </message>
+        <message>
+            <source>No se puede leer «%1»: este navegador no lo reconoce como imagen.</source>
+            <translation>Cannot read '%1': this browser does not recognise it as a picture.</translation>
+        </message>
+        <message>
+            <source>No se puede leer «%1»: no es un fichero BMP de 8 bpp, o está comprimido o dañado.</source>
+            <translation>Cannot read '%1': it is not an 8 bpp BMP file, or it is compressed or damaged.</translation>
+        </message>
+        <message>
+            <source>No se puede traer la imagen de «%1»: %2</source>
+            <translation>Cannot fetch the picture from '%1': %2</translation>
+        </message>
+        <message>
+            <source>Ostrelo es software libre bajo la licencia BSD de 3 cláusulas.</source>
+            <translation>Ostrelo is free software under the BSD 3-Clause licence.</translation>
+        </message>
+        <message>
+            <source>Ostrelo: el esqueleto de una imagen, paso a paso</source>
+            <translation>Ostrelo: the skeleton of a picture, step by step</translation>
+        </message>
+        <message>
+            <source>Parar</source>
+            <translation>Stop</translation>
+        </message>
+        <message>
+            <source>Paso</source>
+            <translation>Step</translation>
+        </message>
+        <message>
+            <source>Paso %1 de %2</source>
+            <translation>Step %1 of %2</translation>
+        </message>
+        <message>
+            <source>Paso atrás</source>
+            <translation>Step back</translation>
+        </message>
+        <message>
+            <source>Paso mostrado</source>
+            <translation>Step shown</translation>
+        </message>
+        <message>
+            <source>Pruebas del método</source>
+            <translation>The method's tests</translation>
+        </message>
+        <message>
+            <source>Pulse sobre un píxel de la imagen para saber por qué se queda o se va.</source>
+            <translation>Click a pixel of the picture to learn why it stays or goes.</translation>
+        </message>
+        <message>
+            <source>Píxel %1, %2 · paso %3</source>
+            <translation>Pixel %1, %2 · step %3</translation>
+        </message>
+        <message>
+            <source>Píxeles de borde más cercanos</source>
+            <translation>Nearest border pixels</translation>
+        </message>
+        <message>
+            <source>Reiniciar</source>
+            <translation>Restart</translation>
+        </message>
+        <message>
+            <source>Seleccione una imagen a cargar.</source>
+            <translation>Select a picture to load.</translation>
+        </message>
+        <message>
+            <source>Stentiford</source>
+            <translation>Stentiford</translation>
+        </message>
+        <message>
+            <source>Teclas: F3 paso, Mayús+F3 paso atrás, F4 avance rápido, F10 parar, F12 reiniciar, + y − zoom.</source>
+            <translation>Keys: F3 step, Shift+F3 step back, F4 fast forward, F10 stop, F12 restart, + and − zoom.</translation>
+        </message>
+        <message>
+            <source>Umbral</source>
+            <translation>Threshold</translation>
+        </message>
+        <message>
+            <source>Umbral automático: el de Otsu para los grises de la imagen</source>
+            <translation>Automatic threshold: Otsu's for the image's grey levels</translation>
+        </message>
+        <message>
+            <source>Un anillo con Zhang Suen, hasta el final</source>
+            <translation>A ring with Zhang Suen, to the end</translation>
+        </message>
+        <message>
+            <source>Valor</source>
+            <translation>Value</translation>
+        </message>
+        <message>
+            <source>Vecinos desde N en sentido horario</source>
+            <translation>Neighbours from N, clockwise</translation>
+        </message>
+        <message>
+            <source>Zhang Suen</source>
+            <translation>Zhang Suen</translation>
+        </message>
+        <message>
+            <source>Zoom</source>
+            <translation>Zoom</translation>
+        </message>
+        <message>
+            <source>no</source>
+            <translation>no</translation>
+        </message>
+        <message>
+            <source>o suelte una imagen sobre la página</source>
+            <translation>or drop a picture on the page</translation>
+        </message>
+        <message>
+            <source>sí</source>
+            <translation>yes</translation>
+        </message>
+    </context>
+    <context>
         <name>ostrelo::CAboutDialog</name>
         <message>
             <source>Acerca de Ostrelo</source>
