@@ -1,7 +1,8 @@
 // The thinning workers against the plain scans they must match: on small
 // grids, on random noise, on drawn shapes, with marks already in the
 // grid and with stops, the two runs publish the same grids after the same
-// events, show the same templates and end on the same image.
+// events, list the same marks in the same order with each publish, show the
+// same templates and end on the same image.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,9 +54,25 @@ bool SameCells(const PixelGrid& a, const PixelGrid& b) {
   return true;
 }
 
+bool SameCellList(const std::vector<GridCell>& a, const std::vector<GridCell>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const GridCell& x, const GridCell& y) { return x.row == y.row && x.col == y.col; });
+}
+
 testing::AssertionResult SameRun(const RecordingContext& fast, const RecordingContext& plain) {
   if (fast.events != plain.events) return testing::AssertionFailure() << "the events differ";
   if (fast.templates != plain.templates) return testing::AssertionFailure() << "the templates differ";
+  for (std::size_t i = 0; i < plain.changes.size(); ++i) {
+    const FrameChange& a = fast.changes[i];
+    const FrameChange& b = plain.changes[i];
+    if (a.kind != b.kind || a.stage != b.stage || a.swept != b.swept) {
+      return testing::AssertionFailure() << "the change of publish " << i + 1 << " differs";
+    }
+    // The marks in the plain scan's order, each once.
+    if (!SameCellList(fast.changedCells[i], plain.changedCells[i])) {
+      return testing::AssertionFailure() << "the marks of publish " << i + 1 << " differ";
+    }
+  }
   for (std::size_t i = 0; i < plain.publishedGrids.size(); ++i) {
     if (!SameCells(*fast.publishedGrids[i], *plain.publishedGrids[i])) {
       return testing::AssertionFailure() << "publish " << i + 1 << " of " << plain.publishedGrids.size()
@@ -246,6 +263,12 @@ TEST(ThinningDifferentialTest, DrawnShapes) {
          DrawBar(g, -5, 10, 50, 30, 5);
          DrawBar(g, 20, -5, 20, 50, 3);
        }},
+      // Large enough that the passes come to change few pixels a word.
+      {"wide disk and bars", 150, 300, [](PixelGrid& g) {
+         DrawDisk(g, 75, 150, 68);
+         DrawBar(g, 10, 5, 140, 290, 9);
+         DrawBar(g, 140, 5, 140, 295, 6);
+       }},
       {"lines one pixel wide", 64, 64, [&random](PixelGrid& g) {
          for (int walk = 0; walk < 6; ++walk) DrawWalk(g, 120, random);
        }},
@@ -264,6 +287,25 @@ TEST(ThinningDifferentialTest, DrawnShapes) {
     GridPtr grid = BlankGrid(shape.rows, shape.cols);
     shape.draw(*grid);
     ExpectSameRuns(*grid, shape.name, {0, 1, 2, 3, 5});
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Bit planes keep 64 pixels a word: shapes and noise across the edges of
+// words, and a picture one word wide or less.
+TEST(ThinningDifferentialTest, NoiseAndShapesAcrossWords) {
+  std::mt19937 random(23);
+  for (std::int32_t cols : {3, 62, 63, 64, 65, 66, 127, 128, 129, 130, 193}) {
+    for (double density : {0.3, 0.6, 0.85}) {
+      const GridPtr grid = Noise(9 + cols % 7, cols, density, random);
+      ExpectSameRuns(*grid, "noise " + std::to_string(density), {1, 3});
+      if (HasFatalFailure()) return;
+    }
+    GridPtr bars = BlankGrid(24, cols);
+    DrawBar(*bars, 4, 0, 4, cols, 4);
+    DrawBar(*bars, 0, cols / 2, 23, cols / 2 + 3, 5);
+    DrawDisk(*bars, 15, 63, 7);
+    ExpectSameRuns(*bars, "bars", {2});
     if (HasFatalFailure()) return;
   }
 }
