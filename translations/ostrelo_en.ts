@@ -285,6 +285,10 @@ any file failed), 2 bad usage.
         <translation>%1 files: %2 written, %3 skipped, %4 failed</translation>
     </message>
     <message>
+        <source>no se pueden asegurar en disco los ficheros de «%1»</source>
+        <translation>cannot make the files in &apos;%1&apos; safe on disk</translation>
+    </message>
+    <message>
         <source>las ENTRADAS «%1» y «%2» escribirían las dos «%3»</source>
         <translation>INPUTs &apos;%1&apos; and &apos;%2&apos; would both write &apos;%3&apos;</translation>
     </message>
