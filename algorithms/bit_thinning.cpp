@@ -121,6 +121,15 @@ RingCode RingCodeOfBit(const std::uint64_t (&ring)[8], int bit) {
   return static_cast<RingCode>(code);
 }
 
+// Without a population-count instruction in the baseline instruction set,
+// the library call costs more than this.
+std::size_t BitsSet(std::uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555ULL;
+  bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<std::size_t>((bits * 0x0101010101010101ULL) >> 56);
+}
+
 bool FewBits(std::uint64_t bits) {
   for (int i = 0; i < kPixelsDecidedAlone && bits != 0; ++i) bits &= bits - 1;
   return bits == 0;
@@ -207,6 +216,11 @@ void BitThinning::DecideBatch(int pass) {
 }
 
 void BitThinning::ApplyHits(std::vector<GridCell>& marks) {
+  // Room for the marks exactly: grown by doubling, a texture's first pass
+  // would hold up to twice the room it needs, at 8 bytes a mark.
+  std::size_t count = 0;
+  for (const Hit& hit : hits_) count += BitsSet(hit.bits);
+  marks.reserve(count);
   for (const Hit& hit : hits_) {
     if (hit.bits == 0) continue;
     const std::size_t index = Index(hit.r, hit.w);
