@@ -4,18 +4,9 @@
 #include <new>
 
 namespace ostrelo {
-namespace {
-
-// Below this many marks per word decided, the frontier does less work
-// (measured on a horse, blobs and text at 2048: from 2 down to 0.5, the
-// later the hand-over, the better text did and no silhouette did worse).
-constexpr double kFewMarksPerWord = 0.5;
-
-}  // namespace
-
-FastThinning::FastThinning(PixelGrid& grid, std::span<const BitThinning::PassRule> passes,
+FastThinning::FastThinning(PixelGrid& grid, std::span<const BitThinning::PassRule> passes, double handOverBelow,
                            std::unique_ptr<BitThinning> bits)
-    : grid_(grid), passes_(passes.begin(), passes.end()), bits_(std::move(bits)) {}
+    : grid_(grid), passes_(passes.begin(), passes.end()), handOverBelow_(handOverBelow), bits_(std::move(bits)) {}
 
 void FastThinning::ListRowByRow(std::vector<GridCell>& marks) {
   const auto sortBy = [&](auto key, std::int32_t keys) {
@@ -33,7 +24,7 @@ void FastThinning::ListRowByRow(std::vector<GridCell>& marks) {
 std::int64_t FastThinning::Sweep() {
   if (frontier_) return frontier_->Sweep();
   const std::int64_t swept = bits_->Sweep();
-  if (swept == 0 || bits_->MarksPerWord() >= kFewMarksPerWord) return swept;
+  if (swept == 0 || bits_->MarksPerWord() >= handOverBelow_) return swept;
   // The grid holds no mark now, so the frontier starts from it as a run would.
   std::vector<RingTable> tables;
   for (const BitThinning::PassRule& pass : passes_) tables.push_back(pass.ring);

@@ -8,7 +8,8 @@
 // a texture changes most words of the object at every pass, a silhouette
 // only a thin edge, one or two pixels a word. So a run starts on the planes
 // and hands over to the frontier, for good, at the first sweep after which
-// the passes marked fewer pixels than half the words they decided.
+// the passes marked fewer pixels per word they decided than the method's
+// threshold.
 #pragma once
 
 #include <cstdint>
@@ -26,9 +27,11 @@ class FastThinning {
   // Null when the grid holds a value other than 0, 50 and 255, or memory
   // runs out, or `stopped` answered yes: the grid is then untouched and is
   // scanned plainly.
+  // `handOverBelow`: the marks per word decided below which a sweep hands
+  // the run to the frontier; each method's own, as measured.
   template <class Stopped>
   static std::unique_ptr<FastThinning> For(PixelGrid& grid, std::span<const BitThinning::PassRule> passes,
-                                           Stopped stopped);
+                                           double handOverBelow, Stopped stopped);
 
   // As BitThinning::MarkPass: marks, lists row by row; false when stopped
   // before the pass was decided.
@@ -40,13 +43,15 @@ class FastThinning {
   std::int64_t Sweep();
 
  private:
-  FastThinning(PixelGrid& grid, std::span<const BitThinning::PassRule> passes, std::unique_ptr<BitThinning> bits);
+  FastThinning(PixelGrid& grid, std::span<const BitThinning::PassRule> passes, double handOverBelow,
+               std::unique_ptr<BitThinning> bits);
   // The frontier lists in its own order: sorted by column, then stably by
   // row, in time linear in the marks and the sides.
   void ListRowByRow(std::vector<GridCell>& marks);
 
   PixelGrid& grid_;
   std::vector<BitThinning::PassRule> passes_;
+  double handOverBelow_;
   std::unique_ptr<BitThinning> bits_;
   std::unique_ptr<ThinningFrontier> frontier_;  // once it took over
   std::vector<GridCell> spare_;
@@ -55,11 +60,11 @@ class FastThinning {
 
 template <class Stopped>
 std::unique_ptr<FastThinning> FastThinning::For(PixelGrid& grid, std::span<const BitThinning::PassRule> passes,
-                                                Stopped stopped) {
+                                                double handOverBelow, Stopped stopped) {
   std::unique_ptr<BitThinning> bits = BitThinning::For(grid, passes, stopped);
   if (!bits) return nullptr;
   try {
-    return std::unique_ptr<FastThinning>(new FastThinning(grid, passes, std::move(bits)));
+    return std::unique_ptr<FastThinning>(new FastThinning(grid, passes, handOverBelow, std::move(bits)));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

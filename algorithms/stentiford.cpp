@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -232,7 +233,11 @@ int StentifordThread(GridPtr grid, WorkerContext& run) {
   const auto stopped = [&run] { return run.StopRequested(); };
   // A stop while the planes are built leaves them null: the plain loop then
   // ends at its first stop test.
-  std::unique_ptr<FastThinning> thinning = FastThinning::For(*grid, std::span(PassRules()), stopped);
+  // Four passes decide each word of an edge, so the frontier, which drops the
+  // passes a pixel's ring rules out, did less work from the first sweep on
+  // everywhere but in the first iteration of a texture (docs/performance.md).
+  std::unique_ptr<FastThinning> thinning =
+      FastThinning::For(*grid, std::span(PassRules()), std::numeric_limits<double>::infinity(), stopped);
   if (!thinning) return ScanToTheEnd(std::move(grid), run);
   std::vector<GridCell> spare;
   auto markPass = [&thinning, &stopped, &spare](int pass, std::vector<GridCell>& marks) {

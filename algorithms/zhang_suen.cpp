@@ -153,7 +153,9 @@ int ZhangSuenThread(GridPtr grid, WorkerContext& run) {
   const auto stopped = [&run] { return run.StopRequested(); };
   // A stop while the planes are built leaves them null: the plain loop then
   // ends at its first stop test.
-  std::unique_ptr<FastThinning> thinning = FastThinning::For(*grid, std::span(PassRules()), stopped);
+  // Below half a mark per word decided the frontier did less work (a horse,
+  // blobs, text and noise at 1024 and 2048, docs/performance.md).
+  std::unique_ptr<FastThinning> thinning = FastThinning::For(*grid, std::span(PassRules()), 0.5, stopped);
   if (!thinning) return ScanToTheEnd(std::move(grid), run);
   return ThinToTheEnd(
       std::move(grid), run,
