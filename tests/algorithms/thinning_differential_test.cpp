@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "algorithms/guo_hall.h"
 #include "algorithms/stentiford.h"
 #include "algorithms/thinning_frontier.h"
 #include "algorithms/zhang_suen.h"
@@ -30,11 +31,13 @@ struct Method {
   const char* name;
   ThinningBody fast;
   ThinningBody plain;
+  bool marksInScanOrder;  // else the same marks in any order
 };
 
 const Method kMethods[] = {
-    {"Stentiford", StentifordThread, PlainStentifordThread},
-    {"ZhangSuen", ZhangSuenThread, PlainZhangSuenThread},
+    {"Stentiford", StentifordThread, PlainStentifordThread, true},
+    {"ZhangSuen", ZhangSuenThread, PlainZhangSuenThread, true},
+    {"GuoHall", GuoHallThread, PlainGuoHallThread, false},
 };
 
 GridPtr CopyOf(const PixelGrid& grid) {
@@ -54,12 +57,19 @@ bool SameCells(const PixelGrid& a, const PixelGrid& b) {
   return true;
 }
 
-bool SameCellList(const std::vector<GridCell>& a, const std::vector<GridCell>& b) {
+bool SameCellList(std::vector<GridCell> a, std::vector<GridCell> b, bool inOrder) {
+  const auto before = [](const GridCell& x, const GridCell& y) {
+    return x.row != y.row ? x.row < y.row : x.col < y.col;
+  };
+  if (!inOrder) {
+    std::sort(a.begin(), a.end(), before);
+    std::sort(b.begin(), b.end(), before);
+  }
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](const GridCell& x, const GridCell& y) { return x.row == y.row && x.col == y.col; });
 }
 
-testing::AssertionResult SameRun(const RecordingContext& fast, const RecordingContext& plain) {
+testing::AssertionResult SameRun(const RecordingContext& fast, const RecordingContext& plain, bool marksInScanOrder) {
   if (fast.events != plain.events) return testing::AssertionFailure() << "the events differ";
   if (fast.templates != plain.templates) return testing::AssertionFailure() << "the templates differ";
   for (std::size_t i = 0; i < plain.changes.size(); ++i) {
@@ -68,8 +78,8 @@ testing::AssertionResult SameRun(const RecordingContext& fast, const RecordingCo
     if (a.kind != b.kind || a.stage != b.stage || a.swept != b.swept) {
       return testing::AssertionFailure() << "the change of publish " << i + 1 << " differs";
     }
-    // The marks in the plain scan's order, each once.
-    if (!SameCellList(fast.changedCells[i], plain.changedCells[i])) {
+    // The marks of the plain scan, each once, in its order where promised.
+    if (!SameCellList(fast.changedCells[i], plain.changedCells[i], marksInScanOrder)) {
       return testing::AssertionFailure() << "the marks of publish " << i + 1 << " differ";
     }
   }
@@ -105,7 +115,7 @@ void ExpectSameRuns(const PixelGrid& grid, const std::string& label, std::vector
     for (const std::optional<std::size_t>& stopAfter : stopsAfter) {
       const RecordingContext fast = RunStoppedAfter(method.fast, CopyOf(grid), stopAfter);
       const RecordingContext plain = RunStoppedAfter(method.plain, CopyOf(grid), stopAfter);
-      ASSERT_TRUE(SameRun(fast, plain)) << method.name << " on " << label << " (" << grid.rows << "x"
+      ASSERT_TRUE(SameRun(fast, plain, method.marksInScanOrder)) << method.name << " on " << label << " (" << grid.rows << "x"
                                         << grid.cols << ", stop after publish " << stopAfter.value_or(0)
                                         << ")\n" << testing::PrintToString(Picture(grid));
     }
