@@ -15,20 +15,23 @@
 //
 // Each pass scans in its own order (see kScanOrders), which visits the object
 // neighbour a template asks for after the centre. On a grid of 0, 50 and 255
-// the order within a pass therefore changes nothing, and the worker looks only
-// at the pixels whose neighbourhood changed (see StentifordThread). A grid
+// the order within a pass therefore changes nothing, and the worker decides a
+// whole pass at once (see StentifordThread), listing the marks in the pass's
+// order afterwards. A grid
 // holding other values (grey levels left by a stopped medial-axis run) has
 // pixels whose marking changes their neighbours' tests: it is scanned plainly,
 // in the orders exactly.
 #include "algorithms/stentiford.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "algorithms/fast_thinning.h"
 #include "algorithms/ring_code.h"
-#include "algorithms/thinning_frontier.h"
 
 namespace ostrelo {
 namespace {
@@ -84,8 +87,10 @@ bool RunPass(int pass, PixelGrid& grid, std::vector<GridCell>& marks, WorkerCont
       const std::int32_t r = order.rowsOuter ? outer : inner;
       const std::int32_t c = order.rowsOuter ? inner : outer;
       if (StentifordShouldMark(cells, grid, r, c)) {
+        // A pixel an earlier pass of the iteration marked may be marked
+        // again, which changes nothing: it is not listed as a change.
+        if (grid[r][c] != PIXEL_MARKED) marks.push_back({r, c});
         MarkPixel(grid, r, c);
-        marks.push_back({r, c});
       }
     }
   }
@@ -154,17 +159,47 @@ constexpr Offset ObjectNeighbourOf(const Template& cells) {
   return {0, 0};
 }
 
-const std::array<RingTable, 4>& PassTables() {
-  static const std::array<RingTable, 4> tables = [] {
-    std::array<RingTable, 4> built{};
+const std::array<BitThinning::PassRule, 4>& PassRules() {
+  static const std::array<BitThinning::PassRule, 4> rules = [] {
+    std::array<BitThinning::PassRule, 4> built{};
     for (std::size_t pass = 0; pass < 4; ++pass) {
-      built[pass] = TabulateRing([pass](const PixelGrid& grid, std::int32_t r, std::int32_t c) {
-        return StentifordShouldMark(kStentifordTemplates[pass], grid, r, c);
+      const Template& cells = kStentifordTemplates[pass];
+      built[pass].ring = TabulateRing([&cells](const PixelGrid& grid, std::int32_t r, std::int32_t c) {
+        return StentifordShouldMark(cells, grid, r, c);
       });
+      const Offset object = ObjectNeighbourOf(cells);
+      built[pass].objectNeighbour = BitThinning::ObjectNeighbour{object.dr, object.dc};
     }
     return built;
   }();
-  return tables;
+  return rules;
+}
+
+// Puts marks listed row by row, left to right, into the scan order of `pass`.
+void ListInScanOrder(int pass, std::vector<GridCell>& marks, std::vector<GridCell>& spare) {
+  const ScanOrder& order = kScanOrders[pass];
+  if (!order.rowsOuter) {
+    // Column by column: a stable sort by column keeps the rows in the order
+    // they come in, so they are reversed first where the scan climbs.
+    if (order.innerDescending) std::reverse(marks.begin(), marks.end());
+    std::int32_t columns = 0;
+    for (const GridCell& cell : marks) columns = std::max(columns, cell.col + 1);
+    std::vector<std::size_t> starts(static_cast<std::size_t>(columns) + 1, 0);
+    for (const GridCell& cell : marks) {
+      const std::int32_t key = order.outerDescending ? columns - 1 - cell.col : cell.col;
+      ++starts[static_cast<std::size_t>(key) + 1];
+    }
+    for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
+    spare.resize(marks.size());
+    for (const GridCell& cell : marks) {
+      const std::int32_t key = order.outerDescending ? columns - 1 - cell.col : cell.col;
+      spare[starts[static_cast<std::size_t>(key)]++] = cell;
+    }
+    marks.swap(spare);
+  } else if (order.outerDescending) {
+    // Rows from the bottom, each right to left: the list backwards.
+    std::reverse(marks.begin(), marks.end());
+  }
 }
 
 // The plain run once the grid is known to exist.
@@ -190,28 +225,27 @@ int PlainStentifordThread(GridPtr grid, WorkerContext& run) {
 // neighbour it asks for, so that cell is read exactly. A pass's marks change
 // no outcome later in the same pass: its scan visits the object neighbour
 // after the centre, and the other cells a mark could change are read with
-// marks as object. So the frontier, which decides a whole pass before
-// marking, marks what the scan marks.
+// marks as object. So the bit planes, which decide a whole pass before
+// marking, mark what the scan marks; the marks are then put in its order.
 int StentifordThread(GridPtr grid, WorkerContext& run) {
   run.WorkerBegin();
   if (!grid) return run.WorkerEnd(std::move(grid));
   const auto stopped = [&run] { return run.StopRequested(); };
-  // A stop while the frontier is built leaves it null: the plain loop then
+  // A stop while the planes are built leaves them null: the plain loop then
   // ends at its first stop test.
-  std::unique_ptr<ThinningFrontier> frontier = ThinningFrontier::For(*grid, PassTables(), stopped);
-  if (!frontier) return ScanToTheEnd(std::move(grid), run);
-  auto markPass = [&frontier, &stopped](int pass, std::vector<GridCell>& marks) {
-    const Offset object = ObjectNeighbourOf(kStentifordTemplates[pass]);
-    // One cell of the 3x3 block, which a mark can only turn from object to
-    // not: the condition MarkPass relies on.
-    const auto objectNeighbour = [object](ThinningFrontier::Rows rows, std::int32_t c) {
-      return rows[1 + object.dr][c + object.dc] == PIXEL_OBJECT;
-    };
-    if (!frontier->MarkPass(pass, objectNeighbour, stopped)) return false;
-    frontier->LastPassMarks(marks);
+  // Four passes decide each word of an edge, so the frontier, which drops the
+  // passes a pixel's ring rules out, did less work from the first sweep on
+  // everywhere but in the first iteration of a texture (docs/performance.md).
+  std::unique_ptr<FastThinning> thinning =
+      FastThinning::For(*grid, std::span(PassRules()), std::numeric_limits<double>::infinity(), stopped);
+  if (!thinning) return ScanToTheEnd(std::move(grid), run);
+  std::vector<GridCell> spare;
+  auto markPass = [&thinning, &stopped, &spare](int pass, std::vector<GridCell>& marks) {
+    if (!thinning->MarkPass(pass, marks, stopped)) return false;
+    ListInScanOrder(pass, marks, spare);
     return true;
   };
-  return ThinToTheEnd(std::move(grid), run, markPass, [&frontier] { return frontier->Sweep(); });
+  return ThinToTheEnd(std::move(grid), run, markPass, [&thinning] { return thinning->Sweep(); });
 }
 
 }  // namespace ostrelo

@@ -13,9 +13,9 @@ extern const Template kStentifordTemplates[4];
 bool MatchTemplate(const Template& cells, const PixelGrid& grid, std::int32_t r, std::int32_t c);
 
 // Worker body: thins `grid` in place, four passes an iteration, until an
-// iteration marks nothing; hands the grid to WorkerEnd. Each pass looks only
-// at the pixels whose neighbourhood changed, unless the grid holds values
-// other than 0, 50 and 255.
+// iteration marks nothing; hands the grid to WorkerEnd. Each pass decides 64
+// pixels at a time, or only the pixels whose neighbourhood changed
+// (fast_thinning.h), unless the grid holds values other than 0, 50 and 255.
 int StentifordThread(GridPtr grid, WorkerContext& run);
 
 // The same run with every pass scanning every interior pixel in its order:

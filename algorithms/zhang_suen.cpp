@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "algorithms/fast_thinning.h"
 #include "algorithms/ring_code.h"
-#include "algorithms/thinning_frontier.h"
 
 namespace ostrelo {
 namespace {
@@ -110,16 +110,18 @@ int ThinToTheEnd(GridPtr grid, WorkerContext& run, MarkPass markPass, Sweep swee
   return run.WorkerEnd(std::move(grid));
 }
 
-const std::array<RingTable, 2>& PassTables() {
-  static const std::array<RingTable, 2> tables = {
-      TabulateRing([](const PixelGrid& grid, std::int32_t r, std::int32_t c) {
-        return ZhangSuenShouldDelete(Pass::NorthWest, grid, r, c);
-      }),
-      TabulateRing([](const PixelGrid& grid, std::int32_t r, std::int32_t c) {
-        return ZhangSuenShouldDelete(Pass::SouthEast, grid, r, c);
-      }),
+const std::array<BitThinning::PassRule, 2>& PassRules() {
+  static const std::array<BitThinning::PassRule, 2> rules = {
+      BitThinning::PassRule{TabulateRing([](const PixelGrid& grid, std::int32_t r, std::int32_t c) {
+                              return ZhangSuenShouldDelete(Pass::NorthWest, grid, r, c);
+                            }),
+                            std::nullopt},
+      BitThinning::PassRule{TabulateRing([](const PixelGrid& grid, std::int32_t r, std::int32_t c) {
+                              return ZhangSuenShouldDelete(Pass::SouthEast, grid, r, c);
+                            }),
+                            std::nullopt},
   };
-  return tables;
+  return rules;
 }
 
 // The plain run once the grid is known to exist.
@@ -143,24 +145,24 @@ int PlainZhangSuenThread(GridPtr grid, WorkerContext& run) {
 // Every condition reads a neighbour only as background or not, and the
 // centre must be object, so one ring table per pass decides a pixel exactly.
 // A mark changes no outcome at all, as every condition reads it as the object
-// it was; so the frontier, which decides a whole pass before marking, marks
-// what the scan marks.
+// it was; so the bit planes, which decide a whole pass before marking, mark
+// what the scan marks, and list them in its order.
 int ZhangSuenThread(GridPtr grid, WorkerContext& run) {
   run.WorkerBegin();
   if (!grid) return run.WorkerEnd(std::move(grid));
   const auto stopped = [&run] { return run.StopRequested(); };
-  // A stop while the frontier is built leaves it null: the plain loop then
+  // A stop while the planes are built leaves them null: the plain loop then
   // ends at its first stop test.
-  std::unique_ptr<ThinningFrontier> frontier = ThinningFrontier::For(*grid, PassTables(), stopped);
-  if (!frontier) return ScanToTheEnd(std::move(grid), run);
+  // Below half a mark per word decided the frontier did less work (a horse,
+  // blobs, text and noise at 1024 and 2048, docs/performance.md).
+  std::unique_ptr<FastThinning> thinning = FastThinning::For(*grid, std::span(PassRules()), 0.5, stopped);
+  if (!thinning) return ScanToTheEnd(std::move(grid), run);
   return ThinToTheEnd(
       std::move(grid), run,
-      [&frontier, &stopped](Pass pass, std::vector<GridCell>& marks) {
-        if (!frontier->MarkPass(static_cast<int>(pass), stopped)) return false;
-        frontier->LastPassMarks(marks);
-        return true;
+      [&thinning, &stopped](Pass pass, std::vector<GridCell>& marks) {
+        return thinning->MarkPass(static_cast<int>(pass), marks, stopped);
       },
-      [&frontier] { return frontier->Sweep(); });
+      [&thinning] { return thinning->Sweep(); });
 }
 
 }  // namespace ostrelo

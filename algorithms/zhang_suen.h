@@ -9,9 +9,9 @@
 namespace ostrelo {
 
 // Worker body: two alternating passes, north-west first, until a pass deletes
-// nothing; hands the grid to WorkerEnd. Each pass looks only at the pixels
-// whose neighbourhood changed, unless the grid holds values other than 0, 50
-// and 255.
+// nothing; hands the grid to WorkerEnd. Each pass decides 64 pixels at a
+// time, or only the pixels whose neighbourhood changed (fast_thinning.h),
+// unless the grid holds values other than 0, 50 and 255.
 int ZhangSuenThread(GridPtr grid, WorkerContext& run);
 
 // The same run with every pass scanning every interior pixel: the readable

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <new>
@@ -22,6 +23,8 @@
 #include <vector>
 
 #include "cli/batch_language.h"
+#include "core/atomic_file.h"
+#include "core/bmp_format.h"
 
 namespace ostrelo {
 
@@ -87,9 +90,30 @@ std::string OneLine(std::string text) {
   return line;
 }
 
-FileOutcome RunFile(const BatchOptions& oneFile, const FileRunIo& io, const FileRunner& runOne) {
+std::uint32_t LittleEndian32(const unsigned char* bytes) {
+  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+// Whether `path` is a BMP as long as its header says, with room for its
+// rows. The outputs are synced once at the end of a run, so a crash before
+// that can leave one empty, cut short or full of zeros: such a file is not
+// skipped but written again.
+bool IsWholeBmp(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  unsigned char header[kFileHeaderBytes + kInfoHeaderBytes];
+  if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return false;
   std::error_code error;
-  if (oneFile.skipExisting && fs::exists(oneFile.output, error)) return {FileStatus::Skipped, {}, {}};
+  const std::uintmax_t size = fs::file_size(path, error);
+  if (error || header[0] != 'B' || header[1] != 'M' || LittleEndian32(header + 2) != size) return false;
+  const std::int64_t width = static_cast<std::int32_t>(LittleEndian32(header + 18));
+  const std::int64_t height = static_cast<std::int32_t>(LittleEndian32(header + 22));
+  const std::int64_t depth = header[28] | header[29] << 8;
+  const std::int64_t rows = BmpRowStride(std::abs(width), depth) * std::abs(height);
+  return LittleEndian32(header + 10) + rows <= static_cast<std::int64_t>(size);
+}
+
+FileOutcome RunFile(const BatchOptions& oneFile, const FileRunIo& io, const FileRunner& runOne) {
+  if (oneFile.skipExisting && IsWholeBmp(oneFile.output)) return {FileStatus::Skipped, {}, {}};
   CapturedStream out(io.out);
   CapturedStream err(io.err);
   int status = 1;
@@ -251,13 +275,25 @@ int RunBatchJobs(const BatchOptions& options, const FileRunner& runOne) {
   const int jobs = options.jobs > 0 ? options.jobs : CoresAvailable();
 
   Report report(options.inputs.size(), options.stats);
+  // Durability is paid once for the whole run: waiting for the disk at every
+  // file took three quarters of the time of many small ones.
+  SetFileSyncDeferred(true);
   RunJobs(options.inputs.size(), jobs, [&](std::size_t index) {
     BatchOptions oneFile = oneFileBase;
     oneFile.input = options.inputs[index];
     oneFile.output = OutputNameFor(oneFile.input, *options.outDir);
     report.Add(oneFile, RunFile(oneFile, FileRunIo{stdout, stderr}, runOne));
   });
-  return report.Finish();
+  SetFileSyncDeferred(false);
+  const bool synced = SyncFileSystemOf(*options.outDir);
+  const int status = report.Finish();
+  if (!synced) {
+    std::fprintf(stderr, "%s%s\n", kProgramPrefix,
+                 Say(BatchText::tr("no se pueden asegurar en disco los ficheros de «%1»"), options.outDir->string())
+                     .c_str());
+    return 1;
+  }
+  return status;
 }
 
 }  // namespace ostrelo

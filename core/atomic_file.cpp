@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 
@@ -23,6 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kMaxNameAttempts = 100;
+
+std::atomic<bool> syncDeferred{false};
 
 // Closes the descriptor it holds when it goes out of scope.
 class Descriptor {
@@ -85,6 +88,18 @@ bool WriteAllBytes(int descriptor, const void* data, std::size_t size) {
   return true;
 }
 
+void SetFileSyncDeferred(bool deferred) { syncDeferred.store(deferred); }
+
+bool SyncFileSystemOf(const fs::path& folder) {
+  Descriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+#if defined(__linux__)
+  return opened.Valid() && ::syncfs(opened.Get()) == 0;
+#else
+  ::sync();  // no call for one file system: all of them
+  return opened.Valid();
+#endif
+}
+
 bool ReplaceFile(const fs::path& target, const ContentWriter& write, mode_t newFileMode) {
   const std::string name = target.filename().string();
   if (name.empty() || name == "." || name == ".." || !write) return false;
@@ -98,13 +113,14 @@ bool ReplaceFile(const fs::path& target, const ContentWriter& write, mode_t newF
   const std::string partial = CreatePartial(folder.Get(), name, keepMode ? 0600 : newFileMode, created);
   if (partial.empty()) return false;
   Descriptor file(created);
+  const bool deferred = syncDeferred.load();
   const bool whole = write(file.Get()) && (!keepMode || ::fchmod(file.Get(), keptMode) == 0) &&
-                     ::fsync(file.Get()) == 0;
+                     (deferred || ::fsync(file.Get()) == 0);
   // rename() swaps the names at once and replaces a link, not what it points to.
   if (file.Close() && whole && ::renameat(folder.Get(), partial.c_str(), folder.Get(), name.c_str()) == 0) {
     // The new content is in place; a failing folder sync only means the
     // rename may not survive a crash, which the caller cannot mend.
-    ::fsync(folder.Get());
+    if (!deferred) ::fsync(folder.Get());
     return true;
   }
   ::unlinkat(folder.Get(), partial.c_str(), 0);

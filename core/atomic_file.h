@@ -22,6 +22,16 @@ using ContentWriter = std::function<bool(int descriptor)>;
 // `target` is as it was and nothing is left beside it.
 bool ReplaceFile(const std::filesystem::path& target, const ContentWriter& write, mode_t newFileMode = 0666);
 
+// While deferred, ReplaceFile syncs neither the file nor its folder: a
+// program writing many files makes them last all at once, with
+// SyncFileSystemOf, instead of waiting for the disk at every file. A crash
+// before that sync may leave a replaced file empty or cut short. The setting
+// is the whole process's; ostrelo-batch sets it before its jobs start.
+void SetFileSyncDeferred(bool deferred);
+// Writes out everything the file system holding `folder` keeps in memory;
+// false when it could not.
+bool SyncFileSystemOf(const std::filesystem::path& folder);
+
 // Writes every byte of `data`, resuming after short writes.
 bool WriteAllBytes(int descriptor, const void* data, std::size_t size);
 

@@ -1,7 +1,8 @@
 // The thinning workers against the plain scans they must match: on small
 // grids, on random noise, on drawn shapes, with marks already in the
 // grid and with stops, the two runs publish the same grids after the same
-// events, show the same templates and end on the same image.
+// events, list the same marks in the same order with each publish, show the
+// same templates and end on the same image.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,12 +31,13 @@ struct Method {
   const char* name;
   ThinningBody fast;
   ThinningBody plain;
+  bool marksInScanOrder;  // else the same marks in any order
 };
 
 const Method kMethods[] = {
-    {"Stentiford", StentifordThread, PlainStentifordThread},
-    {"ZhangSuen", ZhangSuenThread, PlainZhangSuenThread},
-    {"GuoHall", GuoHallThread, PlainGuoHallThread},
+    {"Stentiford", StentifordThread, PlainStentifordThread, true},
+    {"ZhangSuen", ZhangSuenThread, PlainZhangSuenThread, true},
+    {"GuoHall", GuoHallThread, PlainGuoHallThread, false},
 };
 
 GridPtr CopyOf(const PixelGrid& grid) {
@@ -55,9 +57,32 @@ bool SameCells(const PixelGrid& a, const PixelGrid& b) {
   return true;
 }
 
-testing::AssertionResult SameRun(const RecordingContext& fast, const RecordingContext& plain) {
+bool SameCellList(std::vector<GridCell> a, std::vector<GridCell> b, bool inOrder) {
+  const auto before = [](const GridCell& x, const GridCell& y) {
+    return x.row != y.row ? x.row < y.row : x.col < y.col;
+  };
+  if (!inOrder) {
+    std::sort(a.begin(), a.end(), before);
+    std::sort(b.begin(), b.end(), before);
+  }
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const GridCell& x, const GridCell& y) { return x.row == y.row && x.col == y.col; });
+}
+
+testing::AssertionResult SameRun(const RecordingContext& fast, const RecordingContext& plain, bool marksInScanOrder) {
   if (fast.events != plain.events) return testing::AssertionFailure() << "the events differ";
   if (fast.templates != plain.templates) return testing::AssertionFailure() << "the templates differ";
+  for (std::size_t i = 0; i < plain.changes.size(); ++i) {
+    const FrameChange& a = fast.changes[i];
+    const FrameChange& b = plain.changes[i];
+    if (a.kind != b.kind || a.stage != b.stage || a.swept != b.swept) {
+      return testing::AssertionFailure() << "the change of publish " << i + 1 << " differs";
+    }
+    // The marks of the plain scan, each once, in its order where promised.
+    if (!SameCellList(fast.changedCells[i], plain.changedCells[i], marksInScanOrder)) {
+      return testing::AssertionFailure() << "the marks of publish " << i + 1 << " differ";
+    }
+  }
   for (std::size_t i = 0; i < plain.publishedGrids.size(); ++i) {
     if (!SameCells(*fast.publishedGrids[i], *plain.publishedGrids[i])) {
       return testing::AssertionFailure() << "publish " << i + 1 << " of " << plain.publishedGrids.size()
@@ -90,7 +115,7 @@ void ExpectSameRuns(const PixelGrid& grid, const std::string& label, std::vector
     for (const std::optional<std::size_t>& stopAfter : stopsAfter) {
       const RecordingContext fast = RunStoppedAfter(method.fast, CopyOf(grid), stopAfter);
       const RecordingContext plain = RunStoppedAfter(method.plain, CopyOf(grid), stopAfter);
-      ASSERT_TRUE(SameRun(fast, plain)) << method.name << " on " << label << " (" << grid.rows << "x"
+      ASSERT_TRUE(SameRun(fast, plain, method.marksInScanOrder)) << method.name << " on " << label << " (" << grid.rows << "x"
                                         << grid.cols << ", stop after publish " << stopAfter.value_or(0)
                                         << ")\n" << testing::PrintToString(Picture(grid));
     }
@@ -248,6 +273,12 @@ TEST(ThinningDifferentialTest, DrawnShapes) {
          DrawBar(g, -5, 10, 50, 30, 5);
          DrawBar(g, 20, -5, 20, 50, 3);
        }},
+      // Large enough that the passes come to change few pixels a word.
+      {"wide disk and bars", 150, 300, [](PixelGrid& g) {
+         DrawDisk(g, 75, 150, 68);
+         DrawBar(g, 10, 5, 140, 290, 9);
+         DrawBar(g, 140, 5, 140, 295, 6);
+       }},
       {"lines one pixel wide", 64, 64, [&random](PixelGrid& g) {
          for (int walk = 0; walk < 6; ++walk) DrawWalk(g, 120, random);
        }},
@@ -266,6 +297,25 @@ TEST(ThinningDifferentialTest, DrawnShapes) {
     GridPtr grid = BlankGrid(shape.rows, shape.cols);
     shape.draw(*grid);
     ExpectSameRuns(*grid, shape.name, {0, 1, 2, 3, 5});
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Bit planes keep 64 pixels a word: shapes and noise across the edges of
+// words, and a picture one word wide or less.
+TEST(ThinningDifferentialTest, NoiseAndShapesAcrossWords) {
+  std::mt19937 random(23);
+  for (std::int32_t cols : {3, 62, 63, 64, 65, 66, 127, 128, 129, 130, 193}) {
+    for (double density : {0.3, 0.6, 0.85}) {
+      const GridPtr grid = Noise(9 + cols % 7, cols, density, random);
+      ExpectSameRuns(*grid, "noise " + std::to_string(density), {1, 3});
+      if (HasFatalFailure()) return;
+    }
+    GridPtr bars = BlankGrid(24, cols);
+    DrawBar(*bars, 4, 0, 4, cols, 4);
+    DrawBar(*bars, 0, cols / 2, 23, cols / 2 + 3, 5);
+    DrawDisk(*bars, 15, 63, 7);
+    ExpectSameRuns(*bars, "bars", {2});
     if (HasFatalFailure()) return;
   }
 }

@@ -165,22 +165,29 @@ TEST_F(BatchJobs, GoesOnPastBadFilesAndFailsAtTheEnd) {
   EXPECT_TRUE(Contains(LineOf(lines, inputs[0]), "\"status\":\"written\""));
 }
 
+// A crash before the run's one sync can leave outputs empty, cut short or
+// zeroed: those are made again, a whole one is left alone.
 TEST_F(BatchJobs, SkipExistingLeavesFinishedOutputsAlone) {
-  const std::vector<fs::path> inputs = WritePhotos({"done.bmp", "todo.bmp"});
+  const std::vector<fs::path> inputs = WritePhotos({"done.bmp", "empty.bmp", "cut.bmp", "zeros.bmp", "todo.bmp"});
   fs::create_directories(out_);
-  WriteText(out_ / "done.bmp", "finished before");
+  const std::string finished = ReadAll(WriteGreyBmp(out_ / "done.bmp", 3, 2, {0, 9, 0, 9, 0, 9}));
   const auto finishedAt = fs::last_write_time(out_ / "done.bmp");
+  WriteText(out_ / "empty.bmp", "");
+  WriteText(out_ / "cut.bmp", finished.substr(0, finished.size() - 1));
+  WriteText(out_ / "zeros.bmp", std::string(finished.size(), '\0'));
 
   const Outcome outcome = Run({"--stats", "--skip-existing", "--out-dir", out_.string()}, inputs);
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-  EXPECT_EQ(ReadAll(out_ / "done.bmp"), "finished before");
+  EXPECT_EQ(ReadAll(out_ / "done.bmp"), finished);
   EXPECT_EQ(fs::last_write_time(out_ / "done.bmp"), finishedAt);
   ImageStore written;
-  EXPECT_TRUE(LoadBmpFile(out_ / "todo.bmp", written));
+  for (const char* name : {"empty.bmp", "cut.bmp", "zeros.bmp", "todo.bmp"}) {
+    EXPECT_TRUE(LoadBmpFile(out_ / name, written)) << name;
+  }
   const std::vector<std::string> lines = Lines(outcome.out);
   EXPECT_EQ(LineOf(lines, inputs[0]), "{\"input\":\"" + inputs[0].string() + "\",\"output\":\"" +
                                           (out_ / "done.bmp").string() + "\",\"status\":\"skipped\"}");
-  EXPECT_EQ(outcome.err, "ostrelo-batch: 2 ficheros: 1 escritos, 1 omitidos, 0 fallidos\n");
+  EXPECT_EQ(outcome.err, "ostrelo-batch: 5 ficheros: 4 escritos, 1 omitidos, 0 fallidos\n");
 
   // Without the option every output is made anew.
   ASSERT_EQ(Run({"--out-dir", out_.string()}, inputs).exitCode, 0);

@@ -105,5 +105,22 @@ TEST_F(ReplaceFileTest, RefusesFoldersMissingFoldersAndEmptyNames) {
   EXPECT_EQ(EntriesInFolder(), 1);
 }
 
+// Deferring the syncs changes when the data reaches the disk, not what a
+// replace does: the whole new file in place, a failure leaving the old one.
+TEST_F(ReplaceFileTest, DeferredSyncsReplaceAsBeforeAndOneSyncOfTheFileSystemFollows) {
+  const auto path = scratch_ / "deferred.bin";
+  test::WriteBytes(path, Bytes(10, 0xEE));
+  SetFileSyncDeferred(true);
+  const bool replaced = ReplaceFile(path, Writes({7, 8}));
+  const bool failed = ReplaceFile(path, [](int) { return false; });
+  SetFileSyncDeferred(false);
+  EXPECT_TRUE(replaced);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(test::ReadBytes(path), (Bytes{7, 8}));
+  EXPECT_EQ(EntriesInFolder(), 1);
+  EXPECT_TRUE(SyncFileSystemOf(scratch_.Path()));
+  EXPECT_FALSE(SyncFileSystemOf(scratch_ / "missing"));
+}
+
 }  // namespace
 }  // namespace ostrelo

@@ -1,0 +1,43 @@
+// The hand-over from bit planes to the frontier. See fast_thinning.h.
+#include "algorithms/fast_thinning.h"
+
+#include <new>
+
+namespace ostrelo {
+FastThinning::FastThinning(PixelGrid& grid, std::span<const BitThinning::PassRule> passes, double handOverBelow,
+                           std::unique_ptr<BitThinning> bits)
+    : grid_(grid), passes_(passes.begin(), passes.end()), handOverBelow_(handOverBelow), bits_(std::move(bits)) {}
+
+void FastThinning::ListRowByRow(std::vector<GridCell>& marks) {
+  const auto sortBy = [&](auto key, std::int32_t keys) {
+    starts_.assign(static_cast<std::size_t>(keys) + 1, 0);
+    for (const GridCell& cell : marks) ++starts_[static_cast<std::size_t>(key(cell)) + 1];
+    for (std::size_t k = 1; k < starts_.size(); ++k) starts_[k] += starts_[k - 1];
+    spare_.resize(marks.size());
+    for (const GridCell& cell : marks) spare_[starts_[static_cast<std::size_t>(key(cell))]++] = cell;
+    marks.swap(spare_);
+  };
+  sortBy([](const GridCell& cell) { return cell.col; }, grid_.cols);
+  sortBy([](const GridCell& cell) { return cell.row; }, grid_.rows);
+}
+
+std::int64_t FastThinning::Sweep() {
+  if (frontier_) return frontier_->Sweep();
+  const std::int64_t swept = bits_->Sweep();
+  if (swept == 0 || bits_->MarksPerWord() >= handOverBelow_) return swept;
+  // The grid holds no mark now, so the frontier starts from it as a run would.
+  std::vector<RingTable> tables;
+  for (const BitThinning::PassRule& pass : passes_) tables.push_back(pass.ring);
+  try {
+    std::unique_ptr<ThinningFrontier> frontier = ThinningFrontier::For(grid_, tables);
+    // Out of memory for it, the planes go on.
+    if (frontier) {
+      bits_.reset();
+      frontier_ = std::move(frontier);
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  return swept;
+}
+
+}  // namespace ostrelo
