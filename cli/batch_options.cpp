@@ -5,6 +5,7 @@
 #include "cli/batch_options.h"
 
 #include <cctype>
+#include <cmath>
 #include <charconv>
 #include <cstdint>
 #include <string_view>
@@ -12,7 +13,7 @@
 
 #include "cli/batch_language.h"
 #include "core/threshold.h"
-#include "run/run_control.h"
+#include "algorithms/method_table.h"
 
 namespace ostrelo {
 
@@ -32,8 +33,8 @@ const char kBatchUsage[] = QT_TRANSLATE_NOOP(
     "otros BMP y el resto de lo que Qt lee pasan a gris, (B + 2G + R) / 4, con las partes\n"
     "transparentes sobre blanco.\n"
     "\n"
-    "  --method M     none | stentiford (por omisión) | axis-cityblock | axis-chessboard |\n"
-    "                 axis-euclidean | zhang-suen; none solo aplica el umbral\n"
+    "  --method M     none | %1\n"
+    "                 (por omisión stentiford); none solo aplica el umbral\n"
     "  --threshold T  número entero de -255 a 255 (por omisión 1): los píxeles cuyo color\n"
     "                 tiene al menos T de brillo pasan a fondo; con T negativo, los\n"
     "                 píxeles más oscuros que -T son el fondo. otsu: el umbral de Otsu de\n"
@@ -81,7 +82,7 @@ const char kBatchUsage[] = QT_TRANSLATE_NOOP(
     "                 la imagen original aclarada: cada nivel de gris g (su luminancia) como\n"
     "                 128 + g/2\n"
     "  --compare HOJA.png\n"
-    "                 aplica además los cinco métodos a la imagen umbralizada, a la vez en\n"
+    "                 aplica además todos los métodos a la imagen umbralizada, a la vez en\n"
     "                 hilos propios, y escribe sus resultados en una hoja con el tiempo, los\n"
     "                 pasos y los píxeles de objeto que deja cada método; con --stats, antes\n"
     "                 una línea JSON por método (method, seconds, steps, object_after)\n"
@@ -91,6 +92,11 @@ const char kBatchUsage[] = QT_TRANSLATE_NOOP(
     "                 extremos, uniones, píxeles aislados y ciclos en .graphml, según la\n"
     "                 extensión; con --out-dir, csv, json o graphml escribe DIR/NOMBRE.EXT;\n"
     "                 --stats añade el resumen en analysis (ver README)\n"
+    "  --prune L      al acabar el método, poda las ramas de extremo a unión más cortas\n"
+    "                 que L píxeles (un número mayor que 0), la más corta primero: un paso\n"
+    "                 por rama y uno más con el resultado, que --frames y --animation\n"
+    "                 incluyen; --analysis analiza el esqueleto podado y --stats añade\n"
+    "                 pruned_branches (ver README)\n"
     "  --help         escribe este texto y termina\n"
     "\n"
     "En un terminal, la salida de errores muestra una barra de progreso.\n"
@@ -99,29 +105,25 @@ const char kBatchUsage[] = QT_TRANSLATE_NOOP(
 
 namespace {
 
-struct MethodName {
-  std::string_view name;
-  int method;
-};
-
-constexpr MethodName kMethodNames[] = {
-    {"none", kNoMethod},
-    {"stentiford", METHOD_STENTIFORD},
-    {"axis-cityblock", METHOD_AXIS_CITYBLOCK},
-    {"axis-chessboard", METHOD_AXIS_CHESSBOARD},
-    {"axis-euclidean", METHOD_AXIS_EUCLIDEAN},
-    {"zhang-suen", METHOD_ZHANG_SUEN},
-};
+constexpr std::string_view kNoMethodName = "none";
 
 constexpr int kMaxJobs = 1024;
 
 }  // namespace
 
 std::string_view BatchMethodName(int method) {
-  for (const MethodName& entry : kMethodNames) {
-    if (entry.method == method) return entry.name;
+  if (method == kNoMethod) return kNoMethodName;
+  const MethodInfo* info = FindMethod(method);
+  return info ? info->batchName : std::string_view();
+}
+
+std::string BatchUsage() {
+  std::string names;
+  for (const MethodInfo& method : Methods()) {
+    if (!names.empty()) names += " | ";
+    names += method.batchName;
   }
-  return {};
+  return Say(BatchText::tr(kBatchUsage), names);
 }
 
 namespace {
@@ -216,13 +218,12 @@ std::optional<UsageError> ParseValueOption(std::string_view arg, std::string_vie
     }
     options.threshold = static_cast<int>(*threshold);
   } else {
-    const MethodName* found = nullptr;
-    for (const MethodName& entry : kMethodNames) {
-      if (entry.name == value) found = &entry;
+    const MethodInfo* found = FindMethodByBatchName(value);
+    if (!found && value != kNoMethodName) {
+      return UsageError{Say(BatchText::tr("método desconocido «%1»"), std::string(value))};
     }
-    if (!found) return UsageError{Say(BatchText::tr("método desconocido «%1»"), std::string(value))};
-    options.method = found->method;
-    options.methodName = std::string(found->name);
+    options.method = found ? found->id : kNoMethod;
+    options.methodName = std::string(value);
   }
   return std::nullopt;
 }
@@ -249,7 +250,7 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
       continue;
     }
     const bool needsValue = TakesValue(arg) || arg == "--overlay" || arg == "--compare" || arg == "--animation" ||
-                            arg == "--fps" || arg == "--max-frames" || arg == "--analysis";
+                            arg == "--fps" || arg == "--max-frames" || arg == "--analysis" || arg == "--prune";
     if (needsValue && i + 1 >= argc) {
       return UsageError{Say(BatchText::tr("%1 necesita un valor"), std::string(arg))};
     }
@@ -269,6 +270,16 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
       (arg == "--overlay" ? options.overlay : options.compare) = file;
     } else if (arg == "--analysis") {
       analysisValue = argv[++i];
+    } else if (arg == "--prune") {
+      // from_chars: a point in every locale.
+      const std::string text = argv[++i];
+      double limit = 0;
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), limit);
+      if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(limit) ||
+          limit <= 0) {
+        return UsageError{Say(BatchText::tr("--prune toma una longitud en píxeles mayor que 0, no «%1»"), text)};
+      }
+      options.prune = limit;
     } else if (arg == "--animation" || arg == "--fps" || arg == "--max-frames") {
       if (auto error = ParseAnimationOption(arg, argv[++i], options)) return *error;
     } else if (TakesValue(arg)) {
@@ -279,6 +290,12 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
   }
   if (options.explain && options.method == kNoMethod) {
     return UsageError{Say(BatchText::tr("--explain necesita un método distinto de none"))};
+  }
+  if (options.prune > 0 && options.method == kNoMethod) {
+    return UsageError{Say(BatchText::tr("--prune necesita un método distinto de none"))};
+  }
+  if (options.prune > 0 && options.explain) {
+    return UsageError{Say(BatchText::tr("--explain y --prune no se pueden usar juntos"))};
   }
   if (options.animation && options.method == kNoMethod) {
     return UsageError{Say(BatchText::tr("--animation necesita un método distinto de none"))};

@@ -33,6 +33,7 @@ struct BatchOptions {
   std::optional<std::filesystem::path> overlay;  // --overlay FILE.png
   std::optional<std::filesystem::path> compare;  // --compare SHEET.png
   std::optional<AnalysisRequest> analysis;       // --analysis FILE, or a format with --out-dir
+  double prune = 0;                              // --prune L: spurs shorter than L px go; 0 none
   std::filesystem::path input;
   std::filesystem::path output;
   // Many files: every INPUT, written into outDir under its own name.
@@ -52,6 +53,8 @@ using ParsedCommandLine = std::variant<BatchOptions, HelpRequest, UsageError>;
 ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv);
 
 extern const char kBatchUsage[];
+// The help, in the run's language, with every method's name.
+std::string BatchUsage();
 
 // The name --method takes for a method id (or kNoMethod).
 std::string_view BatchMethodName(int method);

@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "algorithms/method_table.h"
 #include "algorithms/worker_context.h"
 #include "core/image_document.h"
 #include "run/frame_backlog.h"
@@ -39,14 +40,6 @@
 #include "run/ui_port.h"
 
 namespace ostrelo {
-
-enum MethodId : int {
-  METHOD_STENTIFORD = 0,
-  METHOD_AXIS_CITYBLOCK = 1,
-  METHOD_AXIS_CHESSBOARD = 2,
-  METHOD_AXIS_EUCLIDEAN = 3,
-  METHOD_ZHANG_SUEN = 4,
-};
 
 enum UiState : int {
   STATE_IDLE = 0,
@@ -99,6 +92,10 @@ class RunControl : private WorkerContext {
   // Whether the next runs keep every frame, so the window can go back; a run
   // without a history costs nothing for it.
   void KeepEveryFrame(bool keep) { keepEveryFrame_.store(keep); }
+  // Whether the next runs prune the method's result to `limit` px as steps
+  // of their own (0: they do not), and how many spurs the last run pruned.
+  void PruneTo(double limit) { pruneLimit_.store(limit); }
+  std::int64_t PrunedBranches() const { return prunedBranches_.load(); }
   // The frames of the current run, from its first Step until Restart, a new
   // load or a new run; null before any, or when runs keep no history.
   std::shared_ptr<const RunHistory> History() const;
@@ -230,6 +227,8 @@ class RunControl : private WorkerContext {
   bool workerPaused_ = false;
 
   std::atomic<bool> keepEveryFrame_{false};
+  std::atomic<double> pruneLimit_{0};
+  std::atomic<std::int64_t> prunedBranches_{0};
   // The history readers get, and the earlier frame the window shows.
   mutable std::mutex historyMutex_;
   std::shared_ptr<RunHistory> history_;

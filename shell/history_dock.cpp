@@ -43,7 +43,10 @@ QString StageName(FrameStage stage) {
   return {};
 }
 
-bool IsThinning(int method) { return method == METHOD_STENTIFORD || method == METHOD_ZHANG_SUEN; }
+bool IsThinning(int method) {
+  const MethodInfo* info = FindMethod(method);
+  return info && info->kind == MethodKind::Thinning;
+}
 
 QTimer* StartPolling(QDockWidget* dock, const std::function<void()>& refresh) {
   auto* timer = new QTimer(dock);

@@ -172,6 +172,10 @@
         <translation>--explain: out of memory</translation>
     </message>
     <message>
+        <source>--explain: no hay método que explique el píxel</source>
+        <translation>--explain: no method to explain the pixel</translation>
+    </message>
+    <message>
         <source>--analysis con --out-dir toma csv, json o graphml, no «%1»</source>
         <translation>--analysis with --out-dir takes csv, json or graphml, not &apos;%1&apos;</translation>
     </message>
@@ -201,8 +205,8 @@ cualquier imagen: un BMP de 8 bits conserva sus colores; PNG, JPEG, GIF, TIFF, W
 otros BMP y el resto de lo que Qt lee pasan a gris, (B + 2G + R) / 4, con las partes
 transparentes sobre blanco.
 
-  --method M     none | stentiford (por omisión) | axis-cityblock | axis-chessboard |
-                 axis-euclidean | zhang-suen; none solo aplica el umbral
+  --method M     none | %1
+                 (por omisión stentiford); none solo aplica el umbral
   --threshold T  número entero de -255 a 255 (por omisión 1): los píxeles cuyo color
                  tiene al menos T de brillo pasan a fondo; con T negativo, los
                  píxeles más oscuros que -T son el fondo. otsu: el umbral de Otsu de
@@ -250,7 +254,7 @@ transparentes sobre blanco.
                  la imagen original aclarada: cada nivel de gris g (su luminancia) como
                  128 + g/2
   --compare HOJA.png
-                 aplica además los cinco métodos a la imagen umbralizada, a la vez en
+                 aplica además todos los métodos a la imagen umbralizada, a la vez en
                  hilos propios, y escribe sus resultados en una hoja con el tiempo, los
                  pasos y los píxeles de objeto que deja cada método; con --stats, antes
                  una línea JSON por método (method, seconds, steps, object_after)
@@ -260,6 +264,11 @@ transparentes sobre blanco.
                  extremos, uniones, píxeles aislados y ciclos en .graphml, según la
                  extensión; con --out-dir, csv, json o graphml escribe DIR/NOMBRE.EXT;
                  --stats añade el resumen en analysis (ver README)
+  --prune L      al acabar el método, poda las ramas de extremo a unión más cortas
+                 que L píxeles (un número mayor que 0), la más corta primero: un paso
+                 por rama y uno más con el resultado, que --frames y --animation
+                 incluyen; --analysis analiza el esqueleto podado y --stats añade
+                 pruned_branches (ver README)
   --help         escribe este texto y termina
 
 En un terminal, la salida de errores muestra una barra de progreso.
@@ -278,8 +287,8 @@ writes the final image to OUTPUT as an 8-bit BMP. INPUT is any picture: an 8-bit
 BMP keeps its own colours; PNG, JPEG, GIF, TIFF, WebP, other BMP files and the
 rest of what Qt reads become grey, (B + 2G + R) / 4, transparent parts on white.
 
-  --method M     none | stentiford (default) | axis-cityblock | axis-chessboard |
-                 axis-euclidean | zhang-suen; none only thresholds
+  --method M     none | %1
+                 (default stentiford); none only thresholds
   --threshold T  whole number from -255 to 255 (default 1): pixels whose colour is
                  at least T bright become background; a negative T makes pixels
                  darker than -T the background. otsu: Otsu&apos;s threshold of each
@@ -321,7 +330,7 @@ rest of what Qt reads become grey, (B + 2G + R) / 4, transparent parts on white.
                  also write the final image&apos;s object pixels in red over the picture,
                  shown pale: each grey level g (its luminance) as 128 + g/2
   --compare SHEET.png
-                 also run all five methods on the thresholded image, side by side on
+                 also run every method on the thresholded image, side by side on
                  threads of their own, and write their results as one sheet with each
                  method&apos;s time, steps and object pixels left; with --stats, one JSON
                  line per method first (method, seconds, steps, object_after)
@@ -331,12 +340,29 @@ rest of what Qt reads become grey, (B + 2G + R) / 4, transparent parts on white.
                  graph of ends, junctions, isolated pixels and cycles in .graphml, by
                  the extension; with --out-dir, csv, json or graphml writes
                  DIR/NAME.EXT; --stats adds the summary as analysis (see README)
+  --prune L      once the method ends, prune the end-to-junction branches shorter
+                 than L pixels (a number above 0), the shortest first: one step per
+                 branch and one more with the result, which --frames and --animation
+                 include; --analysis analyses the pruned skeleton and --stats adds
+                 pruned_branches (see README)
   --help         print this text and exit
 
 A progress bar shows on standard error when it is a terminal.
 Exit status: 0 success, 1 unreadable input or unwritable output (with --out-dir:
 any file failed), 2 bad usage.
 </translation>
+    </message>
+    <message>
+        <source>--prune toma una longitud en píxeles mayor que 0, no «%1»</source>
+        <translation>--prune takes a length in pixels above 0, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--prune necesita un método distinto de none</source>
+        <translation>--prune needs a method other than none</translation>
+    </message>
+    <message>
+        <source>--explain y --prune no se pueden usar juntos</source>
+        <translation>--explain and --prune cannot be used together</translation>
     </message>
 </context>
 <context>
@@ -363,6 +389,41 @@ any file failed), 2 bad usage.
     <message>
         <source>%1 s · %2 pasos · %3 píxeles</source>
         <translation>%1 s · %2 steps · %3 pixels</translation>
+    </message>
+</context>
+<context>
+    <name>Methods</name>
+    <message>
+        <source>Stentiford</source>
+        <translation>Stentiford</translation>
+    </message>
+    <message>
+        <source>4-vecindad</source>
+        <translation>4-neighbourhood</translation>
+    </message>
+    <message>
+        <source>Eje Central 4-vecindad</source>
+        <translation>Medial axis, city-block</translation>
+    </message>
+    <message>
+        <source>8-vecindad</source>
+        <translation>8-neighbourhood</translation>
+    </message>
+    <message>
+        <source>Eje Central 8-vecindad</source>
+        <translation>Medial axis, chessboard</translation>
+    </message>
+    <message>
+        <source>Euclídeo</source>
+        <translation>Euclidean</translation>
+    </message>
+    <message>
+        <source>Eje Central Euclídeo</source>
+        <translation>Medial axis, Euclidean</translation>
+    </message>
+    <message>
+        <source>Zhang Suen</source>
+        <translation>Zhang Suen</translation>
     </message>
 </context>
 <context>
@@ -577,36 +638,16 @@ SKELETON OF AN IMAGE</translation>
         <translation>only in the second</translation>
     </message>
     <message>
-        <source>Calculando los cinco métodos...</source>
-        <translation>Computing the five methods...</translation>
+        <source>Calculando todos los métodos...</source>
+        <translation>Computing every method...</translation>
     </message>
     <message>
         <source>No se han podido comparar los métodos: falta memoria.</source>
         <translation>The methods could not be compared: out of memory.</translation>
     </message>
     <message>
-        <source>Los cinco métodos sobre la imagen umbralizada, %1 x %2 píxeles.</source>
-        <translation>The five methods on the thresholded image, %1 x %2 pixels.</translation>
-    </message>
-    <message>
-        <source>Stentiford</source>
-        <translation>Stentiford</translation>
-    </message>
-    <message>
-        <source>Eje Central 4-vecindad</source>
-        <translation>Medial axis, city-block</translation>
-    </message>
-    <message>
-        <source>Eje Central 8-vecindad</source>
-        <translation>Medial axis, chessboard</translation>
-    </message>
-    <message>
-        <source>Eje Central Euclídeo</source>
-        <translation>Medial axis, Euclidean</translation>
-    </message>
-    <message>
-        <source>Zhang Suen</source>
-        <translation>Zhang Suen</translation>
+        <source>Todos los métodos sobre la imagen umbralizada, %1 x %2 píxeles.</source>
+        <translation>Every method on the thresholded image, %1 x %2 pixels.</translation>
     </message>
 </context>
 <context>
@@ -648,26 +689,6 @@ SKELETON OF AN IMAGE</translation>
     <message>
         <source>no</source>
         <translation>no</translation>
-    </message>
-    <message>
-        <source>Stentiford</source>
-        <translation>Stentiford</translation>
-    </message>
-    <message>
-        <source>Eje central, 4-vecindad</source>
-        <translation>Medial axis, city-block</translation>
-    </message>
-    <message>
-        <source>Eje central, 8-vecindad</source>
-        <translation>Medial axis, chessboard</translation>
-    </message>
-    <message>
-        <source>Eje central, euclídeo</source>
-        <translation>Medial axis, Euclidean</translation>
-    </message>
-    <message>
-        <source>Zhang Suen</source>
-        <translation>Zhang Suen</translation>
     </message>
     <message>
         <source>Inspector</source>
@@ -1005,8 +1026,8 @@ Toggle status bar</translation>
         <translation>&amp;Compare methods</translation>
     </message>
     <message>
-        <source>Ejecuta los cinco métodos sobre la imagen umbralizada y los muestra juntos</source>
-        <translation>Runs the five methods on the thresholded image and shows them together</translation>
+        <source>Ejecuta todos los métodos sobre la imagen umbralizada y los muestra juntos</source>
+        <translation>Runs every method on the thresholded image and shows them together</translation>
     </message>
     <message>
         <source>Esqueleto &amp;sobre la imagen</source>
