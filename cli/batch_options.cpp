@@ -5,6 +5,7 @@
 #include "cli/batch_options.h"
 
 #include <cctype>
+#include <cmath>
 #include <charconv>
 #include <cstdint>
 #include <string_view>
@@ -91,6 +92,11 @@ const char kBatchUsage[] = QT_TRANSLATE_NOOP(
     "                 extremos, uniones, píxeles aislados y ciclos en .graphml, según la\n"
     "                 extensión; con --out-dir, csv, json o graphml escribe DIR/NOMBRE.EXT;\n"
     "                 --stats añade el resumen en analysis (ver README)\n"
+    "  --prune L      al acabar el método, poda las ramas de extremo a unión más cortas\n"
+    "                 que L píxeles (un número mayor que 0), la más corta primero: un paso\n"
+    "                 por rama y uno más con el resultado, que --frames y --animation\n"
+    "                 incluyen; --analysis analiza el esqueleto podado y --stats añade\n"
+    "                 pruned_branches (ver README)\n"
     "  --help         escribe este texto y termina\n"
     "\n"
     "En un terminal, la salida de errores muestra una barra de progreso.\n"
@@ -244,7 +250,7 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
       continue;
     }
     const bool needsValue = TakesValue(arg) || arg == "--overlay" || arg == "--compare" || arg == "--animation" ||
-                            arg == "--fps" || arg == "--max-frames" || arg == "--analysis";
+                            arg == "--fps" || arg == "--max-frames" || arg == "--analysis" || arg == "--prune";
     if (needsValue && i + 1 >= argc) {
       return UsageError{Say(BatchText::tr("%1 necesita un valor"), std::string(arg))};
     }
@@ -264,6 +270,16 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
       (arg == "--overlay" ? options.overlay : options.compare) = file;
     } else if (arg == "--analysis") {
       analysisValue = argv[++i];
+    } else if (arg == "--prune") {
+      // from_chars: a point in every locale.
+      const std::string text = argv[++i];
+      double limit = 0;
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), limit);
+      if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(limit) ||
+          limit <= 0) {
+        return UsageError{Say(BatchText::tr("--prune toma una longitud en píxeles mayor que 0, no «%1»"), text)};
+      }
+      options.prune = limit;
     } else if (arg == "--animation" || arg == "--fps" || arg == "--max-frames") {
       if (auto error = ParseAnimationOption(arg, argv[++i], options)) return *error;
     } else if (TakesValue(arg)) {
@@ -274,6 +290,12 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
   }
   if (options.explain && options.method == kNoMethod) {
     return UsageError{Say(BatchText::tr("--explain necesita un método distinto de none"))};
+  }
+  if (options.prune > 0 && options.method == kNoMethod) {
+    return UsageError{Say(BatchText::tr("--prune necesita un método distinto de none"))};
+  }
+  if (options.prune > 0 && options.explain) {
+    return UsageError{Say(BatchText::tr("--explain y --prune no se pueden usar juntos"))};
   }
   if (options.animation && options.method == kNoMethod) {
     return UsageError{Say(BatchText::tr("--animation necesita un método distinto de none"))};

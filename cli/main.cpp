@@ -150,6 +150,7 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
   HeadlessUiPort port(std::move(writeFrame));
   RunControl run(document, port);
   run.KeepEveryFrame(options.animation.has_value());  // the animation reads the run back
+  run.PruneTo(options.prune);
 
   ImageStore picture;
   const PictureLoad load = LoadPictureFile(options.input, picture);
@@ -210,6 +211,7 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
     if (animation.failure) return Fail(io, *animation.failure);
     extraFields += "," + AnimationFramesField(animation.framesWritten);
   }
+  if (options.prune > 0) extraFields += ",\"pruned_branches\":" + std::to_string(run.PrunedBranches());
   if (analysisFile) {
     const AnalysisOutcome analysis = WriteAnalysis(document, *analysisFile, options.analysis->format);
     if (analysis.failure) return Fail(io, *analysis.failure);

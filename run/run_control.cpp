@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "algorithms/medial_axis.h"
+#include "algorithms/spur_pruning.h"
 #include "algorithms/stentiford.h"
 #include "algorithms/zhang_suen.h"
 #include "core/translatable.h"
@@ -233,7 +234,15 @@ void RunControl::ForgetHistory() {
 void RunControl::RunBody(int method, GridPtr grid) {
   const MethodInfo* info = FindMethod(method);
   if (!info) return EndStartWithoutRun(method);
-  info->run(*info, std::move(grid), *this);
+  prunedBranches_.store(0);
+  const double pruneLimit = pruneLimit_.load();
+  if (pruneLimit <= 0) {
+    info->run(*info, std::move(grid), *this);
+    return;
+  }
+  PruningContext pruning(*this, pruneLimit);
+  info->run(*info, std::move(grid), pruning);
+  prunedBranches_.store(pruning.Pruned());
 }
 
 template <typename Body>

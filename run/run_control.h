@@ -92,6 +92,10 @@ class RunControl : private WorkerContext {
   // Whether the next runs keep every frame, so the window can go back; a run
   // without a history costs nothing for it.
   void KeepEveryFrame(bool keep) { keepEveryFrame_.store(keep); }
+  // Whether the next runs prune the method's result to `limit` px as steps
+  // of their own (0: they do not), and how many spurs the last run pruned.
+  void PruneTo(double limit) { pruneLimit_.store(limit); }
+  std::int64_t PrunedBranches() const { return prunedBranches_.load(); }
   // The frames of the current run, from its first Step until Restart, a new
   // load or a new run; null before any, or when runs keep no history.
   std::shared_ptr<const RunHistory> History() const;
@@ -223,6 +227,8 @@ class RunControl : private WorkerContext {
   bool workerPaused_ = false;
 
   std::atomic<bool> keepEveryFrame_{false};
+  std::atomic<double> pruneLimit_{0};
+  std::atomic<std::int64_t> prunedBranches_{0};
   // The history readers get, and the earlier frame the window shows.
   mutable std::mutex historyMutex_;
   std::shared_ptr<RunHistory> history_;

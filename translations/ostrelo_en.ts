@@ -634,6 +634,179 @@ Exit status: 0 success, 1 unreadable input or unwritable output (with --out-dir:
 any file failed), 2 bad usage.
 </translation>
         </message>
+        <message>
+            <source>Uso: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] [--lang L]
+                   [--explain X,Y[,K]] [--animation FICHERO.gif [--fps N] [--max-frames N]]
+                   [--overlay FICHERO.png] [--compare HOJA.png] [--analysis FICHERO]
+                   ENTRADA SALIDA.bmp
+     ostrelo-batch [--method M] [--threshold T] [--stats] [--lang L] --out-dir DIR [-j N]
+                   [--skip-existing] [--analysis csv|json|graphml] ENTRADA...
+
+Pasa ENTRADA a blanco y negro con el umbral, le aplica un método de esqueleto hasta
+el final y escribe la imagen final en SALIDA como BMP de 8 bits. ENTRADA puede ser
+cualquier imagen: un BMP de 8 bits conserva sus colores; PNG, JPEG, GIF, TIFF, WebP,
+otros BMP y el resto de lo que Qt lee pasan a gris, (B + 2G + R) / 4, con las partes
+transparentes sobre blanco.
+
+  --method M     none | %1
+                 (por omisión stentiford); none solo aplica el umbral
+  --threshold T  número entero de -255 a 255 (por omisión 1): los píxeles cuyo color
+                 tiene al menos T de brillo pasan a fondo; con T negativo, los
+                 píxeles más oscuros que -T son el fondo. otsu: el umbral de Otsu de
+                 los niveles de gris de cada imagen, los píxeles oscuros son el objeto
+                 (--stats lo muestra)
+  --frames DIR   escribe además cada imagen que muestra el método como
+                 DIR/frame-000001.bmp, ...
+  --stats        escribe una línea JSON con las cifras de la ejecución (una por ENTRADA):
+                 method, width, height, threshold, publishes, object_before,
+                 object_after, seconds y, en los métodos de adelgazamiento,
+                 marked_per_frame (los píxeles que marca cada paso)
+  --lang L       es (español) o en (inglés); por omisión, el idioma elegido en la
+                 ventana de Ostrelo
+  --out-dir DIR  procesa cada ENTRADA y escribe DIR/NOMBRE.bmp, donde NOMBRE es el
+                 nombre del fichero de ENTRADA sin su última extensión: fotos/gato.png
+                 da DIR/gato.bmp. Se rechazan dos ENTRADAS con el mismo NOMBRE. Sigue
+                 tras un fichero que falla y termina con un resumen en la salida de
+                 errores
+  -j N, --jobs N procesa N ficheros a la vez (por omisión: los núcleos que puede usar)
+  --skip-existing  con --out-dir, deja en paz cada ENTRADA cuyo DIR/NOMBRE.bmp ya
+                 existe, para repetir un trabajo interrumpido
+  --explain X,Y[,K]
+                 escribe un objeto JSON que explica por qué el píxel de la columna X,
+                 fila Y (desde 0) de la imagen K se va o se queda; la imagen 0 es la
+                 umbralizada, la K la que muestra el paso K, la última si falta K.
+                 Campos: x, y, frame, value (0 objeto, 50 marcado, 255 fondo, si no
+                 gris), neighbours (los ocho valores desde N en sentido horario, null
+                 fuera de la imagen), tests (los del propio método, cada uno {name,
+                 value, holds}) y verdict (en español; en el adelgazamiento, lo que el
+                 paso siguiente hace con el píxel); el eje central añade distance (sin
+                 escalar), count y nearest (los píxeles de borde más cercanos a igual
+                 distancia, como [x, y]) y local_maximum
+  --animation FICHERO.gif
+                 escribe además la ejecución como GIF animado en bucle: cada imagen es
+                 la que --frames escribe para ese paso, la última durante 2 s; --stats
+                 da entonces el paso de cada imagen en animation_frames
+  --fps N        imágenes por segundo de la animación, de 1 a 50 (por omisión 10)
+  --max-frames N como mucho N imágenes, al menos 2 (por omisión 300). Una ejecución
+                 más larga conserva la primera y la última imagen y los dos lados de
+                 cada cambio de etapa (el eje central: borde, distancias, esqueleto), y
+                 completa las N con la imagen central de cada uno de unos tramos
+                 iguales de las demás
+  --overlay FICHERO.png
+                 escribe además los píxeles de objeto de la imagen final en rojo sobre
+                 la imagen original aclarada: cada nivel de gris g (su luminancia) como
+                 128 + g/2
+  --compare HOJA.png
+                 aplica además todos los métodos a la imagen umbralizada, a la vez en
+                 hilos propios, y escribe sus resultados en una hoja con el tiempo, los
+                 pasos y los píxeles de objeto que deja cada método; con --stats, antes
+                 una línea JSON por método (method, seconds, steps, object_after)
+  --analysis FICHERO
+                 escribe además el análisis del esqueleto final (sus píxeles de objeto):
+                 una fila por rama en .csv, resumen y ramas en .json, o el grafo de
+                 extremos, uniones, píxeles aislados y ciclos en .graphml, según la
+                 extensión; con --out-dir, csv, json o graphml escribe DIR/NOMBRE.EXT;
+                 --stats añade el resumen en analysis (ver README)
+  --prune L      al acabar el método, poda las ramas de extremo a unión más cortas
+                 que L píxeles (un número mayor que 0), la más corta primero: un paso
+                 por rama y uno más con el resultado, que --frames y --animation
+                 incluyen; --analysis analiza el esqueleto podado y --stats añade
+                 pruned_branches (ver README)
+  --help         escribe este texto y termina
+
+En un terminal, la salida de errores muestra una barra de progreso.
+Estado de salida: 0 éxito, 1 entrada ilegible o salida que no se puede escribir (con
+--out-dir: algún fichero falló), 2 mal uso.
+</source>
+            <translation>Usage: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] [--lang L]
+                     [--explain X,Y[,K]] [--animation FILE.gif [--fps N] [--max-frames N]]
+                     [--overlay FILE.png] [--compare SHEET.png] [--analysis FILE]
+                     INPUT OUTPUT.bmp
+       ostrelo-batch [--method M] [--threshold T] [--stats] [--lang L] --out-dir DIR [-j N]
+                     [--skip-existing] [--analysis csv|json|graphml] INPUT...
+
+Thresholds INPUT to black and white, runs a skeleton method on it to its end and
+writes the final image to OUTPUT as an 8-bit BMP. INPUT is any picture: an 8-bit
+BMP keeps its own colours; PNG, JPEG, GIF, TIFF, WebP, other BMP files and the
+rest of what Qt reads become grey, (B + 2G + R) / 4, transparent parts on white.
+
+  --method M     none | %1
+                 (default stentiford); none only thresholds
+  --threshold T  whole number from -255 to 255 (default 1): pixels whose colour is
+                 at least T bright become background; a negative T makes pixels
+                 darker than -T the background. otsu: Otsu's threshold of each
+                 picture's grey levels, dark pixels the object (--stats shows it)
+  --frames DIR   also write every image the method shows as DIR/frame-000001.bmp, ...
+  --stats        print one JSON line with the run's figures (one per INPUT):
+                 method, width, height, threshold, publishes, object_before,
+                 object_after, seconds, and for the thinning methods
+                 marked_per_frame (the pixels each step marks)
+  --lang L       es (Spanish) or en (English); by default, the language chosen in
+                 Ostrelo's window
+  --out-dir DIR  run every INPUT and write DIR/NAME.bmp, NAME being the INPUT's
+                 file name without its last extension: photos/cat.png gives
+                 DIR/cat.bmp. Two INPUTs of one NAME are refused. Goes on past a
+                 file that fails and ends with a summary on standard error
+  -j N, --jobs N run N files at a time (default: the cores this process may use)
+  --skip-existing  with --out-dir, leave every INPUT whose DIR/NAME.bmp exists
+                 alone, so an interrupted job can be run again
+  --explain X,Y[,K]
+                 print one JSON object on why the pixel at column X, row Y (from 0)
+                 of frame K goes or stays; frame 0 is the thresholded image, frame K
+                 what step K shows, the last frame without K. Fields: x, y, frame,
+                 value (0 object, 50 marked, 255 background, else grey), neighbours
+                 (the eight values from N clockwise, null outside the image), tests
+                 (the method's own, each {name, value, holds}) and verdict (Spanish;
+                 for thinning, what the next step does to the pixel); the medial
+                 axis adds distance (unscaled), count and nearest (the equidistant
+                 nearest border pixels as [x, y]) and local_maximum
+  --animation FILE.gif
+                 also write the run as an animated GIF that loops: each frame is the
+                 image --frames writes for that step, the last one shown for 2 s;
+                 --stats then lists the step of each frame in animation_frames
+  --fps N        frames a second of the animation, 1 to 50 (default 10)
+  --max-frames N at most N frames, at least 2 (default 300). A longer run keeps the
+                 first and last frames and both sides of every change of stage (the
+                 medial axis: border, distances, skeleton), and fills the rest of
+                 the N with the middle frame of each of equal slices of the others
+  --overlay FILE.png
+                 also write the final image's object pixels in red over the picture,
+                 shown pale: each grey level g (its luminance) as 128 + g/2
+  --compare SHEET.png
+                 also run every method on the thresholded image, side by side on
+                 threads of their own, and write their results as one sheet with each
+                 method's time, steps and object pixels left; with --stats, one JSON
+                 line per method first (method, seconds, steps, object_after)
+  --analysis FILE
+                 also write the analysis of the final skeleton (its object pixels):
+                 one row per branch in .csv, summary and branches in .json, or the
+                 graph of ends, junctions, isolated pixels and cycles in .graphml, by
+                 the extension; with --out-dir, csv, json or graphml writes
+                 DIR/NAME.EXT; --stats adds the summary as analysis (see README)
+  --prune L      once the method ends, prune the end-to-junction branches shorter
+                 than L pixels (a number above 0), the shortest first: one step per
+                 branch and one more with the result, which --frames and --animation
+                 include; --analysis analyses the pruned skeleton and --stats adds
+                 pruned_branches (see README)
+  --help         print this text and exit
+
+A progress bar shows on standard error when it is a terminal.
+Exit status: 0 success, 1 unreadable input or unwritable output (with --out-dir:
+any file failed), 2 bad usage.
+</translation>
+        </message>
+        <message>
+            <source>--prune toma una longitud en píxeles mayor que 0, no «%1»</source>
+            <translation>--prune takes a length in pixels above 0, not '%1'</translation>
+        </message>
+        <message>
+            <source>--prune necesita un método distinto de none</source>
+            <translation>--prune needs a method other than none</translation>
+        </message>
+        <message>
+            <source>--explain y --prune no se pueden usar juntos</source>
+            <translation>--explain and --prune cannot be used together</translation>
+        </message>
     </context>
     <context>
         <name>CHistoryDock</name>

@@ -4,12 +4,10 @@
 
 #include <random>
 
-#include "algorithms/medial_axis.h"
+#include "algorithms/method_table.h"
 #include "algorithms/recording_context.h"
 #include "algorithms/skeleton_oracle.h"
 #include "algorithms/spur_pruning.h"
-#include "algorithms/stentiford.h"
-#include "algorithms/zhang_suen.h"
 
 namespace ostrelo::test {
 namespace {
@@ -235,25 +233,14 @@ Drawing DrawingOf(const PixelGrid& grid) {
   return s;
 }
 
-// What each method leaves of a grid.
+// What each method of the table leaves of a grid.
 std::vector<Drawing> EveryMethodsResult(const PixelGrid& input) {
   std::vector<Drawing> results;
-  const auto copy = [&input] {
+  for (const MethodInfo& method : Methods()) {
     GridPtr grid = CreateGrid(input.rows, input.cols);
     CopyGrid(&input, grid.get());
-    return grid;
-  };
-  for (const auto body : {&StentifordThread, &ZhangSuenThread}) {
     RecordingContext run;
-    body(copy(), run);
-    results.push_back(DrawingOf(*run.finalGrid));
-  }
-  for (const std::uint8_t metric : {METRIC_CITYBLOCK, METRIC_CHESSBOARD, METRIC_EUCLIDEAN}) {
-    RecordingContext run;
-    auto job = std::make_unique<MedialAxisJob>();
-    job->grid = copy();
-    job->metric = metric;
-    MedialAxisThread(std::move(job), run);
+    method.run(method, std::move(grid), run);
     results.push_back(DrawingOf(*run.finalGrid));
   }
   return results;

@@ -140,5 +140,56 @@ TEST_F(BatchAnalysis, WhatCannotBeWrittenIsRefusedBeforeTheRun) {
   EXPECT_EQ(withFolder.exitCode, 2);
 }
 
+// A ring with short spurs that thinning leaves spurs.
+const std::vector<std::string> kRingWithSpurs = {
+    "...........",
+    "..#######..",
+    "..#.....#..",
+    "..#.....#..",
+    "..#######..",
+    "....#..#...",
+    ".......#...",
+    "...........",
+};
+
+TEST_F(BatchAnalysis, PruningIsStepsOfTheRunAndTheAnalysisSeesItsResult) {
+  Palette palette{};
+  palette.fill(255);
+  std::fill(palette.begin(), palette.begin() + 4, 0);
+  std::vector<std::uint8_t> pixels;
+  for (const std::string& row : kRingWithSpurs) {
+    for (const char ch : row) pixels.push_back(ch == '#' ? 0 : 1);
+  }
+  const fs::path ring = root_ / "ring.bmp";
+  ASSERT_TRUE(SaveBmpFile(pixels.data(), palette.data(), 11, 8, 8, ring));
+  const fs::path csv = root_ / "ring.csv";
+  const fs::path frames = root_ / "frames";
+  const Outcome outcome = RunBatch({"--method", "zhang-suen", "--prune", "5", "--stats", "--frames", frames.string(),
+                                    "--analysis", csv.string(), ring.string(), (root_ / "out.bmp").string()},
+                                   root_ / "streams");
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  const auto number = [&outcome](const std::string& key) {
+    const std::size_t at = outcome.out.find("\"" + key + "\":");
+    return at == std::string::npos ? -1 : std::strtol(outcome.out.c_str() + at + key.size() + 3, nullptr, 10);
+  };
+  EXPECT_GE(number("pruned_branches"), 1) << outcome.out;
+  const std::vector<std::string> lines = Lines(ReadAll(csv));
+  ASSERT_EQ(lines.size(), 2u);  // the ring alone: one cycle
+  EXPECT_EQ(Fields(lines[1])[2], "3");
+  // Every step of the pruning is a frame, as the method's are.
+  EXPECT_EQ(std::distance(fs::directory_iterator(frames), fs::directory_iterator()), number("publishes"));
+}
+
+TEST_F(BatchAnalysis, PruningLengthsThatAreNotAboveZeroAreRefused) {
+  for (const char* length : {"0", "-1", "abc", "3,5", "", "nan", "inf"}) {
+    SCOPED_TRACE(length);
+    const Outcome outcome = RunBatch({"--method", "zhang-suen", "--prune", length, input_.string(),
+                                      (root_ / "out.bmp").string()},
+                                     root_ / "streams");
+    EXPECT_EQ(outcome.exitCode, 2);
+  }
+  EXPECT_EQ(Run({"--prune", "3"}).exitCode, 2);  // --method none: no run to prune
+}
+
 }  // namespace
 }  // namespace ostrelo::test
