@@ -499,18 +499,6 @@ any file failed), 2 bad usage.
         <translation>Distance (unscaled)</translation>
     </message>
     <message>
-        <source>Eje Central 4-vecindad</source>
-        <translation>Medial axis, city-block</translation>
-    </message>
-    <message>
-        <source>Eje Central 8-vecindad</source>
-        <translation>Medial axis, chessboard</translation>
-    </message>
-    <message>
-        <source>Eje Central Euclídeo</source>
-        <translation>Medial axis, Euclidean</translation>
-    </message>
-    <message>
         <source>Eje central euclídeo de una mancha, hasta el final</source>
         <translation>Euclidean medial axis of a blob, to the end</translation>
     </message>
@@ -623,12 +611,8 @@ any file failed), 2 bad usage.
         <translation>Select a picture to load.</translation>
     </message>
     <message>
-        <source>Stentiford</source>
-        <translation>Stentiford</translation>
-    </message>
-    <message>
-        <source>Teclas: F3 paso, Mayús+F3 paso atrás, F4 avance rápido, F10 parar, F12 reiniciar, + y − zoom.</source>
-        <translation>Keys: F3 step, Shift+F3 step back, F4 fast forward, F10 stop, F12 restart, + and − zoom.</translation>
+        <source>Teclas: F3 paso, Mayús+F3 paso atrás, F4 avance rápido, F10 parar, F12 reiniciar, + y − zoom; en la imagen, las flechas llevan el inspector de píxel en píxel.</source>
+        <translation>Keys: F3 step, Shift+F3 step back, F4 fast forward, F10 stop, F12 restart, + and − zoom; on the picture, the arrows move the inspector from pixel to pixel.</translation>
     </message>
     <message>
         <source>Umbral</source>
@@ -649,10 +633,6 @@ any file failed), 2 bad usage.
     <message>
         <source>Vecinos desde N en sentido horario</source>
         <translation>Neighbours from N, clockwise</translation>
-    </message>
-    <message>
-        <source>Zhang Suen</source>
-        <translation>Zhang Suen</translation>
     </message>
     <message>
         <source>Zoom</source>
