@@ -21,9 +21,10 @@ const char kBatchUsage[] = QT_TRANSLATE_NOOP(
     "BatchText",
     "Uso: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] [--lang L]\n"
     "                   [--explain X,Y[,K]] [--animation FICHERO.gif [--fps N] [--max-frames N]]\n"
-    "                   [--overlay FICHERO.png] [--compare HOJA.png] ENTRADA SALIDA.bmp\n"
+    "                   [--overlay FICHERO.png] [--compare HOJA.png] [--analysis FICHERO]\n"
+    "                   ENTRADA SALIDA.bmp\n"
     "     ostrelo-batch [--method M] [--threshold T] [--stats] [--lang L] --out-dir DIR [-j N]\n"
-    "                   [--skip-existing] ENTRADA...\n"
+    "                   [--skip-existing] [--analysis csv|json|graphml] ENTRADA...\n"
     "\n"
     "Pasa ENTRADA a blanco y negro con el umbral, le aplica un método de esqueleto hasta\n"
     "el final y escribe la imagen final en SALIDA como BMP de 8 bits. ENTRADA puede ser\n"
@@ -84,6 +85,12 @@ const char kBatchUsage[] = QT_TRANSLATE_NOOP(
     "                 hilos propios, y escribe sus resultados en una hoja con el tiempo, los\n"
     "                 pasos y los píxeles de objeto que deja cada método; con --stats, antes\n"
     "                 una línea JSON por método (method, seconds, steps, object_after)\n"
+    "  --analysis FICHERO\n"
+    "                 escribe además el análisis del esqueleto final (sus píxeles de objeto):\n"
+    "                 una fila por rama en .csv, resumen y ramas en .json, o el grafo de\n"
+    "                 extremos, uniones, píxeles aislados y ciclos en .graphml, según la\n"
+    "                 extensión; con --out-dir, csv, json o graphml escribe DIR/NOMBRE.EXT;\n"
+    "                 --stats añade el resumen en analysis (ver README)\n"
     "  --help         escribe este texto y termina\n"
     "\n"
     "En un terminal, la salida de errores muestra una barra de progreso.\n"
@@ -228,6 +235,7 @@ bool TakesValue(std::string_view arg) {
 ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
   BatchOptions options;
   std::vector<std::string_view> files;
+  std::optional<std::string_view> analysisValue;  // read once --out-dir is known
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -236,7 +244,7 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
       continue;
     }
     const bool needsValue = TakesValue(arg) || arg == "--overlay" || arg == "--compare" || arg == "--animation" ||
-                            arg == "--fps" || arg == "--max-frames";
+                            arg == "--fps" || arg == "--max-frames" || arg == "--analysis";
     if (needsValue && i + 1 >= argc) {
       return UsageError{Say(BatchText::tr("%1 necesita un valor"), std::string(arg))};
     }
@@ -254,6 +262,8 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
         return UsageError{Say(BatchText::tr("%1 escribe un PNG: su nombre debe acabar en .png"), std::string(arg))};
       }
       (arg == "--overlay" ? options.overlay : options.compare) = file;
+    } else if (arg == "--analysis") {
+      analysisValue = argv[++i];
     } else if (arg == "--animation" || arg == "--fps" || arg == "--max-frames") {
       if (auto error = ParseAnimationOption(arg, argv[++i], options)) return *error;
     } else if (TakesValue(arg)) {
@@ -271,6 +281,11 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
   if ((options.explain || options.animation || options.overlay || options.compare) && options.outDir) {
     return UsageError{
         Say(BatchText::tr("--explain, --animation, --overlay y --compare toman una ENTRADA y una SALIDA, no --out-dir"))};
+  }
+  if (analysisValue) {
+    if (const auto error = ParseAnalysisRequest(*analysisValue, options.outDir.has_value(), options.analysis.emplace())) {
+      return UsageError{*error};
+    }
   }
   if (const auto error = CheckFileNames(options, files)) return *error;
   return options;

@@ -18,6 +18,7 @@
 #include <utility>
 #include <system_error>
 
+#include "cli/analysis_output.h"
 #include "cli/animation.h"
 #include "cli/batch_files.h"
 #include "cli/batch_jobs.h"
@@ -124,6 +125,11 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
                  options.output.string()));
     return 2;
   }
+  const std::optional<fs::path> analysisFile =
+      options.analysis ? std::optional(AnalysisFileFor(*options.analysis, options.output)) : std::nullopt;
+  if (analysisFile) {
+    if (const auto refusal = AnalysisFileRefusal(*analysisFile, options.input)) return UsageFailure(io, *refusal);
+  }
   for (const auto& extra : {options.animation, options.overlay, options.compare}) {
     if (extra && SameFile(options.input, *extra)) {
       Fail(io, Say(BatchText::tr("«%1» nombra el fichero de entrada, que nunca se sobrescribe"), extra->string()));
@@ -203,6 +209,11 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
     const AnimationOutcome animation = WriteAnimation(run, options);
     if (animation.failure) return Fail(io, *animation.failure);
     extraFields += "," + AnimationFramesField(animation.framesWritten);
+  }
+  if (analysisFile) {
+    const AnalysisOutcome analysis = WriteAnalysis(document, *analysisFile, options.analysis->format);
+    if (analysis.failure) return Fail(io, *analysis.failure);
+    extraFields += analysis.statsField;
   }
   if (options.stats) {
     PrintStats(io, options, document, run.PublishCount(), objectBefore, CountObjectPixels(document), seconds,

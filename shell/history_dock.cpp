@@ -37,6 +37,7 @@ QString StageName(FrameStage stage) {
     case FrameStage::Border: return CHistoryDock::tr("borde");
     case FrameStage::Distances: return CHistoryDock::tr("distancias");
     case FrameStage::Skeleton: return CHistoryDock::tr("esqueleto");
+    case FrameStage::Pruning: return CHistoryDock::tr("poda");
     case FrameStage::Thinning: break;
   }
   return {};
