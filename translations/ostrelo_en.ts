@@ -987,7 +987,7 @@ any file failed), 2 bad usage.
         </message>
         <message>
             <source>Cargando «%1»…</source>
-            <translation>Loading '%1'…</translation>
+            <translation>Loading &apos;%1&apos;…</translation>
         </message>
         <message>
             <source>Copiar enlace</source>
@@ -996,18 +996,6 @@ any file failed), 2 bad usage.
         <message>
             <source>Distancia (sin escalar)</source>
             <translation>Distance (unscaled)</translation>
-        </message>
-        <message>
-            <source>Eje Central 4-vecindad</source>
-            <translation>Medial axis, city-block</translation>
-        </message>
-        <message>
-            <source>Eje Central 8-vecindad</source>
-            <translation>Medial axis, chessboard</translation>
-        </message>
-        <message>
-            <source>Eje Central Euclídeo</source>
-            <translation>Medial axis, Euclidean</translation>
         </message>
         <message>
             <source>Eje central euclídeo de una mancha, hasta el final</source>
@@ -1059,15 +1047,15 @@ any file failed), 2 bad usage.
         </message>
         <message>
             <source>No se puede leer «%1»: este navegador no lo reconoce como imagen.</source>
-            <translation>Cannot read '%1': this browser does not recognise it as a picture.</translation>
+            <translation>Cannot read &apos;%1&apos;: this browser does not recognise it as a picture.</translation>
         </message>
         <message>
             <source>No se puede leer «%1»: no es un fichero BMP de 8 bpp, o está comprimido o dañado.</source>
-            <translation>Cannot read '%1': it is not an 8 bpp BMP file, or it is compressed or damaged.</translation>
+            <translation>Cannot read &apos;%1&apos;: it is not an 8 bpp BMP file, or it is compressed or damaged.</translation>
         </message>
         <message>
             <source>No se puede traer la imagen de «%1»: %2</source>
-            <translation>Cannot fetch the picture from '%1': %2</translation>
+            <translation>Cannot fetch the picture from &apos;%1&apos;: %2</translation>
         </message>
         <message>
             <source>Ostrelo es software libre bajo la licencia BSD de 3 cláusulas.</source>
@@ -1099,7 +1087,7 @@ any file failed), 2 bad usage.
         </message>
         <message>
             <source>Pruebas del método</source>
-            <translation>The method's tests</translation>
+            <translation>The method&apos;s tests</translation>
         </message>
         <message>
             <source>Pulse sobre un píxel de la imagen para saber por qué se queda o se va.</source>
@@ -1122,12 +1110,8 @@ any file failed), 2 bad usage.
             <translation>Select a picture to load.</translation>
         </message>
         <message>
-            <source>Stentiford</source>
-            <translation>Stentiford</translation>
-        </message>
-        <message>
-            <source>Teclas: F3 paso, Mayús+F3 paso atrás, F4 avance rápido, F10 parar, F12 reiniciar, + y − zoom.</source>
-            <translation>Keys: F3 step, Shift+F3 step back, F4 fast forward, F10 stop, F12 restart, + and − zoom.</translation>
+            <source>Teclas: F3 paso, Mayús+F3 paso atrás, F4 avance rápido, F10 parar, F12 reiniciar, + y − zoom; en la imagen, las flechas llevan el inspector de píxel en píxel.</source>
+            <translation>Keys: F3 step, Shift+F3 step back, F4 fast forward, F10 stop, F12 restart, + and − zoom; on the picture, the arrows move the inspector from pixel to pixel.</translation>
         </message>
         <message>
             <source>Umbral</source>
@@ -1135,7 +1119,7 @@ any file failed), 2 bad usage.
         </message>
         <message>
             <source>Umbral automático: el de Otsu para los grises de la imagen</source>
-            <translation>Automatic threshold: Otsu's for the image's grey levels</translation>
+            <translation>Automatic threshold: Otsu&apos;s for the image&apos;s grey levels</translation>
         </message>
         <message>
             <source>Un anillo con Zhang Suen, hasta el final</source>
@@ -1148,10 +1132,6 @@ any file failed), 2 bad usage.
         <message>
             <source>Vecinos desde N en sentido horario</source>
             <translation>Neighbours from N, clockwise</translation>
-        </message>
-        <message>
-            <source>Zhang Suen</source>
-            <translation>Zhang Suen</translation>
         </message>
         <message>
             <source>Zoom</source>

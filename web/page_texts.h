@@ -67,12 +67,7 @@ inline constexpr PageText kPageTexts[] = {
     {"lessonRingSt", OSTRELO_TRANSLATABLE("Web", "El mismo anillo con Stentiford: cuatro pasos")},
     {"lessonBlobAxis", OSTRELO_TRANSLATABLE("Web", "Eje central euclídeo de una mancha, hasta el final")},
     {"licence", OSTRELO_TRANSLATABLE("Web", "Ostrelo es software libre bajo la licencia BSD de 3 cláusulas.")},
-    {"keys", OSTRELO_TRANSLATABLE("Web", "Teclas: F3 paso, Mayús+F3 paso atrás, F4 avance rápido, F10 parar, F12 reiniciar, + y − zoom.")},
-    {"methodStentiford", OSTRELO_TRANSLATABLE("Web", "Stentiford")},
-    {"methodAxisCityblock", OSTRELO_TRANSLATABLE("Web", "Eje Central 4-vecindad")},
-    {"methodAxisChessboard", OSTRELO_TRANSLATABLE("Web", "Eje Central 8-vecindad")},
-    {"methodAxisEuclidean", OSTRELO_TRANSLATABLE("Web", "Eje Central Euclídeo")},
-    {"methodZhangSuen", OSTRELO_TRANSLATABLE("Web", "Zhang Suen")},
+    {"keys", OSTRELO_TRANSLATABLE("Web", "Teclas: F3 paso, Mayús+F3 paso atrás, F4 avance rápido, F10 parar, F12 reiniciar, + y − zoom; en la imagen, las flechas llevan el inspector de píxel en píxel.")},
 };
 
 }  // namespace ostrelo::web

@@ -8,7 +8,7 @@
 
 #include "algorithms/medial_axis.h"
 #include "algorithms/pixel_explanation.h"
-#include "run/run_control.h"
+#include "algorithms/method_table.h"
 
 namespace ostrelo {
 namespace {
@@ -77,18 +77,15 @@ std::string Json(const PixelExplanation& explanation, std::int64_t frame, bool m
 
 std::string ExplainAsJson(int method, const PixelGrid& frame, std::int64_t frameIndex, const PixelGrid& input,
                           std::int32_t row, std::int32_t col) {
-  switch (method) {
-    case METHOD_ZHANG_SUEN:
-      return Json(ExplainZhangSuen(frame, frameIndex, row, col), frameIndex, false);
-    case METHOD_STENTIFORD:
-      return Json(ExplainStentiford(frame, frameIndex, row, col), frameIndex, false);
-    default: {
-      const std::optional<BorderList> border = FindBorderPoints(input);
-      if (!border) return {};
-      const auto metric = static_cast<std::uint8_t>(method - METHOD_AXIS_CITYBLOCK);
-      return Json(ExplainMedialAxis(frame, input, *border, metric, row, col), frameIndex, true);
-    }
+  const MethodInfo* info = FindMethod(method);
+  if (info == nullptr) return {};
+  std::optional<BorderList> border;
+  if (info->needsBorder) {
+    border = FindBorderPoints(input);
+    if (!border) return {};
   }
+  const ExplainInput in{frame, frameIndex, input, border ? &*border : nullptr};
+  return Json(info->explain(*info, in, row, col), frameIndex, info->kind == MethodKind::MedialAxis);
 }
 
 }  // namespace ostrelo

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "algorithms/medial_axis.h"
+#include "algorithms/method_table.h"
 #include "algorithms/pixel_explanation.h"
 #include "core/image_document.h"
 #include "core/image_store.h"
@@ -157,6 +158,19 @@ EMSCRIPTEN_KEEPALIVE int ostrelo_select_method(int method) {
 }
 
 EMSCRIPTEN_KEEPALIVE int ostrelo_method() { return TheEngine().run.SelectedMethod(); }
+
+// The table of methods as JSON, in id order: id, batch name, Spanish name.
+EMSCRIPTEN_KEEPALIVE const char* ostrelo_methods() {
+  std::string& json = TheEngine().text;
+  json = "[";
+  for (const MethodInfo& method : Methods()) {
+    if (json.size() > 1) json += ",";
+    json += "{\"id\":" + std::to_string(method.id) + ",\"batch\":\"" + method.batchName + "\",\"name\":\"" +
+            method.fullName + "\"}";
+  }
+  json += "]";
+  return json.c_str();
+}
 
 EMSCRIPTEN_KEEPALIVE void ostrelo_step() {
   Engine& engine = TheEngine();

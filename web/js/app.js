@@ -1,7 +1,6 @@
 // The page: controls, view, inspector and lesson links over the engine.
 import { loadEngine, LOAD_OK, LOAD_TOO_LARGE } from "./engine.js";
 import { PAGE_TEXTS, ENGINE_TEXTS } from "./texts.js";
-import { METHODS, methodByBatchName, methodById } from "./methods.js";
 import { greyLevels, isEightBitBmp, bmpSize } from "./pictures.js";
 
 const $ = (id) => document.getElementById(id);
@@ -10,6 +9,7 @@ const STEP_BUDGET_MS = 20;
 
 const page = {
   engine: null,
+  methods: [],          // the engine's table: {id, batch, name}
   lang: "es",
   pictureName: "",
   pictureUrl: null,     // set when the picture came from an address
@@ -55,14 +55,25 @@ function applyTexts() {
     button.title = `${button.textContent} (${button.dataset.key})`;
     button.setAttribute("aria-keyshortcuts", button.dataset.key);
   }
-  const method = $("method");
-  const selected = method.value;
-  method.replaceChildren(...METHODS.map((m) => new Option(t(m.key), String(m.id))));
-  if (selected) method.value = selected;
+  fillMethods();
   for (const link of document.querySelectorAll("a[data-lesson]")) link.href = `?${link.dataset.lesson}&lang=${page.lang}`;
   page.lastState = null;  // the status line speaks the new language
   if (page.inspected) showInspector();
 }
+
+function fillMethods() {
+  const method = $("method");
+  const selected = method.value;
+  method.replaceChildren(...page.methods.map((m) => {
+    const option = new Option(engineText(m.name), String(m.id));
+    option.dataset.batch = m.batch;
+    return option;
+  }));
+  if (selected) method.value = selected;
+}
+
+const methodByBatchName = (name) => page.methods.find((m) => m.batch === name);
+const methodById = (id) => page.methods.find((m) => m.id === id) || page.methods[0];
 
 // ---- status ----
 
@@ -115,6 +126,7 @@ async function openBytes(bytes, name, url) {
   page.pictureUrl = url;
   page.fromBmp = fromBmp;
   page.inspected = null;
+  placeInspectedMark();
   $("inspector-body").replaceChildren(hint());
   setThreshold(page.thresholdIsOtsu ? "otsu" : Number($("threshold").value));
   page.message = null;
@@ -194,6 +206,17 @@ function sizeCanvas() {
   const scale = Number($("zoom").value) / 100;
   canvas.style.width = `${width * scale}px`;
   canvas.style.height = `${height * scale}px`;
+  placeInspectedMark();
+}
+
+// Outlines the inspector's pixel in the view.
+function placeInspectedMark() {
+  const mark = $("inspected");
+  mark.hidden = !page.inspected;
+  if (!page.inspected) return;
+  const scale = Number($("zoom").value) / 100;
+  Object.assign(mark.style, { left: `${page.inspected.x * scale}px`, top: `${page.inspected.y * scale}px`,
+    width: `${scale}px`, height: `${scale}px` });
 }
 
 function command(name) {
@@ -293,6 +316,7 @@ function showInspector() {
   const { x, y } = page.inspected;
   const facts = page.engine.explain(x, y);
   const body = $("inspector-body");
+  placeInspectedMark();
   if (!facts) return body.replaceChildren(hint());
   const parts = [];
   const heading = document.createElement("p");
@@ -452,6 +476,19 @@ function wire() {
     page.inspected = pixelOf(event);
     showInspector();
   });
+  // The inspector from the keyboard: arrows move its pixel (Shift: by 10).
+  $("viewport").addEventListener("keydown", (event) => {
+    const moves = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+    const move = moves[event.key];
+    const engine = page.engine;
+    if (!move || !engine || engine.state() === "idle") return;
+    event.preventDefault();
+    const step = event.shiftKey ? 10 : 1;
+    const from = page.inspected || { x: Math.floor(engine.width() / 2), y: Math.floor(engine.height() / 2) };
+    page.inspected = { x: Math.max(0, Math.min(engine.width() - 1, from.x + move[0] * step)),
+      y: Math.max(0, Math.min(engine.height() - 1, from.y + move[1] * step)) };
+    showInspector();
+  });
   document.addEventListener("keydown", (event) => {
     const keys = { F3: event.shiftKey ? "stepBack" : "step", F4: "fastForward", F10: "stop", F12: "restart" };
     if (keys[event.key]) {
@@ -501,6 +538,8 @@ async function start() {
     document.body.dataset.state = "idle";
     return;
   }
+  page.methods = page.engine.methods();
+  fillMethods();
   $("method").value = String(page.engine.method());
   await openLesson(params, fetching);
   loop();

@@ -33,6 +33,8 @@ export async function loadEngine() {
     otsuThreshold: () => call("ostrelo_otsu_threshold"),
     selectMethod: (id) => call("ostrelo_select_method", id) === 1,
     method: () => call("ostrelo_method"),
+    // [{id, batch, name}], the name in Spanish.
+    methods: () => JSON.parse(module.UTF8ToString(call("ostrelo_methods"))),
     step: () => call("ostrelo_step"),
     fastForward: () => call("ostrelo_fast_forward"),
     stop: () => call("ostrelo_stop"),

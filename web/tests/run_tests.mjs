@@ -20,10 +20,12 @@ import { serve } from "./server.mjs";
 const ROOT = resolve(import.meta.dirname, "..", "..");
 const SITE = resolve(process.env.OSTRELO_SITE || join(ROOT, "build-web", "site"));
 const BATCH = resolve(process.env.OSTRELO_BATCH || join(ROOT, "build", "bin", "ostrelo-batch"));
-const METHODS = ["stentiford", "axis-cityblock", "axis-chessboard", "axis-euclidean", "zhang-suen"];
+// Every method the page offers; the five described ones at least.
+const DESCRIBED = ["stentiford", "axis-cityblock", "axis-chessboard", "axis-euclidean", "zhang-suen"];
 
 let browser;
 let server;
+const methods = [];
 let fixtures;
 
 function digestOf(bmpFile) {
@@ -76,8 +78,17 @@ after(async () => {
 });
 
 describe("the page's images are the batch tool's", () => {
-  for (const method of METHODS) {
-    test(`${method}: the end and frames 1, K and the last`, async () => {
+  test("the page offers every method of the table", async () => {
+    const page = await openPage(browser, lesson(""));
+    await page.waitForFunction(() => document.querySelectorAll("#method option").length > 0);
+    const offered = await page.$$eval("#method option", (options) => options.map((o) => o.dataset.batch));
+    for (const method of DESCRIBED) assert.ok(offered.includes(method), method);
+    methods.push(...offered);
+    await page.close();
+  });
+
+  test("every method: the end and frames 1, K and the last", async (context) => {
+    for (const method of methods) await context.test(method, async () => {
       const batch = batchRun("blob.bmp", method, 1);
       const last = batch.frameCount;
       const page = await openPage(browser, lesson(`picture=/fixtures/blob.bmp&method=${method}&threshold=1&run=end`));
@@ -94,7 +105,7 @@ describe("the page's images are the batch tool's", () => {
       assert.deepEqual(page.errors, []);
       await page.close();
     });
-  }
+  });
 
   test("an 8-bit BMP keeps its own palette, and Auto is Otsu's threshold", async () => {
     const batch = batchRun("palette.bmp", "zhang-suen", "otsu");
@@ -142,6 +153,9 @@ describe("the page", () => {
       assert.equal(await text(page, "#inspector-body .verdict"), expected.verdict);
       const rows = await page.$$eval("#inspector-body td:first-child", (cells) => cells.map((cell) => cell.textContent));
       for (const check of expected.tests) assert.ok(rows.includes(check.name), check.name);
+      await page.focus("#viewport");
+      await page.keyboard.press("ArrowRight");
+      assert.equal(await text(page, "#inspector-body p"), `Píxel 21, 17 · paso ${k}`);
       await page.close();
     }
   });
