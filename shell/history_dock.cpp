@@ -8,10 +8,15 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
+#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLegendMarker>
 #include <QLineSeries>
+#include <QMouseEvent>
 #include <QScatterSeries>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTimer>
 #include <QValueAxis>
@@ -20,6 +25,7 @@
 #include <cmath>
 #include <functional>
 
+#include "i18n/language.h"
 #include "run/run_control.h"
 
 namespace ostrelo {
@@ -32,11 +38,12 @@ constexpr std::size_t kMostChartPoints = 2000;
 // worker then waits; while the run computes, the chart follows it this often.
 constexpr qint64 kRunningRedrawMilliseconds = 1000;
 
+// Named with the class's full name: outside the class the catalogue would not find them.
 QString StageName(FrameStage stage) {
   switch (stage) {
-    case FrameStage::Border: return CHistoryDock::tr("borde");
-    case FrameStage::Distances: return CHistoryDock::tr("distancias");
-    case FrameStage::Skeleton: return CHistoryDock::tr("esqueleto");
+    case FrameStage::Border: return QCoreApplication::translate("ostrelo::CHistoryDock", "borde");
+    case FrameStage::Distances: return QCoreApplication::translate("ostrelo::CHistoryDock", "distancias");
+    case FrameStage::Skeleton: return QCoreApplication::translate("ostrelo::CHistoryDock", "esqueleto");
     case FrameStage::Thinning: break;
   }
   return {};
@@ -123,17 +130,38 @@ CChartDock::CChartDock(RunControl& run, QWidget* parent) : QDockWidget(tr("Gráf
   layout->setContentsMargins(0, 0, 0, 0);
   m_chart = new QChart();
   m_chart->legend()->setAlignment(Qt::AlignBottom);
+  m_chart->legend()->setShowToolTips(true);
   m_view = new QChartView(m_chart, body);
   m_view->setRenderHint(QPainter::Antialiasing);
-  m_view->setMinimumSize(440, 240);
+  // Wide enough for the longest legend on one line, low enough to share
+  // the side of a 640 x 480 window with the inspector.
+  const QFontMetrics metrics(m_chart->legend()->font());
+  const int legendWidth = metrics.horizontalAdvance(tr("Marcados en el paso")) +
+                          metrics.horizontalAdvance(tr("Píxeles de objeto que quedan")) +
+                          metrics.horizontalAdvance(tr("Paso mostrado")) + 3 * 40;
+  m_view->setMinimumSize(std::max(300, legendWidth), 280);
+  m_view->viewport()->installEventFilter(this);
   m_histogram = new QChart();
   m_histogram->legend()->hide();
   m_histogramView = new QChartView(m_histogram, body);
-  m_histogramView->setMinimumSize(440, 200);
+  m_histogramView->setMinimumSize(300, 220);
   m_histogramView->hide();
+  for (QChart* chart : {m_chart, m_histogram}) {
+    chart->setLocale(LocaleOf(InstalledLanguage()));
+    chart->setLocalizeNumbers(true);
+    // The room goes to the plot and its labels, not to frames around it.
+    chart->setMargins(QMargins(2, 2, 2, 2));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setBackgroundRoundness(0);
+  }
   layout->addWidget(m_view, 3);
   layout->addWidget(m_histogramView, 2);
-  setWidget(body);
+  // Scrolled rather than drawn over its neighbours when the side is short.
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(body);
+  setWidget(scroll);
   m_poll = StartPolling(this, [this] { Refresh(); });
 }
 
@@ -160,7 +188,7 @@ void CChartDock::Refresh() {
   ClearSeries(m_chart);
   ClearSeries(m_histogram);
   const bool thinning = shown.history && IsThinning(shown.history->Method());
-  m_histogramView->setVisible(shown.history && !thinning);
+  m_histogramView->hide();  // until a distance is measured
   if (!shown.history || shown.count == 0) {
     m_chart->setTitle(tr("Sin pasos"));
     return;
@@ -170,6 +198,22 @@ void CChartDock::Refresh() {
   } else {
     DrawAxis(shown);
   }
+}
+
+// A click anywhere in the plot chooses the frame nearest it, not only one on the line.
+bool CChartDock::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonPress) {
+    const auto* press = static_cast<QMouseEvent*>(event);
+    const QList<QAbstractSeries*> series = m_chart->series();
+    if (press->button() == Qt::LeftButton && !series.isEmpty()) {
+      const QPointF inChart = m_chart->mapFromScene(m_view->mapToScene(press->position().toPoint()));
+      if (m_chart->plotArea().contains(inChart)) {
+        ChooseNear(m_chart->mapToValue(inChart, series.first()).x());
+        return true;
+      }
+    }
+  }
+  return QDockWidget::eventFilter(watched, event);
 }
 
 void CChartDock::ChooseNear(double publish) {
@@ -188,11 +232,26 @@ void ForSampledFrames(std::size_t count, Add add) {
   if ((count - 1) % stride != 0) add(count - 1);
 }
 
+// Whole ticks 1, 2 or 5 times a power of ten apart, five spans at most.
+double WholeTickStep(double top) {
+  for (double power = 1;; power *= 10) {
+    for (const double multiple : {1.0, 2.0, 5.0}) {
+      if (top <= 5 * multiple * power) return multiple * power;
+    }
+  }
+}
+
+// A count axis from 0 to a whole tick at or above `top`, labelled in the
+// language's way (thousands separated).
 QValueAxis* AddAxis(QChart* chart, const QString& title, Qt::Alignment side, double top) {
   auto* axis = new QValueAxis();
   axis->setTitleText(title);
   axis->setLabelFormat(QStringLiteral("%d"));
-  axis->setRange(0, std::max(top, 1.0));
+  const double step = WholeTickStep(std::max(top, 1.0));
+  const double spans = std::ceil(std::max(top, 1.0) / step);
+  axis->setRange(0, step * spans);
+  axis->setTickCount(static_cast<int>(spans) + 1);
+  axis->setMinorTickCount(0);
   chart->addAxis(axis, side);
   return axis;
 }
@@ -220,7 +279,6 @@ void CChartDock::DrawThinning(const ShownFrame& shown) {
   here->append(static_cast<double>(shown.index + 1), static_cast<double>(frames[shown.index].marked));
   for (QXYSeries* series : {static_cast<QXYSeries*>(marked), static_cast<QXYSeries*>(left), static_cast<QXYSeries*>(here)}) {
     m_chart->addSeries(series);
-    connect(series, &QXYSeries::clicked, this, [this](const QPointF& point) { ChooseNear(point.x()); });
   }
   QValueAxis* steps = AddAxis(m_chart, tr("Paso"), Qt::AlignBottom, static_cast<double>(frames.size()));
   QValueAxis* markedAxis = AddAxis(m_chart, tr("Marcados"), Qt::AlignLeft, mostMarked);
@@ -265,7 +323,6 @@ void CChartDock::DrawAxis(const ShownFrame& shown) {
   here->append(static_cast<double>(shown.index + 1), static_cast<double>(shownMeasured));
   for (QXYSeries* series : {static_cast<QXYSeries*>(measured), static_cast<QXYSeries*>(here)}) {
     m_chart->addSeries(series);
-    connect(series, &QXYSeries::clicked, this, [this](const QPointF& point) { ChooseNear(point.x()); });
   }
   QValueAxis* steps = AddAxis(m_chart, tr("Paso"), Qt::AlignBottom, static_cast<double>(frames.size()));
   QValueAxis* count = AddAxis(m_chart, tr("Píxeles"), Qt::AlignLeft, static_cast<double>(mostMeasured));
@@ -278,6 +335,7 @@ void CChartDock::DrawAxis(const ShownFrame& shown) {
   // them once the distance stage is over): one bar per distance.
   m_histogram->setTitle(tr("Píxeles por distancia"));
   if (!anyDistance || shownInfo.stage == FrameStage::Border) return;
+  m_histogramView->show();
   const std::size_t upTo = shownInfo.stage == FrameStage::Distances ? shown.index : lastDistanceFrame;
   const std::vector<std::int64_t> histogram = shown.history->DistanceHistogram(upTo);
   std::size_t largest = 0;
@@ -285,20 +343,23 @@ void CChartDock::DrawAxis(const ShownFrame& shown) {
     if (histogram[d] > 0) largest = d;
   }
   auto* bars = new QBarSet(tr("Píxeles por distancia"));
-  QStringList distances;
   std::int64_t tallest = 0;
   for (std::size_t d = 0; d <= largest && d < histogram.size(); ++d) {
     *bars << static_cast<double>(histogram[d]);
-    distances << QString::number(d);
     tallest = std::max(tallest, histogram[d]);
   }
   auto* series = new QBarSeries();
   series->setBarWidth(1.0);
   series->append(bars);
   m_histogram->addSeries(series);
-  auto* distanceAxis = new QBarCategoryAxis();
+  // Whole ticks a few distances apart, not one label per bar.
+  auto* distanceAxis = new QValueAxis();
   distanceAxis->setTitleText(tr("Distancia"));
-  distanceAxis->append(distances);
+  distanceAxis->setLabelFormat(QStringLiteral("%d"));
+  const double step = WholeTickStep(std::max(static_cast<double>(largest), 1.0));
+  const double spans = std::ceil(std::max(static_cast<double>(largest), 1.0) / step);
+  distanceAxis->setRange(0, step * spans);
+  distanceAxis->setTickCount(static_cast<int>(spans) + 1);
   m_histogram->addAxis(distanceAxis, Qt::AlignBottom);
   QValueAxis* barAxis = AddAxis(m_histogram, tr("Píxeles"), Qt::AlignLeft, static_cast<double>(tallest));
   series->attachAxis(distanceAxis);

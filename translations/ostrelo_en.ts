@@ -310,21 +310,6 @@ any file failed), 2 bad usage.
     </message>
 </context>
 <context>
-    <name>CHistoryDock</name>
-    <message>
-        <source>borde</source>
-        <translation>border</translation>
-    </message>
-    <message>
-        <source>distancias</source>
-        <translation>distances</translation>
-    </message>
-    <message>
-        <source>esqueleto</source>
-        <translation>skeleton</translation>
-    </message>
-</context>
-<context>
     <name>CompareSheet</name>
     <message>
         <source>%1 s · %2 pasos · %3 píxeles</source>
@@ -420,6 +405,12 @@ SKELETON OF AN IMAGE</translation>
     <message>
         <source>Aceptar</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Ostrelo %1. Software libre bajo la licencia BSD de 3 cláusulas.
+Copyright (c) 2026, the Ostrelo authors</source>
+        <translation>Ostrelo %1. Free software under the BSD 3-Clause licence.
+Copyright (c) 2026, the Ostrelo authors</translation>
     </message>
 </context>
 <context>
@@ -574,6 +565,65 @@ SKELETON OF AN IMAGE</translation>
         <source>Zhang Suen</source>
         <translation>Zhang Suen</translation>
     </message>
+    <message>
+        <source>&amp;Guardar...</source>
+        <translation>&amp;Save...</translation>
+    </message>
+    <message>
+        <source>&amp;Cerrar</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>Guardar la comparación</source>
+        <translation>Save the comparison</translation>
+    </message>
+    <message>
+        <source>comparacion.png</source>
+        <translation>comparison.png</translation>
+    </message>
+    <message>
+        <source>Imagen PNG (*.png)</source>
+        <translation>PNG image (*.png)</translation>
+    </message>
+    <message>
+        <source>Comparación guardada en %1.</source>
+        <translation>Comparison saved in %1.</translation>
+    </message>
+    <message>
+        <source>No se ha podido guardar la comparación en %1.</source>
+        <translation>Could not save the comparison in %1.</translation>
+    </message>
+</context>
+<context>
+    <name>ostrelo::CHelpDialog</name>
+    <message>
+        <source>Stentiford</source>
+        <translation>Stentiford</translation>
+    </message>
+    <message>
+        <source>Eje central 4-vecindad</source>
+        <translation>Medial axis, 4-neighbourhood</translation>
+    </message>
+    <message>
+        <source>Eje central 8-vecindad</source>
+        <translation>Medial axis, 8-neighbourhood</translation>
+    </message>
+    <message>
+        <source>Eje central euclídeo</source>
+        <translation>Medial axis, Euclidean</translation>
+    </message>
+    <message>
+        <source>Zhang Suen</source>
+        <translation>Zhang Suen</translation>
+    </message>
+    <message>
+        <source>No se encuentra esta página de ayuda.</source>
+        <translation>This help page cannot be found.</translation>
+    </message>
+    <message>
+        <source>Ayuda: los métodos</source>
+        <translation>Help: the methods</translation>
+    </message>
 </context>
 <context>
     <name>ostrelo::CHistoryDock</name>
@@ -596,6 +646,18 @@ SKELETON OF AN IMAGE</translation>
     <message>
         <source>Paso 000000 de 000000 · distancias (el más reciente)</source>
         <translation>Step 000000 of 000000 · distances (the newest)</translation>
+    </message>
+    <message>
+        <source>borde</source>
+        <translation>border</translation>
+    </message>
+    <message>
+        <source>distancias</source>
+        <translation>distances</translation>
+    </message>
+    <message>
+        <source>esqueleto</source>
+        <translation>skeleton</translation>
     </message>
 </context>
 <context>
@@ -701,6 +763,18 @@ Nearest border pixels: %2 (marked in the image)
         <source>Umbral automático: el de Otsu para los grises de la imagen</source>
         <translation>Automatic threshold: Otsu&apos;s for the image&apos;s grey levels</translation>
     </message>
+    <message>
+        <source>Escriba un umbral de %1 a %2 y pulse Intro</source>
+        <translation>Type a threshold from %1 to %2 and press Enter</translation>
+    </message>
+    <message>
+        <source>El umbral es un número entero de %1 a %2.</source>
+        <translation>The threshold is a whole number from %1 to %2.</translation>
+    </message>
+    <message>
+        <source>El umbral va de %1 a %2: se usa %3.</source>
+        <translation>The threshold goes from %1 to %2: %3 is used.</translation>
+    </message>
 </context>
 <context>
     <name>ostrelo::CPixelInspector</name>
@@ -743,6 +817,18 @@ Nearest border pixels: %2 (marked in the image)
     <message>
         <source>%1, %2: %3</source>
         <translation>%1, %2: %3</translation>
+    </message>
+    <message>
+        <source>Píxel marcado en el paso %1: los vecinos y las pruebas son los del paso %2, cuando se marcó.</source>
+        <translation>Pixel marked in step %1: the neighbours and the tests are those of step %2, when it was marked.</translation>
+    </message>
+    <message>
+        <source>Plantilla de este paso</source>
+        <translation>Template of this step</translation>
+    </message>
+    <message>
+        <source>Plantilla de la primera pasada</source>
+        <translation>Template of the first pass</translation>
     </message>
 </context>
 <context>
@@ -800,11 +886,11 @@ Toggle status bar</translation>
     </message>
     <message>
         <source>&amp;Abrir BMP...	Ctrl+A</source>
-        <translation>&amp;Open BMP...	Ctrl+A</translation>
+        <translation>&amp;Open BMP...	Ctrl+O</translation>
     </message>
     <message>
         <source>&amp;Guardar imagen como...	Ctrl+G</source>
-        <translation>&amp;Save image as...	Ctrl+G</translation>
+        <translation>&amp;Save image as...	Ctrl+S</translation>
     </message>
     <message>
         <source>&amp;Salir</source>
@@ -1006,6 +1092,34 @@ Toggle status bar</translation>
         <source>Cargando imagen... %1 %</source>
         <translation>Loading picture... %1%</translation>
     </message>
+    <message>
+        <source>Acercar</source>
+        <translation>Zoom in</translation>
+    </message>
+    <message>
+        <source>Alejar</source>
+        <translation>Zoom out</translation>
+    </message>
+    <message>
+        <source>Tamaño real (100%)</source>
+        <translation>Actual size (100%)</translation>
+    </message>
+    <message>
+        <source>Ajustar a la ventana</source>
+        <translation>Fit to window</translation>
+    </message>
+    <message>
+        <source>Mostrar la forma bajo las &amp;distancias</source>
+        <translation>Show the shape under the &amp;distances</translation>
+    </message>
+    <message>
+        <source>Mientras se miden las distancias del eje central, el objeto se ve tenue bajo el mapa gris</source>
+        <translation>While the medial axis measures its distances, the object shows faint under the grey map</translation>
+    </message>
+    <message>
+        <source>&amp;Métodos...</source>
+        <translation>&amp;Methods...</translation>
+    </message>
 </context>
 <context>
     <name>ostrelo::PixelExplanation</name>
@@ -1152,6 +1266,10 @@ Toggle status bar</translation>
     <message>
         <source>En el esqueleto: varios píxeles de borde a la misma distancia.</source>
         <translation>In the skeleton: several border pixels at the same distance.</translation>
+    </message>
+    <message>
+        <source>los vecinos rojos cuentan como fondo: se borran antes de este paso</source>
+        <translation>red neighbours count as background: they are deleted before this step</translation>
     </message>
 </context>
 </TS>
