@@ -64,7 +64,9 @@ std::optional<std::string> WriteCompareSheet(const ImageDocument& document, cons
 
   std::vector<SheetTile> tiles;
   for (const MethodResult& result : *results) {
-    tiles.push_back({QString::fromUtf8(MethodMenuName(result.method)), result.seconds, result.steps,
+    // The names the window's comparison gives them, in the language of the run.
+    tiles.push_back({QCoreApplication::translate("ostrelo::CCompareDialog", MethodMenuName(result.method)), result.seconds,
+                     result.steps,
                      result.objectLeft, &result.pixels});
     if (stats) {
       std::printf("{\"method\":\"%s\",\"seconds\":%.6f,\"steps\":%lld,\"object_after\":%lld}\n",

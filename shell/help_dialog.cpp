@@ -12,6 +12,10 @@
 
 #include "i18n/language.h"
 
+// Resources compiled into a static library are linked only when referenced,
+// and the macro that references them must live outside any namespace.
+static void InitHelpResources() { Q_INIT_RESOURCE(help); }
+
 namespace ostrelo {
 namespace {
 
@@ -38,6 +42,7 @@ QString PageText(const HelpPage& page) {
 }  // namespace
 
 CHelpDialog::CHelpDialog(QWidget* parent) : QDialog(parent) {
+  InitHelpResources();
   setWindowTitle(tr("Ayuda: los métodos"));
   auto* layout = new QVBoxLayout(this);
   auto* body = new QHBoxLayout;

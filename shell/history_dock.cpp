@@ -7,9 +7,9 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QCategoryAxis>
 #include <QChartView>
 #include <QCoreApplication>
-#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -146,14 +146,7 @@ CChartDock::CChartDock(RunControl& run, QWidget* parent) : QDockWidget(tr("Gráf
   m_histogramView = new QChartView(m_histogram, body);
   m_histogramView->setMinimumSize(300, 220);
   m_histogramView->hide();
-  for (QChart* chart : {m_chart, m_histogram}) {
-    chart->setLocale(LocaleOf(InstalledLanguage()));
-    chart->setLocalizeNumbers(true);
-    // The room goes to the plot and its labels, not to frames around it.
-    chart->setMargins(QMargins(2, 2, 2, 2));
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    chart->setBackgroundRoundness(0);
-  }
+  for (QChart* chart : {m_chart, m_histogram}) chart->setBackgroundRoundness(0);
   layout->addWidget(m_view, 3);
   layout->addWidget(m_histogramView, 2);
   // Scrolled rather than drawn over its neighbours when the side is short.
@@ -241,17 +234,24 @@ double WholeTickStep(double top) {
   }
 }
 
-// A count axis from 0 to a whole tick at or above `top`, labelled in the
-// language's way (thousands separated).
-QValueAxis* AddAxis(QChart* chart, const QString& title, Qt::Alignment side, double top) {
-  auto* axis = new QValueAxis();
+// An axis from 0 to a whole tick at or above `top`, its ticks labelled in
+// the language's way (thousands separated): the labels are written here,
+// not left to a printf format.
+QValueAxis* WholeAxis(const QString& title, double top) {
+  auto* axis = new QCategoryAxis();
   axis->setTitleText(title);
-  axis->setLabelFormat(QStringLiteral("%d"));
+  axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   const double step = WholeTickStep(std::max(top, 1.0));
-  const double spans = std::ceil(std::max(top, 1.0) / step);
+  const int spans = static_cast<int>(std::ceil(std::max(top, 1.0) / step));
+  const QLocale locale = LocaleOf(InstalledLanguage());
+  axis->setStartValue(0);
+  for (int k = 0; k <= spans; ++k) axis->append(locale.toString(static_cast<qlonglong>(k * step)), k * step);
   axis->setRange(0, step * spans);
-  axis->setTickCount(static_cast<int>(spans) + 1);
-  axis->setMinorTickCount(0);
+  return axis;
+}
+
+QValueAxis* AddAxis(QChart* chart, const QString& title, Qt::Alignment side, double top) {
+  QValueAxis* axis = WholeAxis(title, top);
   chart->addAxis(axis, side);
   return axis;
 }
@@ -353,14 +353,7 @@ void CChartDock::DrawAxis(const ShownFrame& shown) {
   series->append(bars);
   m_histogram->addSeries(series);
   // Whole ticks a few distances apart, not one label per bar.
-  auto* distanceAxis = new QValueAxis();
-  distanceAxis->setTitleText(tr("Distancia"));
-  distanceAxis->setLabelFormat(QStringLiteral("%d"));
-  const double step = WholeTickStep(std::max(static_cast<double>(largest), 1.0));
-  const double spans = std::ceil(std::max(static_cast<double>(largest), 1.0) / step);
-  distanceAxis->setRange(0, step * spans);
-  distanceAxis->setTickCount(static_cast<int>(spans) + 1);
-  m_histogram->addAxis(distanceAxis, Qt::AlignBottom);
+  QValueAxis* distanceAxis = AddAxis(m_histogram, tr("Distancia"), Qt::AlignBottom, static_cast<double>(largest));
   QValueAxis* barAxis = AddAxis(m_histogram, tr("Píxeles"), Qt::AlignLeft, static_cast<double>(tallest));
   series->attachAxis(distanceAxis);
   series->attachAxis(barAxis);

@@ -551,11 +551,11 @@ Copyright (c) 2026, the Ostrelo authors</translation>
     </message>
     <message>
         <source>Eje Central 4-vecindad</source>
-        <translation>Medial axis, city-block</translation>
+        <translation>Medial axis, 4-neighbourhood</translation>
     </message>
     <message>
         <source>Eje Central 8-vecindad</source>
-        <translation>Medial axis, chessboard</translation>
+        <translation>Medial axis, 8-neighbourhood</translation>
     </message>
     <message>
         <source>Eje Central Euclídeo</source>
@@ -683,11 +683,11 @@ Copyright (c) 2026, the Ostrelo authors</translation>
     </message>
     <message>
         <source>Eje central, 4-vecindad</source>
-        <translation>Medial axis, city-block</translation>
+        <translation>Medial axis, 4-neighbourhood</translation>
     </message>
     <message>
         <source>Eje central, 8-vecindad</source>
-        <translation>Medial axis, chessboard</translation>
+        <translation>Medial axis, 8-neighbourhood</translation>
     </message>
     <message>
         <source>Eje central, euclídeo</source>
