@@ -235,7 +235,7 @@ std::string JsonString(const std::string& text) {
 
 int RunBatchJobs(const BatchOptions& options, const FileRunner& runOne) {
   if (const auto shared = SharedOutput(options.inputs, *options.outDir)) {
-    std::fprintf(stderr, "%s%s\n\n%s", kProgramPrefix, shared->c_str(), Say(BatchText::tr(kBatchUsage)).c_str());
+    std::fprintf(stderr, "%s%s\n\n%s", kProgramPrefix, shared->c_str(), BatchUsage().c_str());
     return 2;
   }
   std::error_code error;

@@ -18,6 +18,7 @@
 #include <utility>
 #include <system_error>
 
+#include "cli/analysis_output.h"
 #include "cli/animation.h"
 #include "cli/batch_files.h"
 #include "cli/batch_jobs.h"
@@ -78,7 +79,8 @@ std::optional<std::chrono::steady_clock::duration> RunToEnd(RunControl& run, int
 
 // ,"marked_per_frame":[...] for a thinning run, else nothing.
 std::string MarkedPerFrame(const RunControl& run, int method) {
-  if (method != METHOD_STENTIFORD && method != METHOD_ZHANG_SUEN) return {};
+  const MethodInfo* info = FindMethod(method);
+  if (!info || info->kind != MethodKind::Thinning) return {};
   std::string list = ",\"marked_per_frame\":[";
   const std::vector<std::int64_t> marked = run.MarkedPerPublish();
   for (std::size_t k = 0; k < marked.size(); ++k) {
@@ -122,6 +124,11 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
     Fail(io, Say(BatchText::tr("no se puede escribir «%1»: SALIDA debe acabar en .bmp o .png"),
                  options.output.string()));
     return 2;
+  }
+  const std::optional<fs::path> analysisFile =
+      options.analysis ? std::optional(AnalysisFileFor(*options.analysis, options.output)) : std::nullopt;
+  if (analysisFile) {
+    if (const auto refusal = AnalysisFileRefusal(*analysisFile, options.input)) return UsageFailure(io, *refusal);
   }
   for (const auto& extra : {options.animation, options.overlay, options.compare}) {
     if (extra && SameFile(options.input, *extra)) {
@@ -203,6 +210,11 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
     if (animation.failure) return Fail(io, *animation.failure);
     extraFields += "," + AnimationFramesField(animation.framesWritten);
   }
+  if (analysisFile) {
+    const AnalysisOutcome analysis = WriteAnalysis(document, *analysisFile, options.analysis->format);
+    if (analysis.failure) return Fail(io, *analysis.failure);
+    extraFields += analysis.statsField;
+  }
   if (options.stats) {
     PrintStats(io, options, document, run.PublishCount(), objectBefore, CountObjectPixels(document), seconds,
                extraFields + MarkedPerFrame(run, options.method));
@@ -221,12 +233,12 @@ int main(int argc, char** argv) {
   SpeakRunLanguage(argc, argv);
   const ParsedCommandLine parsed = ParseBatchCommandLine(argc, argv);
   if (std::holds_alternative<HelpRequest>(parsed)) {
-    std::fputs(Say(BatchText::tr(kBatchUsage)).c_str(), stdout);
+    std::fputs(BatchUsage().c_str(), stdout);
     return 0;
   }
   if (const auto* error = std::get_if<UsageError>(&parsed)) {
     std::fprintf(stderr, "ostrelo-batch: %s\n\n%s", error->message.c_str(),
-                 Say(BatchText::tr(kBatchUsage)).c_str());
+                 BatchUsage().c_str());
     return 2;
   }
   // Every buffer that grows with the image is checked where it is taken; this

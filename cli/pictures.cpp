@@ -12,6 +12,7 @@
 #include "export/skeleton_overlay.h"
 #include "imageio/compare_sheet.h"
 #include "imageio/picture_bytes.h"
+#include "algorithms/method_table.h"
 #include "run/method_comparison.h"
 
 namespace ostrelo {
@@ -64,9 +65,7 @@ std::optional<std::string> WriteCompareSheet(const ImageDocument& document, cons
 
   std::vector<SheetTile> tiles;
   for (const MethodResult& result : *results) {
-    // The names the window's comparison gives them, in the language of the run.
-    tiles.push_back({QCoreApplication::translate("ostrelo::CCompareDialog", MethodMenuName(result.method)), result.seconds,
-                     result.steps,
+    tiles.push_back({QCoreApplication::translate("Methods", FindMethod(result.method)->fullName), result.seconds, result.steps,
                      result.objectLeft, &result.pixels});
     if (stats) {
       std::printf("{\"method\":\"%s\",\"seconds\":%.6f,\"steps\":%lld,\"object_after\":%lld}\n",

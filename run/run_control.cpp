@@ -62,8 +62,6 @@ const std::array<StateRow, 6>& StateTable() {
   return table;
 }
 
-bool IsMethod(int method) { return method >= METHOD_STENTIFORD && method <= METHOD_ZHANG_SUEN; }
-
 }  // namespace
 
 const StateLook* LookOf(int state, PictureSource source) {
@@ -181,7 +179,7 @@ void RunControl::StartWorker() {
   const int method = selectedMethod_.load();
   const std::optional<std::pair<std::int32_t, std::int32_t>> size = WorkingImageSize();
   if (!size) return EndStartWithoutRun(METHOD_AXIS_CITYBLOCK);  // no dialog was shown
-  if (method == METHOD_STENTIFORD) port_.ShowProgressDialog(true);
+  if (FindMethod(method)->showsTemplates) port_.ShowProgressDialog(true);
   // The copy of the image and the start of the history take seconds on a
   // large picture: the worker does them, so the window goes on answering.
   const bool started = LaunchWorker([this, method, size = *size] { RunMethod(method, size.first, size.second); });
@@ -191,7 +189,8 @@ void RunControl::StartWorker() {
 void RunControl::EndStartWithoutRun(int method) {
   // The controls stay in STATE_START with "Iniciado" clear, so the next
   // Step tries anew.
-  if (method == METHOD_STENTIFORD) port_.ShowProgressDialog(false);
+  const MethodInfo* info = FindMethod(method);
+  if (info && info->showsTemplates) port_.ShowProgressDialog(false);
   {
     std::lock_guard lock(pauseMutex_);
     runActive_ = false;
@@ -232,24 +231,9 @@ void RunControl::ForgetHistory() {
 }
 
 void RunControl::RunBody(int method, GridPtr grid) {
-  switch (method) {
-    case METHOD_STENTIFORD:
-      StentifordThread(std::move(grid), *this);
-      return;
-    case METHOD_AXIS_CITYBLOCK:
-    case METHOD_AXIS_CHESSBOARD:
-    case METHOD_AXIS_EUCLIDEAN: {
-      auto job = std::make_unique<MedialAxisJob>();
-      job->grid = std::move(grid);
-      job->metric = static_cast<std::uint8_t>(method - 1);  // methods 1..3 are metrics 0..2
-      MedialAxisThread(std::move(job), *this);
-      return;
-    }
-    case METHOD_ZHANG_SUEN:
-      ZhangSuenThread(std::move(grid), *this);
-      return;
-  }
-  EndStartWithoutRun(method);
+  const MethodInfo* info = FindMethod(method);
+  if (!info) return EndStartWithoutRun(method);
+  info->run(*info, std::move(grid), *this);
 }
 
 template <typename Body>
@@ -577,7 +561,7 @@ void RunControl::ShowNewestFrame() {
 bool RunControl::OpenAllowed() const { return !RunInProgress(); }
 
 void RunControl::SelectMethod(int method) {
-  if (IsMethod(method)) selectedMethod_.store(method);
+  if (FindMethod(method)) selectedMethod_.store(method);
 }
 
 int RunControl::SelectedMethod() const { return selectedMethod_.load(); }

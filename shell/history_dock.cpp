@@ -44,12 +44,16 @@ QString StageName(FrameStage stage) {
     case FrameStage::Border: return QCoreApplication::translate("ostrelo::CHistoryDock", "borde");
     case FrameStage::Distances: return QCoreApplication::translate("ostrelo::CHistoryDock", "distancias");
     case FrameStage::Skeleton: return QCoreApplication::translate("ostrelo::CHistoryDock", "esqueleto");
+    case FrameStage::Pruning: return QCoreApplication::translate("ostrelo::CHistoryDock", "poda");
     case FrameStage::Thinning: break;
   }
   return {};
 }
 
-bool IsThinning(int method) { return method == METHOD_STENTIFORD || method == METHOD_ZHANG_SUEN; }
+bool IsThinning(int method) {
+  const MethodInfo* info = FindMethod(method);
+  return info && info->kind == MethodKind::Thinning;
+}
 
 QTimer* StartPolling(QDockWidget* dock, const std::function<void()>& refresh) {
   auto* timer = new QTimer(dock);

@@ -60,20 +60,21 @@ QString ValueText(const std::variant<bool, std::int64_t, double>& value) {
 }
 
 QString MethodName(int method) {
-  switch (method) {
-    case METHOD_STENTIFORD: return CInspectorDock::tr("Stentiford");
-    case METHOD_AXIS_CITYBLOCK: return CInspectorDock::tr("Eje central, 4-vecindad");
-    case METHOD_AXIS_CHESSBOARD: return CInspectorDock::tr("Eje central, 8-vecindad");
-    case METHOD_AXIS_EUCLIDEAN: return CInspectorDock::tr("Eje central, euclídeo");
-    default: return CInspectorDock::tr("Zhang Suen");
-  }
+  const MethodInfo* info = FindMethod(method);
+  return info ? QCoreApplication::translate("Methods", info->fullName) : QString();
 }
 
-bool IsMedialAxis(int method) { return method >= METHOD_AXIS_CITYBLOCK && method <= METHOD_AXIS_EUCLIDEAN; }
+bool IsMedialAxis(int method) {
+  const MethodInfo* info = FindMethod(method);
+  return info && info->needsBorder;
+}
 
-bool IsThinning(int method) { return method == METHOD_STENTIFORD || method == METHOD_ZHANG_SUEN; }
+bool IsThinning(int method) {
+  const MethodInfo* info = FindMethod(method);
+  return info && info->kind == MethodKind::Thinning;
+}
 
-std::uint8_t MetricOf(int method) { return static_cast<std::uint8_t>(method - METHOD_AXIS_CITYBLOCK); }
+std::uint8_t MetricOf(int method) { return FindMethod(method)->metric; }
 
 }  // namespace
 
@@ -414,9 +415,9 @@ const CPixelInspector::RunInput* CPixelInspector::InputOf(const std::shared_ptr<
 
 PixelExplanation CPixelInspector::Explain(const Frame& frame, const PixelGrid& grid, std::int64_t index, int x,
                                           int y) const {
-  if (frame.method == METHOD_ZHANG_SUEN) return ExplainZhangSuen(grid, index, y, x);
-  if (frame.method == METHOD_STENTIFORD) return ExplainStentiford(grid, index, y, x);
-  return ExplainMedialAxis(grid, *frame.input, frame.Border(), MetricOf(frame.method), y, x);
+  const MethodInfo* method = FindMethod(frame.method);
+  const ExplainInput in{grid, index, *frame.input, method->needsBorder ? &frame.Border() : nullptr};
+  return method->explain(*method, in, y, x);
 }
 
 // A pixel the frame shows red was marked by the pass that made this frame or,

@@ -60,143 +60,6 @@
         <translation>cannot write an animation: %1</translation>
     </message>
     <message>
-        <source>Uso: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] [--lang L]
-                   [--explain X,Y[,K]] [--animation FICHERO.gif [--fps N] [--max-frames N]]
-                   [--overlay FICHERO.png] [--compare HOJA.png] ENTRADA SALIDA.bmp
-     ostrelo-batch [--method M] [--threshold T] [--stats] [--lang L] --out-dir DIR [-j N]
-                   [--skip-existing] ENTRADA...
-
-Pasa ENTRADA a blanco y negro con el umbral, le aplica un método de esqueleto hasta
-el final y escribe la imagen final en SALIDA como BMP de 8 bits. ENTRADA puede ser
-cualquier imagen: un BMP de 8 bits conserva sus colores; PNG, JPEG, GIF, TIFF, WebP,
-otros BMP y el resto de lo que Qt lee pasan a gris, (B + 2G + R) / 4, con las partes
-transparentes sobre blanco.
-
-  --method M     none | stentiford (por omisión) | axis-cityblock | axis-chessboard |
-                 axis-euclidean | zhang-suen; none solo aplica el umbral
-  --threshold T  número entero de -255 a 255 (por omisión 1): los píxeles cuyo color
-                 tiene al menos T de brillo pasan a fondo; con T negativo, los
-                 píxeles más oscuros que -T son el fondo. otsu: el umbral de Otsu de
-                 los niveles de gris de cada imagen, los píxeles oscuros son el objeto
-                 (--stats lo muestra)
-  --frames DIR   escribe además cada imagen que muestra el método como
-                 DIR/frame-000001.bmp, ...
-  --stats        escribe una línea JSON con las cifras de la ejecución (una por ENTRADA):
-                 method, width, height, threshold, publishes, object_before,
-                 object_after, seconds y, en los métodos de adelgazamiento,
-                 marked_per_frame (los píxeles que marca cada paso)
-  --lang L       es (español) o en (inglés); por omisión, el idioma elegido en la
-                 ventana de Ostrelo
-  --out-dir DIR  procesa cada ENTRADA y escribe DIR/NOMBRE.bmp, donde NOMBRE es el
-                 nombre del fichero de ENTRADA sin su última extensión: fotos/gato.png
-                 da DIR/gato.bmp. Se rechazan dos ENTRADAS con el mismo NOMBRE. Sigue
-                 tras un fichero que falla y termina con un resumen en la salida de
-                 errores
-  -j N, --jobs N procesa N ficheros a la vez (por omisión: los núcleos que puede usar)
-  --skip-existing  con --out-dir, deja en paz cada ENTRADA cuyo DIR/NOMBRE.bmp ya
-                 existe, para repetir un trabajo interrumpido
-  --explain X,Y[,K]
-                 escribe un objeto JSON que explica por qué el píxel de la columna X,
-                 fila Y (desde 0) de la imagen K se va o se queda; la imagen 0 es la
-                 umbralizada, la K la que muestra el paso K, la última si falta K.
-                 Campos: x, y, frame, value (0 objeto, 50 marcado, 255 fondo, si no
-                 gris), neighbours (los ocho valores desde N en sentido horario, null
-                 fuera de la imagen), tests (los del propio método, cada uno {name,
-                 value, holds}) y verdict (en español; en el adelgazamiento, lo que el
-                 paso siguiente hace con el píxel); el eje central añade distance (sin
-                 escalar), count y nearest (los píxeles de borde más cercanos a igual
-                 distancia, como [x, y]) y local_maximum
-  --animation FICHERO.gif
-                 escribe además la ejecución como GIF animado en bucle: cada imagen es
-                 la que --frames escribe para ese paso, la última durante 2 s; --stats
-                 da entonces el paso de cada imagen en animation_frames
-  --fps N        imágenes por segundo de la animación, de 1 a 50 (por omisión 10)
-  --max-frames N como mucho N imágenes, al menos 2 (por omisión 300). Una ejecución
-                 más larga conserva la primera y la última imagen y los dos lados de
-                 cada cambio de etapa (el eje central: borde, distancias, esqueleto), y
-                 completa las N con la imagen central de cada uno de unos tramos
-                 iguales de las demás
-  --overlay FICHERO.png
-                 escribe además los píxeles de objeto de la imagen final en rojo sobre
-                 la imagen original aclarada: cada nivel de gris g (su luminancia) como
-                 128 + g/2
-  --compare HOJA.png
-                 aplica además los cinco métodos a la imagen umbralizada, a la vez en
-                 hilos propios, y escribe sus resultados en una hoja con el tiempo, los
-                 pasos y los píxeles de objeto que deja cada método; con --stats, antes
-                 una línea JSON por método (method, seconds, steps, object_after)
-  --help         escribe este texto y termina
-
-En un terminal, la salida de errores muestra una barra de progreso.
-Estado de salida: 0 éxito, 1 entrada ilegible o salida que no se puede escribir (con
---out-dir: algún fichero falló), 2 mal uso.
-</source>
-        <translation>Usage: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] [--lang L]
-                     [--explain X,Y[,K]] [--animation FILE.gif [--fps N] [--max-frames N]]
-                     [--overlay FILE.png] [--compare SHEET.png] INPUT OUTPUT.bmp
-       ostrelo-batch [--method M] [--threshold T] [--stats] [--lang L] --out-dir DIR [-j N]
-                     [--skip-existing] INPUT...
-
-Thresholds INPUT to black and white, runs a skeleton method on it to its end and
-writes the final image to OUTPUT as an 8-bit BMP. INPUT is any picture: an 8-bit
-BMP keeps its own colours; PNG, JPEG, GIF, TIFF, WebP, other BMP files and the
-rest of what Qt reads become grey, (B + 2G + R) / 4, transparent parts on white.
-
-  --method M     none | stentiford (default) | axis-cityblock | axis-chessboard |
-                 axis-euclidean | zhang-suen; none only thresholds
-  --threshold T  whole number from -255 to 255 (default 1): pixels whose colour is
-                 at least T bright become background; a negative T makes pixels
-                 darker than -T the background. otsu: Otsu&apos;s threshold of each
-                 picture&apos;s grey levels, dark pixels the object (--stats shows it)
-  --frames DIR   also write every image the method shows as DIR/frame-000001.bmp, ...
-  --stats        print one JSON line with the run&apos;s figures (one per INPUT):
-                 method, width, height, threshold, publishes, object_before,
-                 object_after, seconds, and for the thinning methods
-                 marked_per_frame (the pixels each step marks)
-  --lang L       es (Spanish) or en (English); by default, the language chosen in
-                 Ostrelo&apos;s window
-  --out-dir DIR  run every INPUT and write DIR/NAME.bmp, NAME being the INPUT&apos;s
-                 file name without its last extension: photos/cat.png gives
-                 DIR/cat.bmp. Two INPUTs of one NAME are refused. Goes on past a
-                 file that fails and ends with a summary on standard error
-  -j N, --jobs N run N files at a time (default: the cores this process may use)
-  --skip-existing  with --out-dir, leave every INPUT whose DIR/NAME.bmp exists
-                 alone, so an interrupted job can be run again
-  --explain X,Y[,K]
-                 print one JSON object on why the pixel at column X, row Y (from 0)
-                 of frame K goes or stays; frame 0 is the thresholded image, frame K
-                 what step K shows, the last frame without K. Fields: x, y, frame,
-                 value (0 object, 50 marked, 255 background, else grey), neighbours
-                 (the eight values from N clockwise, null outside the image), tests
-                 (the method&apos;s own, each {name, value, holds}) and verdict (Spanish;
-                 for thinning, what the next step does to the pixel); the medial
-                 axis adds distance (unscaled), count and nearest (the equidistant
-                 nearest border pixels as [x, y]) and local_maximum
-  --animation FILE.gif
-                 also write the run as an animated GIF that loops: each frame is the
-                 image --frames writes for that step, the last one shown for 2 s;
-                 --stats then lists the step of each frame in animation_frames
-  --fps N        frames a second of the animation, 1 to 50 (default 10)
-  --max-frames N at most N frames, at least 2 (default 300). A longer run keeps the
-                 first and last frames and both sides of every change of stage (the
-                 medial axis: border, distances, skeleton), and fills the rest of
-                 the N with the middle frame of each of equal slices of the others
-  --overlay FILE.png
-                 also write the final image&apos;s object pixels in red over the picture,
-                 shown pale: each grey level g (its luminance) as 128 + g/2
-  --compare SHEET.png
-                 also run all five methods on the thresholded image, side by side on
-                 threads of their own, and write their results as one sheet with each
-                 method&apos;s time, steps and object pixels left; with --stats, one JSON
-                 line per method first (method, seconds, steps, object_after)
-  --help         print this text and exit
-
-A progress bar shows on standard error when it is a terminal.
-Exit status: 0 success, 1 unreadable input or unwritable output (with --out-dir:
-any file failed), 2 bad usage.
-</translation>
-    </message>
-    <message>
         <source>--out-dir necesita al menos una ENTRADA</source>
         <translation>--out-dir needs at least one INPUT</translation>
     </message>
@@ -308,12 +171,148 @@ any file failed), 2 bad usage.
         <source>--explain: no hay memoria suficiente</source>
         <translation>--explain: out of memory</translation>
     </message>
+    <message>
+        <source>--explain: no hay método que explique el píxel</source>
+        <translation>--explain: no method to explain the pixel</translation>
+    </message>
+    <message>
+        <source>--analysis con --out-dir toma csv, json o graphml, no «%1»</source>
+        <translation>--analysis with --out-dir takes csv, json or graphml, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--analysis escribe un fichero .csv, .json o .graphml, no «%1»</source>
+        <translation>--analysis writes a .csv, .json or .graphml file, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>no se puede escribir «%1»: su carpeta no existe o no admite escritura</source>
+        <translation>cannot write &apos;%1&apos;: its folder does not exist or cannot be written</translation>
+    </message>
+    <message>
+        <source>no se puede escribir el análisis «%1»</source>
+        <translation>cannot write the analysis &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Uso: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] [--lang L]
+                   [--explain X,Y[,K]] [--animation FICHERO.gif [--fps N] [--max-frames N]]
+                   [--overlay FICHERO.png] [--compare HOJA.png] [--analysis FICHERO]
+                   ENTRADA SALIDA.bmp
+     ostrelo-batch [--method M] [--threshold T] [--stats] [--lang L] --out-dir DIR [-j N]
+                   [--skip-existing] [--analysis csv|json|graphml] ENTRADA...
+
+Pasa ENTRADA a blanco y negro con el umbral, le aplica un método de esqueleto hasta
+el final y escribe la imagen final en SALIDA como BMP de 8 bits. ENTRADA puede ser
+cualquier imagen: un BMP de 8 bits conserva sus colores; PNG, JPEG, GIF, TIFF, WebP,
+otros BMP y el resto de lo que Qt lee pasan a gris, (B + 2G + R) / 4, con las partes
+transparentes sobre blanco.
+
+  --method M     none | %1
+                 (por omisión stentiford); none solo aplica el umbral
+  --threshold T  número entero de -255 a 255 (por omisión 1): los píxeles cuyo color
+                 tiene al menos T de brillo pasan a fondo; con T negativo, los
+                 píxeles más oscuros que -T son el fondo. otsu: el umbral de Otsu de
+                 los niveles de gris de cada imagen, los píxeles oscuros son el objeto
+                 (--stats lo muestra)
+  --frames DIR   escribe además cada imagen que muestra el método como
+                 DIR/frame-000001.bmp, ...
+  --stats        escribe una línea JSON con las cifras de la ejecución (una por ENTRADA):
+                 method, width, height, threshold, publishes, object_before,
+                 object_after, seconds y, en los métodos de adelgazamiento,
+                 marked_per_frame (los píxeles que marca cada paso)
+  --lang L       es (español) o en (inglés); por omisión, el idioma elegido en la
+                 ventana de Ostrelo
+  --out-dir DIR  procesa cada ENTRADA y escribe DIR/NOMBRE.bmp, donde NOMBRE es el
+                 nombre del fichero de ENTRADA sin su última extensión: fotos/gato.png
+                 da DIR/gato.bmp. Se rechazan dos ENTRADAS con el mismo NOMBRE. Sigue
+                 tras un fichero que falla y termina con un resumen en la salida de
+                 errores
+  -j N, --jobs N procesa N ficheros a la vez (por omisión: los núcleos que puede usar)
+  --skip-existing  con --out-dir, deja en paz cada ENTRADA cuyo DIR/NOMBRE.bmp ya
+                 existe, para repetir un trabajo interrumpido
+  --explain X,Y[,K]
+                 escribe un objeto JSON que explica por qué el píxel de la columna X,
+                 fila Y (desde 0) de la imagen K se va o se queda; la imagen 0 es la
+                 umbralizada, la K la que muestra el paso K, la última si falta K.
+                 Campos: x, y, frame, value (0 objeto, 50 marcado, 255 fondo, si no
+                 gris), neighbours (los ocho valores desde N en sentido horario, null
+                 fuera de la imagen), tests (los del propio método, cada uno {name,
+                 value, holds}) y verdict (en español; en el adelgazamiento, lo que el
+                 paso siguiente hace con el píxel); el eje central añade distance (sin
+                 escalar), count y nearest (los píxeles de borde más cercanos a igual
+                 distancia, como [x, y]) y local_maximum
+  --animation FICHERO.gif
+                 escribe además la ejecución como GIF animado en bucle: cada imagen es
+                 la que --frames escribe para ese paso, la última durante 2 s; --stats
+                 da entonces el paso de cada imagen en animation_frames
+  --fps N        imágenes por segundo de la animación, de 1 a 50 (por omisión 10)
+  --max-frames N como mucho N imágenes, al menos 2 (por omisión 300). Una ejecución
+                 más larga conserva la primera y la última imagen y los dos lados de
+                 cada cambio de etapa (el eje central: borde, distancias, esqueleto), y
+                 completa las N con la imagen central de cada uno de unos tramos
+                 iguales de las demás
+  --overlay FICHERO.png
+                 escribe además los píxeles de objeto de la imagen final en rojo sobre
+                 la imagen original aclarada: cada nivel de gris g (su luminancia) como
+                 128 + g/2
+  --compare HOJA.png
+                 aplica además todos los métodos a la imagen umbralizada, a la vez en
+                 hilos propios, y escribe sus resultados en una hoja con el tiempo, los
+                 pasos y los píxeles de objeto que deja cada método; con --stats, antes
+                 una línea JSON por método (method, seconds, steps, object_after)
+  --analysis FICHERO
+                 escribe además el análisis del esqueleto final (sus píxeles de objeto):
+                 una fila por rama en .csv, resumen y ramas en .json, o el grafo de
+                 extremos, uniones, píxeles aislados y ciclos en .graphml, según la
+                 extensión; con --out-dir, csv, json o graphml escribe DIR/NOMBRE.EXT;
+                 --stats añade el resumen en analysis (ver README)
+  --help         escribe este texto y termina
+
+En un terminal, la salida de errores muestra una barra de progreso.
+Estado de salida: 0 éxito, 1 entrada ilegible o salida que no se puede escribir (con
+--out-dir: algún fichero falló), 2 mal uso.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CompareSheet</name>
     <message>
         <source>%1 s · %2 pasos · %3 píxeles</source>
         <translation>%1 s · %2 steps · %3 pixels</translation>
+    </message>
+</context>
+<context>
+    <name>Methods</name>
+    <message>
+        <source>Stentiford</source>
+        <translation>Stentiford</translation>
+    </message>
+    <message>
+        <source>4-vecindad</source>
+        <translation>4-neighbourhood</translation>
+    </message>
+    <message>
+        <source>Eje Central 4-vecindad</source>
+        <translation>Medial axis, 4-neighbourhood</translation>
+    </message>
+    <message>
+        <source>8-vecindad</source>
+        <translation>8-neighbourhood</translation>
+    </message>
+    <message>
+        <source>Eje Central 8-vecindad</source>
+        <translation>Medial axis, 8-neighbourhood</translation>
+    </message>
+    <message>
+        <source>Euclídeo</source>
+        <translation>Euclidean</translation>
+    </message>
+    <message>
+        <source>Eje Central Euclídeo</source>
+        <translation>Medial axis, Euclidean</translation>
+    </message>
+    <message>
+        <source>Zhang Suen</source>
+        <translation>Zhang Suen</translation>
     </message>
 </context>
 <context>
@@ -384,6 +383,237 @@ any file failed), 2 bad usage.
     <message>
         <source>Imagen cargada.</source>
         <translation>Picture loaded.</translation>
+    </message>
+</context>
+<context>
+    <name>Web</name>
+    <message>
+        <source>Exportar animación</source>
+        <translation>Export animation</translation>
+    </message>
+    <message>
+        <source>Exportando la animación: %1 de %2 imágenes…</source>
+        <translation>Exporting the animation: %1 of %2 images…</translation>
+    </message>
+    <message>
+        <source>Animación exportada: %1</source>
+        <translation>Animation exported: %1</translation>
+    </message>
+    <message>
+        <source>No se puede exportar la animación: %1</source>
+        <translation>Cannot export the animation: %1</translation>
+    </message>
+    <message>
+        <source>&lt;&lt; Algoritmo iniciado. &gt;&gt;</source>
+        <translation>&lt;&lt; Algorithm started. &gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Abrir imagen…</source>
+        <translation>Open picture…</translation>
+    </message>
+    <message>
+        <source>Algoritmo finalizado.</source>
+        <translation>Algorithm finished.</translation>
+    </message>
+    <message>
+        <source>Archivo BMP cargado.</source>
+        <translation>BMP file loaded.</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Avance rápido</source>
+        <translation>Fast forward</translation>
+    </message>
+    <message>
+        <source>Calculando… paso %1</source>
+        <translation>Computing… step %1</translation>
+    </message>
+    <message>
+        <source>Cargando «%1»…</source>
+        <translation>Loading &apos;%1&apos;…</translation>
+    </message>
+    <message>
+        <source>Copiar enlace</source>
+        <translation>Copy link</translation>
+    </message>
+    <message>
+        <source>Distancia (sin escalar)</source>
+        <translation>Distance (unscaled)</translation>
+    </message>
+    <message>
+        <source>Eje Central 4-vecindad</source>
+        <translation>Medial axis, 4-neighbourhood</translation>
+    </message>
+    <message>
+        <source>Eje Central 8-vecindad</source>
+        <translation>Medial axis, 8-neighbourhood</translation>
+    </message>
+    <message>
+        <source>Eje Central Euclídeo</source>
+        <translation>Medial axis, Euclidean</translation>
+    </message>
+    <message>
+        <source>Eje central euclídeo de una mancha, hasta el final</source>
+        <translation>Euclidean medial axis of a blob, to the end</translation>
+    </message>
+    <message>
+        <source>El mismo anillo con Stentiford: cuatro pasos</source>
+        <translation>The same ring with Stentiford: four steps</translation>
+    </message>
+    <message>
+        <source>En pausa en el paso %1.</source>
+        <translation>Paused at step %1.</translation>
+    </message>
+    <message>
+        <source>Enlace copiado: %1</source>
+        <translation>Link copied: %1</translation>
+    </message>
+    <message>
+        <source>Este navegador no puede ejecutar Ostrelo: hacen falta WebAssembly e hilos, y la página debe servirse aislada entre orígenes.</source>
+        <translation>This browser cannot run Ostrelo: it needs WebAssembly with threads, and the page must be served cross-origin isolated.</translation>
+    </message>
+    <message>
+        <source>Guardar imagen</source>
+        <translation>Save image</translation>
+    </message>
+    <message>
+        <source>Idioma / Language</source>
+        <translation>Idioma / Language</translation>
+    </message>
+    <message>
+        <source>Imagen cargada.</source>
+        <translation>Picture loaded.</translation>
+    </message>
+    <message>
+        <source>Inspector</source>
+        <translation>Inspector</translation>
+    </message>
+    <message>
+        <source>La imagen nunca sale de su navegador: todo se calcula en este equipo.</source>
+        <translation>The picture never leaves your browser: everything is computed on this computer.</translation>
+    </message>
+    <message>
+        <source>Lecciones</source>
+        <translation>Lessons</translation>
+    </message>
+    <message>
+        <source>Método</source>
+        <translation>Method</translation>
+    </message>
+    <message>
+        <source>No se puede leer «%1»: este navegador no lo reconoce como imagen.</source>
+        <translation>Cannot read &apos;%1&apos;: this browser does not recognise it as a picture.</translation>
+    </message>
+    <message>
+        <source>No se puede leer «%1»: no es un fichero BMP de 8 bpp, o está comprimido o dañado.</source>
+        <translation>Cannot read &apos;%1&apos;: it is not an 8 bpp BMP file, or it is compressed or damaged.</translation>
+    </message>
+    <message>
+        <source>No se puede traer la imagen de «%1»: %2</source>
+        <translation>Cannot fetch the picture from &apos;%1&apos;: %2</translation>
+    </message>
+    <message>
+        <source>Ostrelo es software libre bajo la licencia BSD de 3 cláusulas.</source>
+        <translation>Ostrelo is free software under the BSD 3-Clause licence.</translation>
+    </message>
+    <message>
+        <source>Ostrelo: el esqueleto de una imagen, paso a paso</source>
+        <translation>Ostrelo: the skeleton of a picture, step by step</translation>
+    </message>
+    <message>
+        <source>Parar</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Paso</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>Paso %1 de %2</source>
+        <translation>Step %1 of %2</translation>
+    </message>
+    <message>
+        <source>Paso atrás</source>
+        <translation>Step back</translation>
+    </message>
+    <message>
+        <source>Paso mostrado</source>
+        <translation>Step shown</translation>
+    </message>
+    <message>
+        <source>Pruebas del método</source>
+        <translation>The method&apos;s tests</translation>
+    </message>
+    <message>
+        <source>Pulse sobre un píxel de la imagen para saber por qué se queda o se va.</source>
+        <translation>Click a pixel of the picture to learn why it stays or goes.</translation>
+    </message>
+    <message>
+        <source>Píxel %1, %2 · paso %3</source>
+        <translation>Pixel %1, %2 · step %3</translation>
+    </message>
+    <message>
+        <source>Píxeles de borde más cercanos</source>
+        <translation>Nearest border pixels</translation>
+    </message>
+    <message>
+        <source>Reiniciar</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>Seleccione una imagen a cargar.</source>
+        <translation>Select a picture to load.</translation>
+    </message>
+    <message>
+        <source>Stentiford</source>
+        <translation>Stentiford</translation>
+    </message>
+    <message>
+        <source>Teclas: F3 paso, Mayús+F3 paso atrás, F4 avance rápido, F10 parar, F12 reiniciar, + y − zoom.</source>
+        <translation>Keys: F3 step, Shift+F3 step back, F4 fast forward, F10 stop, F12 restart, + and − zoom.</translation>
+    </message>
+    <message>
+        <source>Umbral</source>
+        <translation>Threshold</translation>
+    </message>
+    <message>
+        <source>Umbral automático: el de Otsu para los grises de la imagen</source>
+        <translation>Automatic threshold: Otsu&apos;s for the image&apos;s grey levels</translation>
+    </message>
+    <message>
+        <source>Un anillo con Zhang Suen, hasta el final</source>
+        <translation>A ring with Zhang Suen, to the end</translation>
+    </message>
+    <message>
+        <source>Valor</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Vecinos desde N en sentido horario</source>
+        <translation>Neighbours from N, clockwise</translation>
+    </message>
+    <message>
+        <source>Zhang Suen</source>
+        <translation>Zhang Suen</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>o suelte una imagen sobre la página</source>
+        <translation>or drop a picture on the page</translation>
+    </message>
+    <message>
+        <source>sí</source>
+        <translation>yes</translation>
     </message>
 </context>
 <context>
@@ -534,36 +764,16 @@ Copyright (c) 2026, the Ostrelo authors</translation>
         <translation>only in the second</translation>
     </message>
     <message>
-        <source>Calculando los cinco métodos...</source>
-        <translation>Computing the five methods...</translation>
+        <source>Calculando todos los métodos...</source>
+        <translation>Computing every method...</translation>
     </message>
     <message>
         <source>No se han podido comparar los métodos: falta memoria.</source>
         <translation>The methods could not be compared: out of memory.</translation>
     </message>
     <message>
-        <source>Los cinco métodos sobre la imagen umbralizada, %1 x %2 píxeles.</source>
-        <translation>The five methods on the thresholded image, %1 x %2 pixels.</translation>
-    </message>
-    <message>
-        <source>Stentiford</source>
-        <translation>Stentiford</translation>
-    </message>
-    <message>
-        <source>Eje Central 4-vecindad</source>
-        <translation>Medial axis, 4-neighbourhood</translation>
-    </message>
-    <message>
-        <source>Eje Central 8-vecindad</source>
-        <translation>Medial axis, 8-neighbourhood</translation>
-    </message>
-    <message>
-        <source>Eje Central Euclídeo</source>
-        <translation>Medial axis, Euclidean</translation>
-    </message>
-    <message>
-        <source>Zhang Suen</source>
-        <translation>Zhang Suen</translation>
+        <source>Todos los métodos sobre la imagen umbralizada, %1 x %2 píxeles.</source>
+        <translation>Every method on the thresholded image, %1 x %2 pixels.</translation>
     </message>
     <message>
         <source>&amp;Guardar...</source>
@@ -659,6 +869,10 @@ Copyright (c) 2026, the Ostrelo authors</translation>
         <source>esqueleto</source>
         <translation>skeleton</translation>
     </message>
+    <message>
+        <source>poda</source>
+        <translation>pruning</translation>
+    </message>
 </context>
 <context>
     <name>ostrelo::CImageView</name>
@@ -676,26 +890,6 @@ Copyright (c) 2026, the Ostrelo authors</translation>
     <message>
         <source>no</source>
         <translation>no</translation>
-    </message>
-    <message>
-        <source>Stentiford</source>
-        <translation>Stentiford</translation>
-    </message>
-    <message>
-        <source>Eje central, 4-vecindad</source>
-        <translation>Medial axis, 4-neighbourhood</translation>
-    </message>
-    <message>
-        <source>Eje central, 8-vecindad</source>
-        <translation>Medial axis, 8-neighbourhood</translation>
-    </message>
-    <message>
-        <source>Eje central, euclídeo</source>
-        <translation>Medial axis, Euclidean</translation>
-    </message>
-    <message>
-        <source>Zhang Suen</source>
-        <translation>Zhang Suen</translation>
     </message>
     <message>
         <source>Inspector</source>
@@ -1057,8 +1251,8 @@ Toggle status bar</translation>
         <translation>&amp;Compare methods</translation>
     </message>
     <message>
-        <source>Ejecuta los cinco métodos sobre la imagen umbralizada y los muestra juntos</source>
-        <translation>Runs the five methods on the thresholded image and shows them together</translation>
+        <source>Ejecuta todos los métodos sobre la imagen umbralizada y los muestra juntos</source>
+        <translation>Runs every method on the thresholded image and shows them together</translation>
     </message>
     <message>
         <source>Esqueleto &amp;sobre la imagen</source>
@@ -1093,6 +1287,18 @@ Toggle status bar</translation>
         <translation>Loading picture... %1%</translation>
     </message>
     <message>
+        <source>Mostrar la forma bajo las &amp;distancias</source>
+        <translation>Show the shape under the &amp;distances</translation>
+    </message>
+    <message>
+        <source>Mientras se miden las distancias del eje central, el objeto se ve tenue bajo el mapa gris</source>
+        <translation>While the medial axis measures its distances, the object shows faint under the grey map</translation>
+    </message>
+    <message>
+        <source>&amp;Métodos...</source>
+        <translation>&amp;Methods...</translation>
+    </message>
+    <message>
         <source>Acercar</source>
         <translation>Zoom in</translation>
     </message>
@@ -1107,18 +1313,6 @@ Toggle status bar</translation>
     <message>
         <source>Ajustar a la ventana</source>
         <translation>Fit to window</translation>
-    </message>
-    <message>
-        <source>Mostrar la forma bajo las &amp;distancias</source>
-        <translation>Show the shape under the &amp;distances</translation>
-    </message>
-    <message>
-        <source>Mientras se miden las distancias del eje central, el objeto se ve tenue bajo el mapa gris</source>
-        <translation>While the medial axis measures its distances, the object shows faint under the grey map</translation>
-    </message>
-    <message>
-        <source>&amp;Métodos...</source>
-        <translation>&amp;Methods...</translation>
     </message>
 </context>
 <context>
@@ -1270,6 +1464,66 @@ Toggle status bar</translation>
     <message>
         <source>los vecinos rojos cuentan como fondo: se borran antes de este paso</source>
         <translation>red neighbours count as background: they are deleted before this step</translation>
+    </message>
+    <message>
+        <source>C(P) = 1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>N(P) de 2 a 3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>subiteración 1: no (NE, N o no SE) y E a la vez</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>subiteración 2: no (SO, S o no NO) y O a la vez</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Se conserva: C(P) no es 1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Se conserva: N(P) no está entre 2 y 3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Se conserva por la prueba de su subiteración.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>k (erosión del paso)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>está en Eᵏ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>está en la apertura de Eᵏ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>erosiones que resiste</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fuera del esqueleto: la apertura de su Eᵏ lo cubre en cada k.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>En el esqueleto: está en Eᵏ y no en su apertura.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ya en el esqueleto, desde un k anterior.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aún en Eᵏ: entra en el esqueleto en un k posterior.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>
