@@ -20,6 +20,8 @@ constexpr char kEdgeVerdict[] = OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation"
 constexpr char kBackgroundVerdict[] = OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Es fondo: no cambia.");
 constexpr char kSweptVerdict[] =
     OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Marcado en este paso: se borra antes del siguiente.");
+constexpr char kRedIsBackground[] = OSTRELO_TRANSLATABLE(
+    "ostrelo::PixelExplanation", "los vecinos rojos cuentan como fondo: se borran antes de este paso");
 constexpr char kRunEndsVerdict[] =
     OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "No hay paso siguiente: el algoritmo ha terminado.");
 
@@ -84,6 +86,11 @@ PixelExplanation ExplainThinning(const PixelGrid& frame, const ThinningPass& nex
   } else {
     std::vector<std::string> keptVerdicts;
     marks = decide(*start, next.pass, explanation, keptVerdicts);
+    // The block shows the frame, red marks included; the counts are taken
+    // after the sweep, so a red neighbour there is already background.
+    const auto ring = explanation.Neighbours();
+    const bool redNeighbour = std::any_of(ring.begin(), ring.end(), [](const auto& v) { return v == PIXEL_MARKED; });
+    if (next.sweepFirst && redNeighbour) explanation.countNote = kRedIsBackground;
     if (startValue == PIXEL_MARKED) {
       explanation.verdict = alreadyMarked;
     } else if (startValue == PIXEL_BACKGROUND) {

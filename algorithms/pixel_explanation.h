@@ -59,6 +59,9 @@ struct PixelExplanation {
   // The template of the Stentiford pass to come.
   std::optional<Template> pattern;
   std::vector<PixelTest> tests;
+  // Said beside every count (a whole-number test) where the block shows the
+  // cells otherwise than the counts take them; empty mostly.
+  std::string countNote;
   std::string verdict;
   // Thinning: the next publish shows the pixel marked. None when no publish follows.
   std::optional<bool> markedNext;

@@ -63,6 +63,11 @@ std::string ValueOf(const std::variant<bool, std::int64_t, double>& value) {
       value);
 }
 
+// The explanation's texts are the program's Spanish; under --lang en the catalogue gives their English.
+std::string Translated(const std::string& text) {
+  return QCoreApplication::translate("ostrelo::PixelExplanation", text.c_str()).toStdString();
+}
+
 std::string Json(const PixelExplanation& explanation, std::int64_t frame, bool medialAxis) {
   std::string json = "{\"x\":" + std::to_string(explanation.col) + ",\"y\":" + std::to_string(explanation.row) +
                      ",\"frame\":" + std::to_string(frame) + ",\"value\":" + std::to_string(explanation.value) +
@@ -74,10 +79,14 @@ std::string Json(const PixelExplanation& explanation, std::int64_t frame, bool m
   json += "],\"tests\":[";
   for (std::size_t i = 0; i < explanation.tests.size(); ++i) {
     const PixelTest& test = explanation.tests[i];
-    json += (i ? ",{\"name\":" : "{\"name\":") + Quoted(test.name) + ",\"value\":" + ValueOf(test.value) +
-            ",\"holds\":" + (test.holds ? "true" : "false") + "}";
+    json += (i ? ",{\"name\":" : "{\"name\":") + Quoted(Translated(test.name)) + ",\"value\":" +
+            ValueOf(test.value) + ",\"holds\":" + (test.holds ? "true" : "false");
+    if (!explanation.countNote.empty() && std::holds_alternative<std::int64_t>(test.value)) {
+      json += ",\"note\":" + Quoted(Translated(explanation.countNote));
+    }
+    json += "}";
   }
-  json += "],\"verdict\":" + Quoted(explanation.verdict);
+  json += "],\"verdict\":" + Quoted(Translated(explanation.verdict));
   if (medialAxis) {
     const std::optional<AxisFacts>& axis = explanation.axis;
     json += ",\"distance\":" + (axis ? Number(axis->distance) : std::string("null"));

@@ -59,7 +59,19 @@ void RememberLanguage(Language language) {
   OstreloSettings().setValue(kLanguageKey, QString::fromLatin1(CodeOf(language)));
 }
 
+namespace {
+Language g_installed = Language::Spanish;
+}  // namespace
+
+Language InstalledLanguage() { return g_installed; }
+
+QLocale LocaleOf(Language language) {
+  return language == Language::English ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                       : QLocale(QLocale::Spanish, QLocale::Spain);
+}
+
 void InstallCatalogues(Language language) {
+  g_installed = language;
   // Kept for the rest of the process: the application holds only pointers.
   static std::unique_ptr<QTranslator> program;
   static std::unique_ptr<QTranslator> qt;

@@ -3,6 +3,7 @@
 // remembers the choice in its settings file; ostrelo-batch reads it there too.
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <optional>
 #include <string_view>
@@ -23,6 +24,10 @@ void RememberLanguage(Language language);
 // box buttons) for `language` into the running application. Needs a
 // QCoreApplication; call it once, before any text is made.
 void InstallCatalogues(Language language);
+// The language last installed; Spanish before any.
+Language InstalledLanguage();
+// How numbers are written in `language` (thousands separators and all).
+QLocale LocaleOf(Language language);
 
 // `text` of `context` in `language`, whatever language is installed.
 QString TranslatedInto(Language language, const char* context, const char* text);

@@ -77,19 +77,21 @@ QImage DrawCompareSheet(const std::vector<SheetTile>& tiles, std::int32_t width,
     const SheetTile& tile = tiles[i];
     const QPoint origin = layout.ImageOrigin(static_cast<int>(i));
     if (tile.pixels != nullptr) painter.drawImage(origin, TileImage(*tile.pixels, width, height, layout));
-    const QRect label(origin.x(), origin.y() + layout.imageSize.height() + 2, layout.columnWidth,
-                      kSheetLabelHeight - 2);
+    // Each text kept inside its own column: wrapped, never drawn past it.
+    QRect label(origin.x(), origin.y() + layout.imageSize.height() + 2, layout.columnWidth, kSheetLabelHeight - 2);
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(Qt::black);
-    painter.drawText(label, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, tile.name);
+    QRect used;
+    painter.drawText(label, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, tile.name, &used);
+    label.setTop(used.bottom() + 1);
     font.setBold(false);
     painter.setFont(font);
     const QString figures = QCoreApplication::translate("CompareSheet", "%1 s · %2 pasos · %3 píxeles")
                                 .arg(locale.toString(tile.seconds, 'f', 3))
-                                .arg(tile.steps)
-                                .arg(tile.objectLeft);
-    painter.drawText(label, Qt::AlignLeft | Qt::AlignBottom | Qt::TextDontClip, figures);
+                                .arg(locale.toString(static_cast<qlonglong>(tile.steps)))
+                                .arg(locale.toString(static_cast<qlonglong>(tile.objectLeft)));
+    painter.drawText(label, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, figures);
   }
   return sheet;
 }

@@ -28,8 +28,10 @@ struct SheetTile {
 inline constexpr int kSheetImageSide = 320;
 inline constexpr int kSheetColumns = 3;
 inline constexpr int kSheetMargin = 12;
-inline constexpr int kSheetLabelHeight = 40;
-inline constexpr int kSheetMinColumnWidth = 200;  // room for the labels beside a narrow image
+// Three lines under each image: the name and the figures, which wrap onto a
+// second line rather than run into the next tile's.
+inline constexpr int kSheetLabelHeight = 60;
+inline constexpr int kSheetMinColumnWidth = 240;  // room for the labels beside a narrow image
 
 struct SheetLayout {
   int zoomIn = 1;

@@ -2,13 +2,20 @@
 
 #include <QCoreApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
+#include "core/atomic_file.h"
 #include "core/image_document.h"
 #include "core/threshold.h"
 #include "export/method_difference.h"
@@ -35,6 +42,33 @@ QLabel* Swatch(const RgbColour& colour, const QString& text, QWidget* parent) {
 
 }  // namespace
 
+// The sheet at its own size at least, larger as the window grows: whole
+// times larger where that fits, so its pixels stay square and sharp.
+class CSheetView : public QWidget {
+ public:
+  using QWidget::QWidget;
+  void SetSheet(const QImage& sheet) {
+    m_sheet = sheet;
+    setMinimumSize(sheet.size());
+    updateGeometry();
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    if (m_sheet.isNull()) return;
+    QPainter painter(this);
+    const double fit = std::min(static_cast<double>(width()) / m_sheet.width(),
+                                static_cast<double>(height()) / m_sheet.height());
+    const double scale = fit >= 2 ? std::floor(fit) : std::max(fit, 1.0);
+    const QSize shown = (QSizeF(m_sheet.size()) * scale).toSize();
+    painter.drawImage(QRect(QPoint(0, 0), shown), m_sheet);
+  }
+
+ private:
+  QImage m_sheet;
+};
+
 std::optional<std::vector<std::uint8_t>> ThresholdedImage(const ImageDocument& document) {
   const float threshold = document.Threshold();
   std::optional<std::vector<std::uint8_t>> thresholded;
@@ -55,8 +89,8 @@ CCompareDialog::CCompareDialog(QWidget* owner) : QDialog(owner) {
   layout->addWidget(m_busy);
 
   auto* sheetArea = new QScrollArea(this);
-  m_sheetLabel = new QLabel(sheetArea);
-  sheetArea->setWidget(m_sheetLabel);
+  m_sheetView = new CSheetView(sheetArea);
+  sheetArea->setWidget(m_sheetView);
   sheetArea->setWidgetResizable(true);
   layout->addWidget(sheetArea, 1);
 
@@ -83,6 +117,13 @@ CCompareDialog::CCompareDialog(QWidget* owner) : QDialog(owner) {
   layout->addLayout(legend);
   m_differenceLabel = new QLabel(this);
   layout->addWidget(m_differenceLabel);
+  auto* buttons = new QDialogButtonBox(this);
+  m_save = buttons->addButton(tr("&Guardar..."), QDialogButtonBox::ActionRole);
+  m_save->setEnabled(false);
+  buttons->addButton(tr("&Cerrar"), QDialogButtonBox::RejectRole);
+  connect(m_save, &QPushButton::clicked, this, &CCompareDialog::OnSave);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(buttons);
 
   const auto choose = [this] { ShowDifference(); };
   connect(m_first, &QComboBox::currentIndexChanged, this, choose);
@@ -103,7 +144,8 @@ void CCompareDialog::Compare(std::vector<std::uint8_t> image, std::int32_t width
   m_results.reset();
   m_sheet = QImage();
   m_difference = QImage();
-  m_sheetLabel->clear();
+  m_sheetView->SetSheet(QImage());
+  m_save->setEnabled(false);
   m_differenceLabel->clear();
   m_width = width;
   m_height = height;
@@ -137,10 +179,25 @@ void CCompareDialog::ShowResults(std::optional<std::vector<MethodResult>> result
     tiles.push_back({MethodName(result.method), result.seconds, result.steps, result.objectLeft, &result.pixels});
   }
   m_sheet = DrawCompareSheet(tiles, m_width, m_height);
-  m_sheetLabel->setPixmap(QPixmap::fromImage(m_sheet));
+  m_sheetView->SetSheet(m_sheet);
+  m_save->setEnabled(!m_sheet.isNull());
   m_status->setText(tr("Todos los métodos sobre la imagen umbralizada, %1 x %2 píxeles.").arg(m_width).arg(m_height));
   ShowDifference();
   emit ComparisonFinished();
+}
+
+bool CCompareDialog::SaveSheet(const std::filesystem::path& file) const {
+  const std::optional<std::vector<std::uint8_t>> png = PictureFileBytes(m_sheet, "PNG");
+  return png && ReplaceFile(file, [&png](int descriptor) { return WriteAllBytes(descriptor, png->data(), png->size()); });
+}
+
+void CCompareDialog::OnSave() {
+  const QString path = QFileDialog::getSaveFileName(this, tr("Guardar la comparación"), tr("comparacion.png"),
+                                                    tr("Imagen PNG (*.png)"));
+  if (path.isEmpty()) return;
+  m_status->setText(SaveSheet(path.toStdString())
+                        ? tr("Comparación guardada en %1.").arg(path)
+                        : tr("No se ha podido guardar la comparación en %1.").arg(path));
 }
 
 void CCompareDialog::ChooseDifference(int first, int second) {

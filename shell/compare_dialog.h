@@ -8,6 +8,7 @@
 #include <vector>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -17,10 +18,12 @@
 class QComboBox;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace ostrelo {
 
 class ImageDocument;
+class CSheetView;
 
 class CCompareDialog : public QDialog {
   Q_OBJECT
@@ -40,6 +43,9 @@ class CCompareDialog : public QDialog {
   QImage DifferenceImage() const { return m_difference; }
   // Chooses the two methods whose difference shows (method ids).
   void ChooseDifference(int first, int second);
+  // "Guardar": the sheet as a PNG file; false when it could not be written.
+  bool SaveSheet(const std::filesystem::path& file) const;
+  QPushButton* SaveButton() const { return m_save; }
 
  signals:
   void ComparisonFinished();
@@ -48,10 +54,12 @@ class CCompareDialog : public QDialog {
   void StopComparison();
   void ShowResults(std::optional<std::vector<MethodResult>> results);
   void ShowDifference();
+  void OnSave();
 
   QLabel* m_status = nullptr;
   QProgressBar* m_busy = nullptr;
-  QLabel* m_sheetLabel = nullptr;
+  CSheetView* m_sheetView = nullptr;
+  QPushButton* m_save = nullptr;
   QComboBox* m_first = nullptr;
   QComboBox* m_second = nullptr;
   QLabel* m_differenceLabel = nullptr;

@@ -7,11 +7,16 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QCategoryAxis>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLegendMarker>
 #include <QLineSeries>
+#include <QMouseEvent>
 #include <QScatterSeries>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTimer>
 #include <QValueAxis>
@@ -20,6 +25,7 @@
 #include <cmath>
 #include <functional>
 
+#include "i18n/language.h"
 #include "run/run_control.h"
 
 namespace ostrelo {
@@ -32,12 +38,13 @@ constexpr std::size_t kMostChartPoints = 2000;
 // worker then waits; while the run computes, the chart follows it this often.
 constexpr qint64 kRunningRedrawMilliseconds = 1000;
 
+// Named with the class's full name: outside the class the catalogue would not find them.
 QString StageName(FrameStage stage) {
   switch (stage) {
-    case FrameStage::Border: return CHistoryDock::tr("borde");
-    case FrameStage::Distances: return CHistoryDock::tr("distancias");
-    case FrameStage::Skeleton: return CHistoryDock::tr("esqueleto");
-    case FrameStage::Pruning: return CHistoryDock::tr("poda");
+    case FrameStage::Border: return QCoreApplication::translate("ostrelo::CHistoryDock", "borde");
+    case FrameStage::Distances: return QCoreApplication::translate("ostrelo::CHistoryDock", "distancias");
+    case FrameStage::Skeleton: return QCoreApplication::translate("ostrelo::CHistoryDock", "esqueleto");
+    case FrameStage::Pruning: return QCoreApplication::translate("ostrelo::CHistoryDock", "poda");
     case FrameStage::Thinning: break;
   }
   return {};
@@ -127,17 +134,31 @@ CChartDock::CChartDock(RunControl& run, QWidget* parent) : QDockWidget(tr("Gráf
   layout->setContentsMargins(0, 0, 0, 0);
   m_chart = new QChart();
   m_chart->legend()->setAlignment(Qt::AlignBottom);
+  m_chart->legend()->setShowToolTips(true);
   m_view = new QChartView(m_chart, body);
   m_view->setRenderHint(QPainter::Antialiasing);
-  m_view->setMinimumSize(440, 240);
+  // Wide enough for the longest legend on one line, low enough to share
+  // the side of a 640 x 480 window with the inspector.
+  const QFontMetrics metrics(m_chart->legend()->font());
+  const int legendWidth = metrics.horizontalAdvance(tr("Marcados en el paso")) +
+                          metrics.horizontalAdvance(tr("Píxeles de objeto que quedan")) +
+                          metrics.horizontalAdvance(tr("Paso mostrado")) + 3 * 40;
+  m_view->setMinimumSize(std::max(300, legendWidth), 280);
+  m_view->viewport()->installEventFilter(this);
   m_histogram = new QChart();
   m_histogram->legend()->hide();
   m_histogramView = new QChartView(m_histogram, body);
-  m_histogramView->setMinimumSize(440, 200);
+  m_histogramView->setMinimumSize(300, 220);
   m_histogramView->hide();
+  for (QChart* chart : {m_chart, m_histogram}) chart->setBackgroundRoundness(0);
   layout->addWidget(m_view, 3);
   layout->addWidget(m_histogramView, 2);
-  setWidget(body);
+  // Scrolled rather than drawn over its neighbours when the side is short.
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(body);
+  setWidget(scroll);
   m_poll = StartPolling(this, [this] { Refresh(); });
 }
 
@@ -164,7 +185,7 @@ void CChartDock::Refresh() {
   ClearSeries(m_chart);
   ClearSeries(m_histogram);
   const bool thinning = shown.history && IsThinning(shown.history->Method());
-  m_histogramView->setVisible(shown.history && !thinning);
+  m_histogramView->hide();  // until a distance is measured
   if (!shown.history || shown.count == 0) {
     m_chart->setTitle(tr("Sin pasos"));
     return;
@@ -174,6 +195,22 @@ void CChartDock::Refresh() {
   } else {
     DrawAxis(shown);
   }
+}
+
+// A click anywhere in the plot chooses the frame nearest it, not only one on the line.
+bool CChartDock::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonPress) {
+    const auto* press = static_cast<QMouseEvent*>(event);
+    const QList<QAbstractSeries*> series = m_chart->series();
+    if (press->button() == Qt::LeftButton && !series.isEmpty()) {
+      const QPointF inChart = m_chart->mapFromScene(m_view->mapToScene(press->position().toPoint()));
+      if (m_chart->plotArea().contains(inChart)) {
+        ChooseNear(m_chart->mapToValue(inChart, series.first()).x());
+        return true;
+      }
+    }
+  }
+  return QDockWidget::eventFilter(watched, event);
 }
 
 void CChartDock::ChooseNear(double publish) {
@@ -192,11 +229,33 @@ void ForSampledFrames(std::size_t count, Add add) {
   if ((count - 1) % stride != 0) add(count - 1);
 }
 
-QValueAxis* AddAxis(QChart* chart, const QString& title, Qt::Alignment side, double top) {
-  auto* axis = new QValueAxis();
+// Whole ticks 1, 2 or 5 times a power of ten apart, five spans at most.
+double WholeTickStep(double top) {
+  for (double power = 1;; power *= 10) {
+    for (const double multiple : {1.0, 2.0, 5.0}) {
+      if (top <= 5 * multiple * power) return multiple * power;
+    }
+  }
+}
+
+// An axis from 0 to a whole tick at or above `top`, its ticks labelled in
+// the language's way (thousands separated): the labels are written here,
+// not left to a printf format.
+QValueAxis* WholeAxis(const QString& title, double top) {
+  auto* axis = new QCategoryAxis();
   axis->setTitleText(title);
-  axis->setLabelFormat(QStringLiteral("%d"));
-  axis->setRange(0, std::max(top, 1.0));
+  axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  const double step = WholeTickStep(std::max(top, 1.0));
+  const int spans = static_cast<int>(std::ceil(std::max(top, 1.0) / step));
+  const QLocale locale = LocaleOf(InstalledLanguage());
+  axis->setStartValue(0);
+  for (int k = 0; k <= spans; ++k) axis->append(locale.toString(static_cast<qlonglong>(k * step)), k * step);
+  axis->setRange(0, step * spans);
+  return axis;
+}
+
+QValueAxis* AddAxis(QChart* chart, const QString& title, Qt::Alignment side, double top) {
+  QValueAxis* axis = WholeAxis(title, top);
   chart->addAxis(axis, side);
   return axis;
 }
@@ -224,7 +283,6 @@ void CChartDock::DrawThinning(const ShownFrame& shown) {
   here->append(static_cast<double>(shown.index + 1), static_cast<double>(frames[shown.index].marked));
   for (QXYSeries* series : {static_cast<QXYSeries*>(marked), static_cast<QXYSeries*>(left), static_cast<QXYSeries*>(here)}) {
     m_chart->addSeries(series);
-    connect(series, &QXYSeries::clicked, this, [this](const QPointF& point) { ChooseNear(point.x()); });
   }
   QValueAxis* steps = AddAxis(m_chart, tr("Paso"), Qt::AlignBottom, static_cast<double>(frames.size()));
   QValueAxis* markedAxis = AddAxis(m_chart, tr("Marcados"), Qt::AlignLeft, mostMarked);
@@ -269,7 +327,6 @@ void CChartDock::DrawAxis(const ShownFrame& shown) {
   here->append(static_cast<double>(shown.index + 1), static_cast<double>(shownMeasured));
   for (QXYSeries* series : {static_cast<QXYSeries*>(measured), static_cast<QXYSeries*>(here)}) {
     m_chart->addSeries(series);
-    connect(series, &QXYSeries::clicked, this, [this](const QPointF& point) { ChooseNear(point.x()); });
   }
   QValueAxis* steps = AddAxis(m_chart, tr("Paso"), Qt::AlignBottom, static_cast<double>(frames.size()));
   QValueAxis* count = AddAxis(m_chart, tr("Píxeles"), Qt::AlignLeft, static_cast<double>(mostMeasured));
@@ -282,6 +339,7 @@ void CChartDock::DrawAxis(const ShownFrame& shown) {
   // them once the distance stage is over): one bar per distance.
   m_histogram->setTitle(tr("Píxeles por distancia"));
   if (!anyDistance || shownInfo.stage == FrameStage::Border) return;
+  m_histogramView->show();
   const std::size_t upTo = shownInfo.stage == FrameStage::Distances ? shown.index : lastDistanceFrame;
   const std::vector<std::int64_t> histogram = shown.history->DistanceHistogram(upTo);
   std::size_t largest = 0;
@@ -289,21 +347,17 @@ void CChartDock::DrawAxis(const ShownFrame& shown) {
     if (histogram[d] > 0) largest = d;
   }
   auto* bars = new QBarSet(tr("Píxeles por distancia"));
-  QStringList distances;
   std::int64_t tallest = 0;
   for (std::size_t d = 0; d <= largest && d < histogram.size(); ++d) {
     *bars << static_cast<double>(histogram[d]);
-    distances << QString::number(d);
     tallest = std::max(tallest, histogram[d]);
   }
   auto* series = new QBarSeries();
   series->setBarWidth(1.0);
   series->append(bars);
   m_histogram->addSeries(series);
-  auto* distanceAxis = new QBarCategoryAxis();
-  distanceAxis->setTitleText(tr("Distancia"));
-  distanceAxis->append(distances);
-  m_histogram->addAxis(distanceAxis, Qt::AlignBottom);
+  // Whole ticks a few distances apart, not one label per bar.
+  QValueAxis* distanceAxis = AddAxis(m_histogram, tr("Distancia"), Qt::AlignBottom, static_cast<double>(largest));
   QValueAxis* barAxis = AddAxis(m_histogram, tr("Píxeles"), Qt::AlignLeft, static_cast<double>(tallest));
   series->attachAxis(distanceAxis);
   series->attachAxis(barAxis);

@@ -82,6 +82,9 @@ class CChartDock : public QDockWidget {
   void ClearSeries(QChart* chart);
   void ChooseNear(double publish);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
   RunControl& m_run;
   QChartView* m_view = nullptr;
   QChart* m_chart = nullptr;

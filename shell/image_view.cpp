@@ -27,6 +27,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <new>
 #include <optional>
@@ -37,6 +38,7 @@
 #include "core/image_document.h"
 #include "core/temp_file.h"
 #include "shell/overlay_picture.h"
+#include "shell/temp_file_guard.h"
 
 namespace ostrelo {
 namespace {
@@ -182,6 +184,7 @@ CImageView::~CImageView() {
   if (m_tempCreated) {
     std::error_code ignored;
     std::filesystem::remove(m_tempPath, ignored);
+    GuardTempFile({});
   }
 }
 
@@ -202,6 +205,29 @@ void CImageView::TakePicture(ImageStore picture, std::vector<std::uint8_t> thres
 }
 
 bool CImageView::Binarize() { return m_document.Binarize(); }
+
+void CImageView::ZoomKeepingAnchor(float zoom) {
+  const QSizeF client = viewport()->size();
+  const QPointF anchor = m_zoomAnchor.value_or(QPointF(client.width() / 2, client.height() / 2));
+  if (IsUsableZoom(m_zoom) && IsUsableZoom(zoom)) {
+    // The image point under the anchor, before and after.
+    const double x = m_scrollX + anchor.x() / m_zoom;
+    const double y = m_scrollY + anchor.y() / m_zoom;
+    m_scrollX = std::max(0, static_cast<int>(std::lround(x - anchor.x() / zoom)));
+    m_scrollY = std::max(0, static_cast<int>(std::lround(y - anchor.y() / zoom)));
+  }
+  m_zoom = zoom;
+  RecomputeScrollRanges();
+}
+
+std::optional<float> CImageView::FitZoom() const {
+  const auto header = m_document.Header();
+  if (!header || header->biWidth <= 0 || header->biHeight <= 0) return std::nullopt;
+  const QSize client = viewport()->size();
+  const float zoom = std::min(static_cast<float>(client.width()) / static_cast<float>(header->biWidth),
+                              static_cast<float>(client.height()) / std::abs(static_cast<float>(header->biHeight)));
+  return std::clamp(zoom, 0.01f, 100.0f);
+}
 
 void CImageView::RecomputeScrollRanges() {
   QScrollBar* horizontal = horizontalScrollBar();
@@ -260,10 +286,16 @@ int CImageView::DestinationExtent(int sourceExtent, float zoom) {
 
 void CImageView::SetSkeletonOverlay(bool shown) {
   m_skeletonOverlay = shown;
-  if (!shown) {
-    m_overlay = QImage();  // its memory back while it is not shown
-    m_overlayVersion.reset();
-  }
+  // The colour picture is made again for what is shown now; its memory back while none is.
+  m_overlay = QImage();
+  m_overlayVersion.reset();
+  viewport()->update();
+}
+
+void CImageView::SetShapeUnderDistances(bool shown) {
+  m_shapeUnderDistances = shown;
+  m_overlay = QImage();
+  m_overlayVersion.reset();
   viewport()->update();
 }
 
@@ -307,6 +339,14 @@ CImageView::Scaling CImageView::ScaleShownPart(const QRect& client) {
     if (m_overlayVersion != version) {
       // Made under the document's lock, then scaled from the copy.
       m_overlay = SkeletonOverlayImage(m_document).convertToFormat(QImage::Format_RGB32);
+      m_overlayVersion = version;
+    }
+    if (!m_overlay.isNull()) return ScaleColourPart(m_overlay, client);
+  }
+  if (m_shapeUnderDistances && m_document.UsesGreyPalette()) {
+    const std::uint64_t version = m_document.Version();
+    if (m_overlayVersion != version) {
+      m_overlay = ShapeUnderDistancesImage(m_document);
       m_overlayVersion = version;
     }
     if (!m_overlay.isNull()) return ScaleColourPart(m_overlay, client);
@@ -391,6 +431,7 @@ void CImageView::WriteTempFile() {
     if (made.empty()) return;  // tried again after the next paint of a change
     m_tempPath = made;
     m_tempCreated = true;
+    GuardTempFile(m_tempPath);
   }
   m_tempWriting = true;
   try {
@@ -461,7 +502,11 @@ void CImageView::OnWheel(QWheelEvent& wheel, bool sideways) {
     m_zoomWheel += delta.y() != 0 ? delta.y() : delta.x();
     const int notches = m_zoomWheel / QWheelEvent::DefaultDeltasPerStep;
     m_zoomWheel -= notches * QWheelEvent::DefaultDeltasPerStep;
-    if (notches != 0) emit ZoomStepRequested(notches);
+    if (notches != 0) {
+      m_zoomAnchor = wheel.position();
+      emit ZoomStepRequested(notches);
+      m_zoomAnchor.reset();
+    }
     wheel.accept();
     return;
   }
@@ -536,19 +581,34 @@ void CImageView::SetHighlightedPixels(QVector<QPoint> pixels) {
   viewport()->update();
 }
 
+void CImageView::SetInspectedPixel(std::optional<QPoint> pixel) {
+  if (pixel == m_inspected) return;
+  m_inspected = pixel;
+  viewport()->update();
+}
+
 // A frame around each pixel, at least a few window pixels wide so that it
-// shows at 25% too; drawn over the image, never into it.
+// shows at 25% too; drawn over the image, never into it. The inspected pixel
+// gets a wider orange frame with a white rim, which shows on black, white,
+// red and grey alike.
 void CImageView::PaintHighlights(QPainter& painter) const {
-  if (m_highlighted.isEmpty() || !IsUsableZoom(m_zoom)) return;
-  constexpr int kSmallest = 5;
-  painter.setPen(QPen(QColor(0, 120, 215), 2));
-  painter.setBrush(Qt::NoBrush);
-  for (const QPoint& pixel : m_highlighted) {
+  if ((m_highlighted.isEmpty() && !m_inspected) || !IsUsableZoom(m_zoom)) return;
+  const auto frameAround = [this](const QPoint& pixel, int smallest) {
     const float left = static_cast<float>(pixel.x() - m_scrollX) * m_zoom;
     const float top = static_cast<float>(pixel.y() - m_scrollY) * m_zoom;
-    const int side = std::max(kSmallest, static_cast<int>(m_zoom) + 2);
+    const int side = std::max(smallest, static_cast<int>(m_zoom) + 2);
     const QPointF centre(left + m_zoom / 2, top + m_zoom / 2);
-    painter.drawRect(QRectF(centre.x() - side / 2.0, centre.y() - side / 2.0, side, side));
+    return QRectF(centre.x() - side / 2.0, centre.y() - side / 2.0, side, side);
+  };
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(QColor(0, 120, 215), 2));
+  for (const QPoint& pixel : m_highlighted) painter.drawRect(frameAround(pixel, 5));
+  if (m_inspected) {
+    const QRectF frame = frameAround(*m_inspected, 9).adjusted(-2, -2, 2, 2);
+    painter.setPen(QPen(QColor(255, 140, 0), 3));
+    painter.drawRect(frame);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(frame.adjusted(2.5, 2.5, -2.5, -2.5));
   }
 }
 

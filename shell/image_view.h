@@ -58,6 +58,12 @@ class CImageView : public QAbstractScrollArea {
   float Zoom() const { return m_zoom; }
   // Sets the factor only; the caller recomputes the ranges and redraws.
   void SetZoom(float zoom) { m_zoom = zoom; }
+  // Another zoom that keeps one image point where it was on the screen: the
+  // point under the pointer of the Ctrl+wheel turn that asked for it, else
+  // the view's centre. Scroll ranges follow; the caller repaints.
+  void ZoomKeepingAnchor(float zoom);
+  // The zoom at which the whole picture fits the view; none without one.
+  std::optional<float> FitZoom() const;
   // What a resize does: scroll ranges, enabling, clamping of the position.
   void RecomputeScrollRanges();
   // Erases and repaints at once.
@@ -69,6 +75,10 @@ class CImageView : public QAbstractScrollArea {
   // working image with its palette, and repaints.
   void SetSkeletonOverlay(bool shown);
   bool SkeletonOverlayShown() const { return m_skeletonOverlay; }
+  // While the grey map of distances is shown, the object faint under it
+  // (ShapeUnderDistancesImage); off by default.
+  void SetShapeUnderDistances(bool shown);
+  bool ShapeUnderDistancesShown() const { return m_shapeUnderDistances; }
 
   int ScrollX() const { return m_scrollX; }
   int ScrollY() const { return m_scrollY; }
@@ -88,6 +98,9 @@ class CImageView : public QAbstractScrollArea {
   // Image pixels outlined over the image (x = column, y = row); none by default.
   void SetHighlightedPixels(QVector<QPoint> pixels);
   const QVector<QPoint>& HighlightedPixels() const { return m_highlighted; }
+  // The pixel the inspector explains, outlined apart from the others; none by default.
+  void SetInspectedPixel(std::optional<QPoint> pixel);
+  std::optional<QPoint> InspectedPixel() const { return m_inspected; }
 
  signals:
   // Ctrl+wheel: `steps` zoom levels up (positive) or down.
@@ -155,6 +168,7 @@ class CImageView : public QAbstractScrollArea {
   // its size: fresh memory for every frame costs a page fault per page.
   QImage m_scaled;
   bool m_skeletonOverlay = false;
+  bool m_shapeUnderDistances = false;
   // The skeleton over the picture, in colours, and the document's version it
   // was made from: made whole, which takes about a second at 8192 x 8192,
   // so a scroll, a zoom or an expose reuses it.
@@ -166,7 +180,9 @@ class CImageView : public QAbstractScrollArea {
   // Wheel turns smaller than a notch, kept until they add up to one.
   QPoint m_wheel;
   int m_zoomWheel = 0;
+  std::optional<QPointF> m_zoomAnchor;  // viewport point of the last Ctrl+wheel turn
   QVector<QPoint> m_highlighted;
+  std::optional<QPoint> m_inspected;
 };
 
 }  // namespace ostrelo

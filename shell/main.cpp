@@ -3,7 +3,9 @@
 #include <QApplication>
 
 #include "i18n/language.h"
+#include "shell/main_frame.h"
 #include "shell/skeleton_app.h"
+#include "shell/temp_file_guard.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
@@ -12,6 +14,11 @@ int main(int argc, char* argv[]) {
   ostrelo::InstallCatalogues(ostrelo::RememberedLanguage());
   ostrelo::CSkeletonApp app;
   if (!app.InitInstance()) return 1;
+  // Asked to end by a signal, it ends as Exit does, whatever dialog is open.
+  ostrelo::QuitOnTerminatingSignals([&app] {
+    app.MainFrame()->close();
+    QApplication::exit(0);
+  });
   app.OpenCommandLineFile(QApplication::arguments().mid(1));
   return application.exec();
 }

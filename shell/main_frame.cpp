@@ -7,12 +7,14 @@
 // the image again, so a drag costs one re-threshold instead of hundreds.
 #include "shell/main_frame.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <algorithm>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +37,7 @@
 #include "shell/lock_key_panes.h"
 #include "shell/progress_dialog.h"
 #include "shell/qt_ui_port.h"
+#include "shell/text_box_keys.h"
 
 // Resources compiled into a static library are linked only when referenced,
 // and the macro that references them must live outside any namespace.
@@ -64,8 +67,11 @@ void FitFont(QWidget* control, const QString& text, int width) {
   control->setFont(font);
 }
 
-void Place(QWidget* control, const ControlPlace& place, int cx, int bandTop) {
-  control->setGeometry(cx - place.fromRight, bandTop + place.y, place.width, place.height);
+// `growth` pixels more for the slider, the controls left of it moved so much further left.
+void Place(QWidget* control, const ControlPlace& place, int cx, int bandTop, int growth = 0) {
+  const bool slider = place.fromRight == kThresholdSliderPlace.fromRight;
+  control->setGeometry(cx - place.fromRight - growth, bandTop + place.y, place.width + (slider ? growth : 0),
+                       place.height);
   control->raise();  // the toolbar was made after them and would cover them
 }
 
@@ -103,6 +109,7 @@ int CMainFrame::OnCreate() {
   CreateThresholdControls();
   if (!CreateToolBar()) return -1;
   setFocusProxy(m_imageView.get());
+  KeepKeysInTextBoxes(this);
   connect(m_imageView.get(), &CImageView::PaintFailed, this, &CMainFrame::ShowStatusText);
   setAcceptDrops(true);
   return 0;
@@ -115,9 +122,16 @@ void CMainFrame::CreateThresholdControls() {
 
   m_valueBox = new QLineEdit(this);
   m_valueBox->setAlignment(Qt::AlignCenter);
-  m_valueBox->setReadOnly(true);
-  m_valueBox->setFocusPolicy(Qt::NoFocus);
+  // Typed in: Enter applies the value, clamped into the slider's range;
+  // leaving the box without Enter shows the threshold again.
+  m_valueBox->setObjectName(QStringLiteral("thresholdValue"));
+  m_valueBox->setFocusPolicy(Qt::ClickFocus);
   m_valueBox->setEnabled(false);
+  m_valueBox->setToolTip(tr("Escriba un umbral de %1 a %2 y pulse Intro").arg(kThresholdMin).arg(kThresholdMax));
+  connect(m_valueBox, &QLineEdit::returnPressed, this, &CMainFrame::ApplyTypedThreshold);
+  connect(m_valueBox, &QLineEdit::editingFinished, this, [this] {
+    if (!m_valueBox->hasFocus()) ShowThresholdValue(m_thresholdSlider->value());
+  });
   // Inside the box's frame and Qt's fixed text margins of 2 pixels a side.
   constexpr int kBoxInnerWidth = kValueBoxPlace.width - 8;
   FitFont(m_valueBox, QString::number(kThresholdMin), kBoxInnerWidth);
@@ -165,6 +179,7 @@ bool CMainFrame::CreateToolBar() {
 
 void CMainFrame::ApplyLook(const StateLook& look) {
   m_thresholdSlider->setEnabled(look.sliderEnabled);
+  m_valueBox->setEnabled(look.sliderEnabled);
   m_autoThresholdButton->setEnabled(look.sliderEnabled && m_document.HasImage());
   if (look.statusText) ShowStatusText(QCoreApplication::translate("RunControl", look.statusText->c_str()));
   for (int slot = 0; slot < kToolbarSlotCount; ++slot) {
@@ -173,6 +188,20 @@ void CMainFrame::ApplyLook(const StateLook& look) {
 }
 
 void CMainFrame::ShowThresholdValue(int value) { m_valueBox->setText(QString::number(value)); }
+
+void CMainFrame::ApplyTypedThreshold() {
+  bool number = false;
+  const int typed = m_valueBox->text().trimmed().toInt(&number);
+  const int value = std::clamp(typed, kThresholdMin, kThresholdMax);
+  if (!number) {
+    ShowStatusText(tr("El umbral es un número entero de %1 a %2.").arg(kThresholdMin).arg(kThresholdMax));
+  } else if (value != typed) {
+    ShowStatusText(tr("El umbral va de %1 a %2: se usa %3.").arg(kThresholdMin).arg(kThresholdMax).arg(value));
+  }
+  if (number) m_thresholdSlider->setValue(value);
+  ShowThresholdValue(m_thresholdSlider->value());
+  m_imageView->setFocus();  // the keys go back to the picture
+}
 
 void CMainFrame::ShowStatusText(const QString& text) { m_statusBar->showMessage(text); }
 
@@ -207,16 +236,21 @@ void CMainFrame::OnSize(int cx) {
   // The toolbar's band begins below the menu bar, which Qt puts inside the window.
   const QWidget* menu = menuWidget();
   const int bandTop = menu && menu->isVisible() ? menu->geometry().bottom() + 1 : 0;
-  Place(m_thresholdSlider, kThresholdSliderPlace, cx, bandTop);
-  Place(m_valueBox, kValueBoxPlace, cx, bandTop);
-  Place(m_thresholdLabel, kThresholdLabelPlace, cx, bandTop);
-  Place(m_autoThresholdButton, kAutoThresholdPlace, cx, bandTop);
+  // The slider grows left into the room the toolbar's buttons leave, so a
+  // wide window picks single values with the mouse.
+  const QWidget* lastButton = m_toolBar ? m_toolBar->widgetForAction(m_slotActions.back()) : nullptr;
+  const bool toolbarInBand = lastButton && m_toolBar->isVisibleTo(this) && !m_toolBar->isFloating();
+  const int toolbarEnd = toolbarInBand ? lastButton->mapTo(this, QPoint(0, 0)).x() + lastButton->width() : 0;
+  const int growth = std::clamp(cx - kAutoThresholdPlace.fromRight - toolbarEnd - 8, 0, kMostSliderGrowth);
+  Place(m_thresholdSlider, kThresholdSliderPlace, cx, bandTop, growth);
+  Place(m_valueBox, kValueBoxPlace, cx, bandTop, growth);
+  Place(m_thresholdLabel, kThresholdLabelPlace, cx, bandTop, growth);
+  Place(m_autoThresholdButton, kAutoThresholdPlace, cx, bandTop, growth);
   // A narrow window leaves the button no room beside the toolbar's buttons;
   // it steps aside rather than cover them, and the menu item still works.
   // The toolbar itself stretches under the threshold controls; its last
   // button is where its buttons end.
-  const QWidget* lastButton = m_toolBar ? m_toolBar->widgetForAction(m_slotActions.back()) : nullptr;
-  const bool crowded = lastButton && m_toolBar->isVisibleTo(this) && !m_toolBar->isFloating() &&
+  const bool crowded = toolbarInBand &&
                        QRect(lastButton->mapTo(this, QPoint(0, 0)), lastButton->size())
                            .intersects(m_autoThresholdButton->geometry());
   m_autoThresholdButton->setVisible(!crowded);

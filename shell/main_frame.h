@@ -48,6 +48,8 @@ inline constexpr ControlPlace kThresholdSliderPlace{202, 2, 200, 20};
 // The automatic threshold's button, left of the label; hidden while the
 // toolbar's buttons reach under it.
 inline constexpr ControlPlace kAutoThresholdPlace{334, 2, 42, 20};
+// The slider's widest: one pixel for each of its values.
+inline constexpr int kMostSliderGrowth = 311;
 
 // Sets the slider to Otsu's threshold of the loaded picture: the "Auto"
 // button and Acciones > "Umbral automático".
@@ -104,6 +106,8 @@ class CMainFrame : public QMainWindow {
   // before any command that reads or changes the image.
   void SettleThreshold();
   QLineEdit* ValueBox() const { return m_valueBox; }
+  // Enter in the value box: the typed threshold, clamped, on the slider.
+  void ApplyTypedThreshold();
   QLabel* ThresholdLabel() const { return m_thresholdLabel; }
   QPushButton* AutoThresholdButton() const { return m_autoThresholdButton; }
   QToolBar* ToolBar() const { return m_toolBar; }

@@ -9,12 +9,15 @@
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <type_traits>
 #include <variant>
 
+#include "algorithms/stentiford.h"
 #include "core/pixel_values.h"
 #include "run/run_control.h"
 #include "shell/image_view.h"
@@ -25,6 +28,13 @@ namespace ostrelo {
 namespace {
 
 constexpr int kCellSize = 40;  // pixels, border included
+// How often the dock looks whether the frame on the screen changed, and how
+// often at most it explains again while a run computes: each look reads the
+// frame from the history, whose lock the worker then waits for.
+constexpr int kFollowMilliseconds = 150;
+constexpr qint64 kRunningExplainMilliseconds = 1000;
+// Stentiford keeps its marks through the four passes of an iteration.
+constexpr std::int64_t kMostFramesMarked = 4;
 
 // The explanation's texts are the program's Spanish; a catalogue may cover them.
 QString Translated(const std::string& text) {
@@ -59,6 +69,11 @@ bool IsMedialAxis(int method) {
   return info && info->needsBorder;
 }
 
+bool IsThinning(int method) {
+  const MethodInfo* info = FindMethod(method);
+  return info && info->kind == MethodKind::Thinning;
+}
+
 std::uint8_t MetricOf(int method) { return FindMethod(method)->metric; }
 
 }  // namespace
@@ -89,12 +104,24 @@ void CPixelCell::paintEvent(QPaintEvent* /*event*/) {
 
 CInspectorDock::CInspectorDock(QWidget* parent) : QDockWidget(tr("Inspector"), parent) {
   setObjectName(QStringLiteral("inspector"));
-  auto* contents = new QWidget(this);
+  // Scrolled rather than squeezed: at 640 x 480 the dock shares the height.
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* contents = new QWidget(scroll);
   auto* layout = new QVBoxLayout(contents);
 
   m_heading = new QLabel(contents);
   m_heading->setWordWrap(true);
   layout->addWidget(m_heading);
+  m_note = new QLabel(contents);
+  m_note->setObjectName(QStringLiteral("inspectorNote"));
+  m_note->setWordWrap(true);
+  QFont italic = m_note->font();
+  italic.setItalic(true);
+  m_note->setFont(italic);
+  m_note->hide();
+  layout->addWidget(m_note);
 
   auto* pictures = new QHBoxLayout;
   auto* block = new QGridLayout;
@@ -108,7 +135,9 @@ CInspectorDock::CInspectorDock(QWidget* parent) : QDockWidget(tr("Inspector"), p
   m_pattern = new QWidget(contents);
   auto* patternLayout = new QVBoxLayout(m_pattern);
   patternLayout->setContentsMargins(12, 0, 0, 0);
-  patternLayout->addWidget(new QLabel(tr("Plantilla"), m_pattern));
+  m_patternCaption = new QLabel(tr("Plantilla"), m_pattern);
+  m_patternCaption->setWordWrap(true);
+  patternLayout->addWidget(m_patternCaption);
   auto* patternCells = new QGridLayout;
   patternCells->setSpacing(0);
   for (int k = 0; k < 9; ++k) {
@@ -142,6 +171,7 @@ CInspectorDock::CInspectorDock(QWidget* parent) : QDockWidget(tr("Inspector"), p
   m_tests->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   m_tests->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
   m_tests->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  m_tests->setMinimumHeight(120);
   layout->addWidget(m_tests, 1);
 
   m_verdict = new QLabel(contents);
@@ -151,13 +181,17 @@ CInspectorDock::CInspectorDock(QWidget* parent) : QDockWidget(tr("Inspector"), p
   m_verdict->setFont(bold);
   layout->addWidget(m_verdict);
 
-  contents->setMinimumWidth(360);
-  setWidget(contents);
+  contents->setMinimumWidth(260);
+  scroll->setWidget(contents);
+  setWidget(scroll);
   ShowMessage(tr("Haga clic en un píxel de la imagen."));
 }
 
-void CInspectorDock::ShowExplanation(const QString& heading, const PixelExplanation& explanation, bool grey) {
+void CInspectorDock::ShowExplanation(const QString& heading, const PixelExplanation& explanation, bool grey,
+                                     const QString& note) {
   m_heading->setText(heading);
+  m_note->setText(note);
+  m_note->setVisible(!note.isEmpty());
   for (std::size_t k = 0; k < m_cells.size(); ++k) m_cells[k]->SetValue(explanation.block[k], grey);
   m_pattern->setVisible(explanation.pattern.has_value());
   if (explanation.pattern) {
@@ -178,8 +212,14 @@ void CInspectorDock::ShowExplanation(const QString& heading, const PixelExplanat
   m_tests->setRowCount(static_cast<int>(explanation.tests.size()));
   for (int row = 0; row < m_tests->rowCount(); ++row) {
     const PixelTest& test = explanation.tests[static_cast<std::size_t>(row)];
-    m_tests->setItem(row, 0, new QTableWidgetItem(Translated(test.name)));
-    m_tests->setItem(row, 1, new QTableWidgetItem(ValueText(test.value)));
+    QString name = Translated(test.name);
+    QString value = ValueText(test.value);
+    if (!explanation.countNote.empty() && std::holds_alternative<std::int64_t>(test.value)) {
+      name += QStringLiteral("\n* ") + Translated(explanation.countNote);
+      value += QStringLiteral(" *");
+    }
+    m_tests->setItem(row, 0, new QTableWidgetItem(name));
+    m_tests->setItem(row, 1, new QTableWidgetItem(value));
     auto* holds = new QTableWidgetItem(Yes(test.holds));
     holds->setForeground(test.holds ? QColor(0, 120, 0) : QColor(190, 0, 0));
     m_tests->setItem(row, 2, holds);
@@ -189,6 +229,8 @@ void CInspectorDock::ShowExplanation(const QString& heading, const PixelExplanat
 
 void CInspectorDock::ShowMessage(const QString& text) {
   m_heading->setText(text);
+  m_note->clear();
+  m_note->hide();
   for (CPixelCell* cell : m_cells) cell->SetValue(std::nullopt, false);
   m_pattern->hide();
   m_facts->hide();
@@ -204,6 +246,7 @@ struct CPixelInspector::RunInput {
 
 struct CPixelInspector::Frame {
   GridPtr shown;
+  std::shared_ptr<const RunHistory> history;  // the run the frame belongs to; none before a run
   const PixelGrid* input = nullptr;  // the run's input; the frame shown itself before a run
   const BorderList* runBorder = nullptr;
   std::optional<BorderList> ownBorder;  // before a run, measured for this frame alone
@@ -221,9 +264,21 @@ CPixelInspector::CPixelInspector(CMainFrame& frame) : QObject(&frame), m_frame(f
   QAction* toggle = m_dock->toggleViewAction();
   toggle->setText(tr("Inspector"));
   toggle->setStatusTip(tr("Muestra u oculta el inspector: por qué un píxel se borra o se queda"));
-  // Opened on a pixel clicked while it was hidden, it explains that one.
+  // Opened on a pixel clicked while it was hidden, it explains that one;
+  // hidden, it leaves the view as it was.
+  m_follow = new QTimer(this);
+  m_follow->setInterval(kFollowMilliseconds);
+  connect(m_follow, &QTimer::timeout, this, &CPixelInspector::Refresh);
   connect(m_dock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-    if (visible && m_clicked) ExplainPixel(m_clicked->x(), m_clicked->y());
+    m_explained = {};
+    if (visible) {
+      Refresh();
+      m_follow->start();
+    } else {
+      m_follow->stop();
+      m_frame.View().SetHighlightedPixels({});
+      m_frame.View().SetInspectedPixel(std::nullopt);
+    }
   });
 
   m_pointerPane = new QLabel(frame.statusBar());
@@ -236,6 +291,7 @@ CPixelInspector::CPixelInspector(CMainFrame& frame) : QObject(&frame), m_frame(f
   connect(&view, &CImageView::PointerOffImage, this, &CPixelInspector::OnPointerOffImage);
   connect(&view, &CImageView::PixelClicked, this, [this](int x, int y) {
     m_clicked = QPoint(x, y);
+    m_clickedOn = SeenNow();
     if (m_dock->isVisible()) ExplainPixel(x, y);
   });
 }
@@ -252,9 +308,60 @@ std::int64_t CPixelInspector::ShownFrameIndex() const {
   return history ? static_cast<std::int64_t>(history->FrameCount()) : 0;
 }
 
-void CPixelInspector::Refresh() {
-  if (m_clicked && m_dock->isVisible()) ExplainPixel(m_clicked->x(), m_clicked->y());
+CPixelInspector::Seen CPixelInspector::SeenNow() const {
+  Seen seen;
+  seen.picture = m_frame.Document().Picture().get();
+  seen.run = m_frame.Run().History().get();
+  seen.frame = ShownFrameIndex();
+  seen.version = m_frame.Document().Version();
+  return seen;
 }
+
+void CPixelInspector::Refresh() {
+  if (!m_clicked) return;
+  const Seen now = SeenNow();
+  const bool otherRun = m_clickedOn.run && now.run && now.run != m_clickedOn.run;
+  if (now.picture != m_clickedOn.picture || otherRun) {
+    Clear();
+    return;
+  }
+  if (now.run) m_clickedOn.run = now.run;
+  if (!m_dock->isVisible() || now == m_explained) return;
+  // While a run computes, the frame is read from the history now and then.
+  if (m_frame.Run().StepInProgress()) {
+    if (m_sinceRunningExplain.isValid() && m_sinceRunningExplain.elapsed() < kRunningExplainMilliseconds) return;
+    m_sinceRunningExplain.start();
+  }
+  ExplainPixel(m_clicked->x(), m_clicked->y());
+}
+
+void CPixelInspector::Clear() {
+  m_clicked.reset();
+  m_clickedOn = {};
+  m_explained = {};
+  m_dock->ShowMessage(CInspectorDock::tr("Haga clic en un píxel de la imagen."));
+  m_frame.View().SetHighlightedPixels({});
+  m_frame.View().SetInspectedPixel(std::nullopt);
+}
+
+namespace {
+
+// Frame `index` of the run `history` keeps, its first the run's input; null
+// when it cannot be made.
+GridPtr FrameOfRun(const RunHistory& history, const PixelGrid& input, std::int64_t index, bool& grey) {
+  if (index <= 0) {
+    GridPtr grid = CreateGrid(input.rows, input.cols);
+    if (grid) CopyGrid(&input, grid.get());
+    grey = false;
+    return grid;
+  }
+  FrameImage image;
+  if (!history.RenderFrame(static_cast<std::size_t>(index - 1), image)) return nullptr;
+  grey = image.grey;
+  return GridFromBytes(image.pixels, image.height, image.width);
+}
+
+}  // namespace
 
 std::optional<CPixelInspector::Frame> CPixelInspector::ShownFrame() {
   ImageDocument& document = m_frame.Document();
@@ -271,6 +378,14 @@ std::optional<CPixelInspector::Frame> CPixelInspector::ShownFrame() {
     frame.index = ShownFrameIndex();
     frame.input = input->grid.get();
     frame.runBorder = &input->border;
+    frame.history = history;
+    // The frame the index names, from the history: under fast forward the
+    // working image may be a publish behind it.
+    bool grey = frame.grey;
+    if (GridPtr named = FrameOfRun(*history, *frame.input, frame.index, grey)) {
+      frame.shown = std::move(named);
+      frame.grey = grey;
+    }
     return frame;
   }
   // Before a run the frame shown is the input of the run to come.
@@ -298,16 +413,63 @@ const CPixelInspector::RunInput* CPixelInspector::InputOf(const std::shared_ptr<
   return m_runInput.get();
 }
 
+PixelExplanation CPixelInspector::Explain(const Frame& frame, const PixelGrid& grid, std::int64_t index, int x,
+                                          int y) const {
+  const MethodInfo* method = FindMethod(frame.method);
+  const ExplainInput in{grid, index, *frame.input, method->needsBorder ? &frame.Border() : nullptr};
+  return method->explain(*method, in, y, x);
+}
+
+// A pixel the frame shows red was marked by the pass that made this frame or,
+// under Stentiford, an earlier pass of the iteration; the tests that marked
+// it are those of the last frame where it was still object.
+std::optional<CPixelInspector::Marking> CPixelInspector::MarkingOf(const Frame& frame, int x, int y) const {
+  if (!frame.history || !IsThinning(frame.method) || (*frame.shown)[y][x] != PIXEL_MARKED) return std::nullopt;
+  for (std::int64_t before = frame.index - 1; before >= std::max<std::int64_t>(0, frame.index - kMostFramesMarked);
+       --before) {
+    bool grey = false;
+    const GridPtr grid = FrameOfRun(*frame.history, *frame.input, before, grey);
+    if (!grid) return std::nullopt;
+    const std::uint8_t value = (*grid)[y][x];
+    if (value == PIXEL_MARKED) continue;
+    if (value != PIXEL_OBJECT) return std::nullopt;
+    Marking marking{before, Explain(frame, *grid, before, x, y)};
+    if (marking.explanation.markedNext != true) return std::nullopt;
+    return marking;
+  }
+  return std::nullopt;
+}
+
 void CPixelInspector::ExplainPixel(int x, int y) {
+  m_explained = SeenNow();
   const std::optional<Frame> frame = ShownFrame();
   if (!frame || x < 0 || y < 0 || x >= frame->shown->cols || y >= frame->shown->rows) {
     m_dock->ShowMessage(tr("No hay imagen que inspeccionar."));
     m_frame.View().SetHighlightedPixels({});
+    m_frame.View().SetInspectedPixel(std::nullopt);
     return;
   }
-  const MethodInfo* method = FindMethod(frame->method);
-  const ExplainInput in{*frame->shown, frame->index, *frame->input, method->needsBorder ? &frame->Border() : nullptr};
-  const PixelExplanation explanation = method->explain(*method, in, y, x);
+  PixelExplanation explanation = Explain(*frame, *frame->shown, frame->index, x, y);
+  QString note;
+  if (std::optional<Marking> marking = MarkingOf(*frame, x, y)) {
+    // The block and the tests as they stood when the pixel was marked; the
+    // verdict stays this frame's.
+    explanation.block = marking->explanation.block;
+    explanation.tests = std::move(marking->explanation.tests);
+    explanation.countNote = marking->explanation.countNote;
+    explanation.pattern = marking->explanation.pattern;
+    note = tr("Píxel marcado en el paso %1: los vecinos y las pruebas son los del paso %2, cuando se marcó.")
+               .arg(marking->frame + 1)
+               .arg(marking->frame);
+  }
+  // The template beside the block is the one the progress window shows for
+  // this frame: the pass that made it. Before a run, the first pass's.
+  if (explanation.pattern) {
+    const bool made = frame->history && frame->index >= 1;
+    if (made) explanation.pattern = kStentifordTemplates[static_cast<std::size_t>((frame->index - 1) % 4)];
+    m_dock->SetPatternCaption(made ? tr("Plantilla de este paso") : tr("Plantilla de la primera pasada"));
+  }
+  m_frame.View().SetInspectedPixel(QPoint(x, y));
   QVector<QPoint> nearest;
   if (explanation.axis) {
     for (const BorderPoint& point : explanation.axis->nearest) nearest.append(QPoint(point.col, point.row));
@@ -315,7 +477,7 @@ void CPixelInspector::ExplainPixel(int x, int y) {
   m_frame.View().SetHighlightedPixels(nearest);
   m_dock->ShowExplanation(
       tr("Píxel %1, %2 · paso %3 · %4").arg(x).arg(y).arg(frame->index).arg(MethodName(frame->method)),
-      explanation, frame->grey);
+      explanation, frame->grey, note);
 }
 
 QString CPixelInspector::PointerText(int x, int y) {

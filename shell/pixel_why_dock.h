@@ -1,11 +1,14 @@
 // Why this pixel, in the window: a status-bar pane with the pixel under the
 // pointer and its value, and the dock "Inspector", which explains the pixel
-// last clicked as the frame shown stands, with the method's own tests (see
-// algorithms/pixel_explanation.h). The dock starts hidden; hidden, it changes
-// nothing, and the pane is empty while the pointer is off the image.
+// last clicked as the frame on the screen stands, with the method's own tests
+// (see algorithms/pixel_explanation.h), and follows that frame through steps,
+// fast forward and the history. A new picture or a new run clears it. The
+// dock starts hidden; hidden, it changes nothing, and the pane is empty while
+// the pointer is off the image.
 #pragma once
 
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QObject>
 #include <array>
@@ -17,6 +20,7 @@
 #include "algorithms/pixel_explanation.h"
 
 class QAction;
+class QTimer;
 class QTableWidget;
 
 namespace ostrelo {
@@ -49,11 +53,16 @@ class CInspectorDock : public QDockWidget {
  public:
   explicit CInspectorDock(QWidget* parent = nullptr);
 
-  // `heading` names the pixel, the frame and the method; `grey` the palette shown.
-  void ShowExplanation(const QString& heading, const PixelExplanation& explanation, bool grey);
+  // `heading` names the pixel, the frame and the method; `grey` the palette
+  // shown; `note` says where the tests come from when not from this frame.
+  void ShowExplanation(const QString& heading, const PixelExplanation& explanation, bool grey,
+                       const QString& note = {});
   void ShowMessage(const QString& text);
+  void SetPatternCaption(const QString& text) { m_patternCaption->setText(text); }
+  QLabel* PatternCaption() const { return m_patternCaption; }
 
   QLabel* Heading() const { return m_heading; }
+  QLabel* Note() const { return m_note; }
   CPixelCell* Cell(int k) const { return m_cells[static_cast<std::size_t>(k)]; }
   QTableWidget* Tests() const { return m_tests; }
   QLabel* Facts() const { return m_facts; }
@@ -62,8 +71,10 @@ class CInspectorDock : public QDockWidget {
 
  private:
   QLabel* m_heading = nullptr;
+  QLabel* m_note = nullptr;
   std::array<CPixelCell*, 9> m_cells{};
   QWidget* m_pattern = nullptr;
+  QLabel* m_patternCaption = nullptr;
   std::array<CStaticColor*, 9> m_patternCells{};
   QLabel* m_facts = nullptr;
   QTableWidget* m_tests = nullptr;
@@ -86,8 +97,11 @@ class CPixelInspector : public QObject {
   // The index of the frame the view shows: an earlier one of the history, or
   // the publishes of the run so far.
   std::int64_t ShownFrameIndex() const;
-  // Explains the pixel last clicked again, for another frame shown.
+  // Explains the pixel last clicked again when the frame on the screen,
+  // the picture or the run changed since it was last explained.
   void Refresh();
+  // Forgets the pixel clicked: for a new picture or a new run.
+  void Clear();
   // Explains image pixel (x, y) of the frame shown in the dock.
   void ExplainPixel(int x, int y);
   // What the pane says for image pixel (x, y).
@@ -96,6 +110,22 @@ class CPixelInspector : public QObject {
  private:
   struct Frame;
   struct RunInput;
+  // What the explanation shown was made of; another value means explain again.
+  struct Seen {
+    const void* picture = nullptr;
+    const RunHistory* run = nullptr;
+    std::int64_t frame = -1;
+    std::uint64_t version = 0;
+    bool operator==(const Seen&) const = default;
+  };
+  Seen SeenNow() const;
+  // How the pass that marked a pixel saw it: the frame before and its explanation.
+  struct Marking {
+    std::int64_t frame = 0;
+    PixelExplanation explanation;
+  };
+  PixelExplanation Explain(const Frame& frame, const PixelGrid& grid, std::int64_t index, int x, int y) const;
+  std::optional<Marking> MarkingOf(const Frame& frame, int x, int y) const;
   // The frame shown, the run's input and method; none without an image.
   std::optional<Frame> ShownFrame();
   // The input of the run `history` keeps and its border pixels, made once
@@ -108,6 +138,12 @@ class CPixelInspector : public QObject {
   CInspectorDock* m_dock = nullptr;
   QLabel* m_pointerPane = nullptr;
   std::optional<QPoint> m_clicked;
+  // The picture and run the click was made on; a run started after the
+  // click on its picture is followed, a run after that one clears it.
+  Seen m_clickedOn;
+  Seen m_explained;
+  QTimer* m_follow = nullptr;
+  QElapsedTimer m_sinceRunningExplain;
   std::unique_ptr<RunInput> m_runInput;
 };
 

@@ -38,6 +38,7 @@
 #include "run/run_control.h"
 #include "shell/animation_export.h"
 #include "shell/compare_dialog.h"
+#include "shell/help_dialog.h"
 #include "shell/history_dock.h"
 #include "shell/image_view.h"
 #include "shell/main_frame.h"
@@ -230,6 +231,16 @@ CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent) {
   version->setWordWrap(true);
   version->setGeometry(DialogRect(7, 39, 160, 50));
 
+  // Under the version line, inside its room: the program's version and licence.
+  auto* licence = new QLabel(tr("Ostrelo %1. Software libre bajo la licencia BSD de 3 cláusulas.\n"
+                                "Copyright (c) 2026, the Ostrelo authors")
+                                 .arg(QString::fromLatin1(OSTRELO_VERSION)),
+                             this);
+  licence->setObjectName(QStringLiteral("licence"));
+  licence->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  licence->setWordWrap(true);
+  licence->setGeometry(DialogRect(7, 58, 160, 36));
+
   auto* ok = new QPushButton(tr("Aceptar"), this);
   ok->setDefault(true);
   ok->setGeometry(DialogRect(65, 100, 50, 14));
@@ -345,6 +356,7 @@ void CSkeletonApp::CreateMenu() {
   for (const ZoomCommand& entry : kZoomCommands) {
     AddCommand(zoom, QString::fromLatin1(entry.text), entry.command);
   }
+  AddViewerZoomItems(zoom);
 
   QMenu* view = popup(tr("&Ver"));
   AddCommand(view, tr("Barra de &estado"), ID_VIEW_STATUS_BAR);
@@ -362,10 +374,26 @@ void CSkeletonApp::CreateMenu() {
   MenuAction(ID_COMPARE_METHODS)->setStatusTip(tr("Ejecuta todos los métodos sobre la imagen umbralizada y los muestra juntos"));
   AddCommand(view, tr("Esqueleto &sobre la imagen"), ID_SKELETON_OVERLAY);
   MenuAction(ID_SKELETON_OVERLAY)->setStatusTip(tr("Dibuja en rojo los píxeles del objeto sobre la imagen original"));
+  QAction* shape = view->addAction(tr("Mostrar la forma bajo las &distancias"));
+  shape->setObjectName(QStringLiteral("shapeUnderDistances"));
+  shape->setCheckable(true);
+  shape->setStatusTip(tr("Mientras se miden las distancias del eje central, el objeto se ve tenue bajo el mapa gris"));
+  connect(shape, &QAction::toggled, this, [this](bool on) { View().SetShapeUnderDistances(on); });
   CreateLanguageMenu(view);
 
   QMenu* help = popup(tr("Ay&uda"));
   AddCommand(help, tr("&Acerca de Ostrelo..."), ID_APP_ABOUT);
+  // After the described item: a page for each method, in the program.
+  QAction* methods = help->addAction(tr("&Métodos..."));
+  methods->setShortcut(QKeySequence::HelpContents);
+  methods->setShortcutContext(Qt::ApplicationShortcut);
+  m_mainFrame->addAction(methods);
+  connect(methods, &QAction::triggered, this, [this] {
+    auto* dialog = new CHelpDialog(m_mainFrame.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->ShowPage(Run().SelectedMethod());
+    dialog->show();
+  });
 }
 
 void CSkeletonApp::CreateLanguageMenu(QMenu* view) {
@@ -400,7 +428,11 @@ void CSkeletonApp::OnChooseLanguage(Language language) {
 
 void CSkeletonApp::AddCommand(QMenu* menu, const QString& text, int command, const QKeySequence& keys) {
   auto* action = new QAction(text, m_mainFrame.get());
-  action->setShortcut(keys);
+  // A Ctrl shortcut is the one its text names, so each language has its own
+  // (Spanish Ctrl+A and Ctrl+G, English Ctrl+O and Ctrl+S).
+  const QKeySequence named = QKeySequence::fromString(text.section(QLatin1Char('\t'), 1), QKeySequence::PortableText);
+  const bool ctrl = keys.count() == 1 && keys[0].keyboardModifiers() == Qt::ControlModifier;
+  action->setShortcut(ctrl && named.count() == 1 && named[0].keyboardModifiers() == Qt::ControlModifier ? named : keys);
   // The keys work from the program's other windows too (a run's end box takes
   // the focus when it opens), so a whole run can be driven by keyboard; a
   // modal dialog still blocks them.
@@ -646,9 +678,26 @@ void CSkeletonApp::UpdateMethodChecks() {
   }
 }
 
+// What image viewers offer besides the fixed levels, after them.
+void CSkeletonApp::AddViewerZoomItems(QMenu* zoom) {
+  zoom->addSeparator();
+  const auto add = [this, zoom](const QString& text, const QList<QKeySequence>& keys, auto slot) {
+    QAction* action = zoom->addAction(text, this, slot);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    m_mainFrame->addAction(action);
+  };
+  add(tr("Acercar"), {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)}, [this] { OnZoomStep(1); });
+  add(tr("Alejar"), {QKeySequence::ZoomOut}, [this] { OnZoomStep(-1); });
+  add(tr("Tamaño real (100%)"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { OnZoom(1.0f); });
+  add(tr("Ajustar a la ventana"), {}, [this] {
+    if (const std::optional<float> fit = View().FitZoom()) OnZoom(*fit);
+  });
+}
+
 // No guard: zooming works during a run.
 void CSkeletonApp::OnZoom(float zoom) {
-  View().SetZoom(zoom);
+  View().ZoomKeepingAnchor(zoom);
   UpdateZoomChecks();
   QSettings().setValue(kZoomPercentKey, PercentOf(zoom));
 }

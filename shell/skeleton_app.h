@@ -105,6 +105,7 @@ class CSkeletonApp : public QObject {
   void OnZoom(float zoom);
   // `steps` zoom levels of the menu up or down from the current one, within its ends.
   void OnZoomStep(int steps);
+  void AddViewerZoomItems(QMenu* zoom);
   void OnStep();
   void OnFastForward();
   void OnStop();

@@ -211,5 +211,37 @@ for _ in $(seq 50); do [ -n "$(end_boxes)" ] && { ended=0; break; }; sleep 0.1; 
 check "stop: a medial-axis run stopped mid-stage ends without another command" $ended
 stop_program
 
+# 6. Every dock at once, Spanish and English, at 1600 x 1000, 1200 x 750 and
+#    640 x 480 under this window manager: none drawn over another or squeezed.
+dock_test=${DOCK_LAYOUT_TEST:-$root/build/tests/shell/shell_dock_layout_test}
+if [ -x "$dock_test" ]; then
+  SHOTS=${SHOTS:+$SHOTS/../docks} TMPDIR=$work XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb \
+    "$dock_test" >"$work/docks.log" 2>&1
+  docks=$?
+  check "docks: every dock whole at three window sizes, both languages" $docks \
+    "$(grep -m1 -A1 '^FAIL' "$work/docks.log" | tr '\n' ' ')"
+else
+  check "docks: the dock layout test is built" 1 "no $dock_test"
+fi
+
+# 7. The display goes away: the temporary file goes with the program.
+leftover() { find "$work/gone" -name 'Qorvex*' 2>/dev/null | head -n1; }
+mkdir -p "$work/gone"
+write_bmps "$work/gone.bmp"
+Xvfb -displayfd 6 -screen 0 800x600x24 -nolisten tcp 6>"$work/display2" 2>>"$work/xvfb.log" &
+doomed=$!
+for _ in $(seq 100); do [ -s "$work/display2" ] && break; sleep 0.1; done
+DISPLAY=":$(head -n1 "$work/display2")" TMPDIR=$work/gone XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb \
+  "$program" "$work/gone.bmp" >"$work/gone.log" 2>&1 &
+gone_pid=$!
+for _ in $(seq 100); do [ -n "$(leftover)" ] && break; sleep 0.1; done
+written=$([ -n "$(leftover)" ] && echo 0 || echo 1)
+kill "$doomed"
+for _ in $(seq 100); do kill -0 "$gone_pid" 2>/dev/null || break; sleep 0.1; done
+kill -9 "$gone_pid" 2>/dev/null && wait "$gone_pid" 2>/dev/null
+removed=$([ -z "$(leftover)" ] && echo 0 || echo 1)
+check "display closed: the temporary file is removed" $((written | removed)) \
+  "$( ((written)) && echo 'never written' || echo "left: $(leftover)")"
+
 echo "$failures failed"
 [ "$failures" -eq 0 ]

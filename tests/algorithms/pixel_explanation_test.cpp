@@ -157,6 +157,16 @@ TEST(ThinningExplanation, NeighboursRunFromNorthClockwiseAndStopAtTheImage) {
   EXPECT_EQ(corner.markedNext, false);
 }
 
+// The block shows red neighbours, the counts are taken after the sweep: the
+// counts say so; without a sweep first, or without red, they say nothing.
+TEST(ThinningExplanation, CountsSayWhenRedNeighboursCountAsBackground) {
+  const std::string note = "los vecinos rojos cuentan como fondo: se borran antes de este paso";
+  const GridPtr swept = Grid({".....", ".mm..", ".m##.", ".###.", "....."});
+  EXPECT_EQ(ExplainZhangSuen(*swept, 1, 2, 2).countNote, note);
+  EXPECT_EQ(ExplainStentiford(*swept, 1, 2, 2).countNote, "");
+  EXPECT_EQ(ExplainZhangSuen(*Grid(test::kSquare3), 1, 2, 2).countNote, "");
+}
+
 TEST(ThinningExplanation, PassToComeFollowsThePublishes) {
   // Zhang-Suen: north-west, south-east, ...; a swept frame without marks ends the run.
   EXPECT_EQ(NextThinningPass(0, 2, 1, false).pass, 0);

@@ -83,7 +83,8 @@ void LanguageTest::aWindowStartedInEnglishSpeaksEnglish() {
   QVERIFY(app.InitInstance());
   QVERIFY(app.LanguageAction(Language::English)->isChecked());
   QCOMPARE(MenuTitles(app), (QStringList{"&File", "&Method", "&Actions", "&Zoom", "&View", "&Help"}));
-  QCOMPARE(app.MenuAction(ID_OPEN_BMP)->text(), QStringLiteral("&Open BMP...\tCtrl+A"));
+  // English has the platform's usual shortcut, Spanish keeps its own.
+  QCOMPARE(app.MenuAction(ID_OPEN_BMP)->text(), QStringLiteral("&Open BMP...\tCtrl+O"));
   QCOMPARE(app.MenuAction(ID_METHOD_AXIS_EUCLIDEAN)->text(), QStringLiteral("Euclidean"));
   QCOMPARE(app.MenuAction(ID_APP_EXIT)->statusTip(), QStringLiteral("Quits the application; prompts to save documents"));
   QCOMPARE(app.MainFrame()->StatusText(), QStringLiteral("Select a BMP to load."));

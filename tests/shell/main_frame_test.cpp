@@ -66,7 +66,7 @@ class MainFrameTest : public QObject {
   void draggingMovesOnlyTheValueBoxUntilRelease();
   void keysRethresholdAtOnce_data();
   void keysRethresholdAtOnce();
-  void valueBoxCannotBeFocusedOrEdited();
+  void valueBoxTakesATypedThreshold();
   void slotsBeforeTheFirstState();
   void slotsFollowEachState_data();
   void slotsFollowEachState();
@@ -99,9 +99,14 @@ void MainFrameTest::controlsKeepTheirDistanceFromTheRightEdge() {
   QTRY_COMPARE(frame->width(), width);
 
   const int top = menuShown ? frame->menuBar()->geometry().bottom() + 1 : 0;
-  QCOMPARE(frame->ThresholdLabel()->geometry(), QRect(width - 288, top + 2, 50, 20));
-  QCOMPARE(frame->ValueBox()->geometry(), QRect(width - 236, top + 3, 32, 18));
-  QCOMPARE(frame->ThresholdSlider()->geometry(), QRect(width - 202, top + 2, 200, 20));
+  // The slider grows left into the room beside the toolbar, one pixel a value at most.
+  const int growth = frame->ThresholdSlider()->width() - 200;
+  QVERIFY(growth >= 0 && growth <= kMostSliderGrowth);
+  if (width >= 1200) QCOMPARE(growth, kMostSliderGrowth);
+  if (width == kMinimumFrameWidth) QCOMPARE(growth, 0);
+  QCOMPARE(frame->ThresholdLabel()->geometry(), QRect(width - 288 - growth, top + 2, 50, 20));
+  QCOMPARE(frame->ValueBox()->geometry(), QRect(width - 236 - growth, top + 3, 32, 18));
+  QCOMPARE(frame->ThresholdSlider()->geometry(), QRect(width - 202 - growth, top + 2, 200 + growth, 20));
   // On top of the toolbar's band, not hidden under it.
   for (QWidget* control : {static_cast<QWidget*>(frame->ThresholdLabel()),
                            static_cast<QWidget*>(frame->ValueBox()),
@@ -176,17 +181,33 @@ void MainFrameTest::keysRethresholdAtOnce() {
   QTRY_COMPARE(WorkingImage(*frame), image);  // applied from another thread, without a command
 }
 
-void MainFrameTest::valueBoxCannotBeFocusedOrEdited() {
+// Typed in and applied with Enter; out of range it clamps and says so; a
+// word leaves the threshold as it was.
+void MainFrameTest::valueBoxTakesATypedThreshold() {
   const auto frame = ShownFrame();
   QVERIFY(frame);
   QLineEdit* box = frame->ValueBox();
-  frame->ShowThresholdValue(-17);
-  QVERIFY(!box->isEnabled());
-  QVERIFY(box->isReadOnly());
-  QCOMPARE(box->focusPolicy(), Qt::NoFocus);
+  frame->ThresholdSlider()->setEnabled(true);
+  box->setEnabled(true);
   QCOMPARE(box->alignment(), Qt::AlignCenter);
-  QTest::keyClicks(box, QStringLiteral("42"));
-  QCOMPARE(box->text(), QStringLiteral("-17"));
+  struct Typed {
+    QString text;
+    int threshold;
+    QString status;  // empty: whatever it was
+  };
+  for (const Typed& typed : {Typed{QStringLiteral("42"), 42, {}},
+                             Typed{QStringLiteral("900"), 255, QStringLiteral("El umbral va de -255 a 255: se usa 255.")},
+                             Typed{QStringLiteral("-300"), -255, QStringLiteral("El umbral va de -255 a 255: se usa -255.")},
+                             Typed{QStringLiteral("diez"), -255,
+                                   QStringLiteral("El umbral es un número entero de -255 a 255.")}}) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, typed.text);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(frame->ThresholdSlider()->value(), typed.threshold);
+    QCOMPARE(box->text(), QString::number(typed.threshold));
+    if (!typed.status.isEmpty()) QCOMPARE(frame->StatusText(), typed.status);
+  }
 }
 
 void MainFrameTest::slotsBeforeTheFirstState() {

@@ -76,6 +76,8 @@ class InspectorTest : public QObject {
   void clickExplainsTheThinningPixelOfTheFrameShown();
   void medialAxisOutlinesTheNearestBorderPixels();
   void hiddenDockLeavesClicksAlone();
+  void followsTheFrameOnTheScreenAndClearsOnANewPicture();
+  void markedPixelShowsTheTestsThatMarkedIt();
 
  private:
   // The program with the blob loaded, method chosen, at kZoom.
@@ -194,15 +196,23 @@ void InspectorTest::clickExplainsTheThinningPixelOfTheFrameShown() {
                                                                   : ExplainStentiford(*shown, index, y, x);
     QVERIFY(dock.Heading()->text().contains(QStringLiteral("Píxel %1, %2 · paso %3").arg(x).arg(y).arg(index)));
     QCOMPARE(dock.Verdict()->text(), QString::fromStdString(expected.verdict));
+    // A red pixel shows the tests that marked it (markedPixelShowsTheTestsThatMarkedIt).
+    if (expected.value == PIXEL_MARKED) continue;
     QStringList names, holds;
     for (const PixelTest& test : expected.tests) {
-      names << QString::fromStdString(test.name);
+      QString name = QString::fromStdString(test.name);
+      if (!expected.countNote.empty() && std::holds_alternative<std::int64_t>(test.value)) {
+        name += QStringLiteral("\n* ") + QString::fromStdString(expected.countNote);
+      }
+      names << name;
       holds << (test.holds ? QStringLiteral("sí") : QStringLiteral("no"));
     }
     QCOMPARE(Column(*dock.Tests(), 0), names);
     QCOMPARE(Column(*dock.Tests(), 2), holds);
     for (int k = 0; k < 9; ++k) QCOMPARE(dock.Cell(k)->Value(), expected.block[static_cast<std::size_t>(k)]);
     QCOMPARE(dock.Pattern()->isVisibleTo(&dock), expected.pattern.has_value());
+    // The template beside the block is the progress window's for this frame.
+    if (expected.pattern && index > 0) QCOMPARE(dock.PatternCaption()->text(), QStringLiteral("Plantilla de este paso"));
     if (x > 0) QCOMPARE(expected.pattern.has_value(), method == METHOD_STENTIFORD);
   }
 }
@@ -264,6 +274,81 @@ void InspectorTest::hiddenDockLeavesClicksAlone() {
   // Opened afterwards, it explains the pixel clicked, scrolled as it was.
   app->Inspector()->ToggleAction()->trigger();
   QVERIFY(app->Inspector()->Dock()->Heading()->text().contains(QStringLiteral("Píxel %1, 2").arg(2 + scrollX)));
+}
+
+// Step by step, through fast forward and onto a new picture, the dock names
+// the frame the view shows and outlines the pixel it explains.
+void InspectorTest::followsTheFrameOnTheScreenAndClearsOnANewPicture() {
+  // A bar that takes many steps to thin.
+  std::vector<std::string> bar(24, std::string(40, '.'));
+  for (int r = 3; r < 21; ++r) bar[static_cast<std::size_t>(r)].replace(3, 34, std::string(34, '#'));
+  auto app = OpenBlob(METHOD_ZHANG_SUEN, bar);
+  QVERIFY(app);
+  CMainFrame& frame = *app->MainFrame();
+  CPixelInspector& inspector = *app->Inspector();
+  inspector.ToggleAction()->trigger();
+  QTest::mouseClick(frame.View().viewport(), Qt::LeftButton, {}, Centre(4, 3));
+  QCOMPARE(frame.View().InspectedPixel(), std::optional<QPoint>(QPoint(4, 3)));
+  const auto heading = [&] { return inspector.Dock()->Heading()->text(); };
+  const auto names = [&](std::int64_t index) { return QStringLiteral("Píxel 4, 3 · paso %1 ·").arg(index); };
+  for (int step = 1; step <= 4; ++step) {
+    QVERIFY(Step(*app, 1));
+    const std::int64_t index = inspector.ShownFrameIndex();
+    QTRY_VERIFY2(heading().contains(names(index)), qPrintable(heading()));
+    const PixelExplanation expected = ExplainZhangSuen(*WorkingGrid(frame), index, 3, 4);
+    if (expected.value == PIXEL_MARKED) continue;  // explained by the tests that marked it
+    QCOMPARE(inspector.Dock()->Verdict()->text(), QString::fromStdString(expected.verdict));
+  }
+  app->OnFastForward();
+  Watchdog watchdog;
+  while (frame.Run().RunInProgress()) {
+    QVERIFY(Settle(frame.Run(), watchdog));
+    app->OnFastForward();
+  }
+  QTRY_VERIFY2(heading().contains(names(inspector.ShownFrameIndex())), qPrintable(heading()));
+  QVERIFY(inspector.ShownFrameIndex() > 4);
+
+  const Path other = WriteGreyBmp(*m_dir, QStringLiteral("other.bmp"), 12, 7, GreyPixels(kBlob));
+  app->OpenFile(other);
+  app->WaitForLoad();
+  QTRY_COMPARE(heading(), QStringLiteral("Haga clic en un píxel de la imagen."));
+  QCOMPARE(frame.View().InspectedPixel(), std::nullopt);
+  QVERIFY(inspector.Dock()->Tests()->rowCount() == 0);
+}
+
+// A red pixel is explained by the tests of the pass that marked it, on the
+// frame before, and the dock says so; the verdict is the frame's own.
+void InspectorTest::markedPixelShowsTheTestsThatMarkedIt() {
+  auto app = OpenBlob(METHOD_ZHANG_SUEN);
+  QVERIFY(app);
+  CMainFrame& frame = *app->MainFrame();
+  QVERIFY(Step(*app, 2));  // frame 1: the first north-west marks
+  CPixelInspector& inspector = *app->Inspector();
+  QCOMPARE(inspector.ShownFrameIndex(), 1);
+  const GridPtr shown = WorkingGrid(frame);
+  std::optional<QPoint> red;
+  for (int r = 0; r < shown->rows && !red; ++r) {
+    for (int c = 0; c < shown->cols && !red; ++c) {
+      if ((*shown)[r][c] == PIXEL_MARKED) red = QPoint(c, r);
+    }
+  }
+  QVERIFY(red);
+  inspector.ToggleAction()->trigger();
+  QTest::mouseClick(frame.View().viewport(), Qt::LeftButton, {}, Centre(red->x(), red->y()));
+  const PixelExplanation marking = ExplainZhangSuen(*Grid(kBlob), 0, red->y(), red->x());
+  QCOMPARE(marking.markedNext, std::optional<bool>(true));
+  QStringList holds;
+  for (const PixelTest& test : marking.tests) holds << (test.holds ? QStringLiteral("sí") : QStringLiteral("no"));
+  CInspectorDock& dock = *inspector.Dock();
+  QCOMPARE(Column(*dock.Tests(), 2), holds);
+  QCOMPARE(Column(*dock.Tests(), 2).first(), QStringLiteral("sí"));  // it was object when marked
+  QVERIFY(dock.Note()->isVisibleTo(&dock));
+  QVERIFY(dock.Note()->text().contains(QStringLiteral("marcado en el paso 1")));
+  QCOMPARE(dock.Verdict()->text(), QString::fromStdString(ExplainZhangSuen(*shown, 1, red->y(), red->x()).verdict));
+  for (int k = 0; k < 9; ++k) QCOMPARE(dock.Cell(k)->Value(), marking.block[static_cast<std::size_t>(k)]);
+  // An object pixel of the same frame is explained on the frame itself.
+  QTest::mouseClick(frame.View().viewport(), Qt::LeftButton, {}, Centre(4, 3));
+  QVERIFY(!dock.Note()->isVisibleTo(&dock));
 }
 
 }  // namespace ostrelo::test

@@ -1,0 +1,138 @@
+// Every dock shown at once, in both languages, at 1600 x 1000, 1200 x 750
+// and 640 x 480: no dock is drawn over another, none is squeezed below what
+// it needs (its contents scroll instead), the picture keeps room, and the
+// window is the size asked for. Run under a real window manager by
+// tools/wm_checks.sh; with SHOTS=folder it also writes what it saw there.
+#include <QAbstractButton>
+#include <QDockWidget>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "i18n/language.h"
+#include "run/run_control.h"
+#include "shell/compare_dialog.h"
+#include "shell/history_dock.h"
+#include "shell/image_view.h"
+#include "shell/pixel_why_dock.h"
+#include "shell_fixtures.h"
+
+namespace ostrelo::test {
+namespace {
+
+// A blob with a hole: every dock has something to show.
+std::vector<std::uint8_t> Blob(int width, int height) {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 255);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const double dx = (x - width / 2.0) / (width * 0.4);
+      const double dy = (y - height / 2.0) / (height * 0.4);
+      const double r = dx * dx + dy * dy;
+      if (r < 1 && r > 0.08) pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x] = 0;
+    }
+  }
+  return pixels;
+}
+
+QString Shots() { return qEnvironmentVariable("SHOTS"); }
+
+void Save(QWidget& widget, const QString& name) {
+  if (Shots().isEmpty()) return;
+  QDir().mkpath(Shots());
+  widget.grab().save(QDir(Shots()).filePath(name + QStringLiteral(".png")));
+}
+
+}  // namespace
+
+class DockLayoutTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void docksShareTheWindow_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("size");
+    for (const char* language : {"es", "en"}) {
+      for (const QSize size : {QSize(1600, 1000), QSize(1200, 750), QSize(640, 480)}) {
+        QTest::addRow("%s %dx%d", language, size.width(), size.height()) << QString::fromLatin1(language) << size;
+      }
+    }
+  }
+
+  void docksShareTheWindow() {
+    QFETCH(QString, language);
+    QFETCH(QSize, size);
+    InstallCatalogues(language == QStringLiteral("en") ? Language::English : Language::Spanish);
+    QTemporaryDir dir;
+    auto app = StartProgram();
+    QVERIFY(app);
+    CMainFrame& frame = *app->MainFrame();
+    QList<QDockWidget*> docks = {app->HistoryDock(), app->ChartDock(), app->Inspector()->Dock()};
+    for (QDockWidget* dock : docks) dock->show();
+    constexpr int kSide = 120;
+    app->OpenFile(WriteGreyBmp(dir, QStringLiteral("blob.bmp"), kSide, kSide, Blob(kSide, kSide)));
+    app->WaitForLoad();
+    app->OnSelectMethod(METHOD_AXIS_EUCLIDEAN);
+    // Into the distance stage: the chart and its histogram both drawn.
+    app->OnStep();
+    QVERIFY(QTest::qWaitFor([&] { return frame.Run().RunInProgress() && !frame.Run().StepInProgress(); }, 20000));
+    for (int step = 0; step < 3; ++step) {
+      app->OnStep();
+      QVERIFY(QTest::qWaitFor([&] { return !frame.Run().StepInProgress(); }, 20000));
+    }
+    app->OnFastForward();
+    QVERIFY(QTest::qWaitFor([&] { return !frame.Run().StepInProgress(); }, 20000));
+    QTest::mouseClick(frame.View().viewport(), Qt::LeftButton, {}, QPoint(30, 60));
+
+    frame.showNormal();
+    frame.resize(size);
+    QTRY_COMPARE_WITH_TIMEOUT(frame.size(), size, 5000);
+    QTest::qWait(300);
+    app->ChartDock()->Refresh();
+
+    // The window could be made this small: its docks ask no more than it has.
+    const QSize least = frame.minimumSizeHint().expandedTo(frame.minimumSize());
+    QVERIFY2(least.width() <= size.width() && least.height() <= size.height(),
+             qPrintable(QStringLiteral("needs %1 x %2").arg(least.width()).arg(least.height())));
+    for (QDockWidget* dock : docks) {
+      QVERIFY2(dock->isVisible(), qPrintable(dock->objectName()));
+      const QSize needs = dock->minimumSizeHint();
+      QVERIFY2(dock->width() >= needs.width() && dock->height() >= needs.height(),
+               qPrintable(QStringLiteral("%1 is %2 x %3, needs %4 x %5")
+                              .arg(dock->objectName())
+                              .arg(dock->width())
+                              .arg(dock->height())
+                              .arg(needs.width())
+                              .arg(needs.height())));
+      for (QDockWidget* other : docks) {
+        if (other != dock) {
+          QVERIFY2(!dock->geometry().intersects(other->geometry()),
+                   qPrintable(dock->objectName() + QStringLiteral(" over ") + other->objectName()));
+        }
+      }
+      QVERIFY(!dock->geometry().intersects(frame.View().geometry()));
+    }
+    QVERIFY(frame.View().viewport()->width() >= 100);
+    const QString name = QStringLiteral("docks-%1-%2x%3").arg(language).arg(size.width()).arg(size.height());
+    Save(frame, name);
+    if (size == QSize(1200, 750)) {
+      // The dialogs too, once per language.
+      app->OnCommand(ID_COMPARE_METHODS);
+      CCompareDialog* compare = app->CompareDialog();
+      QVERIFY(compare);
+      QVERIFY(QTest::qWaitFor([&] { return compare->HasResults(); }, 30000));
+      QVERIFY(compare->SaveButton()->isEnabled());
+      QTest::qWait(300);  // laid out and painted as the user sees it
+      Save(*compare, QStringLiteral("compare-%1").arg(language));
+      compare->close();
+    }
+    frame.close();
+    InstallCatalogues(Language::Spanish);
+  }
+};
+
+}  // namespace ostrelo::test
+
+QTEST_MAIN(ostrelo::test::DockLayoutTest)
+#include "dock_layout_test.moc"
