@@ -126,6 +126,8 @@ class ProgressBar {
   bool drawn_ = false;
 };
 
+void PrintLine(const JsonWriter& json) { std::printf("%s\n", json.Text().c_str()); }
+
 // Everything the program says about the files, one file at a time.
 class Report {
  public:
@@ -136,8 +138,6 @@ class Report {
   void Add(const BatchOptions& oneFile, const FileOutcome& outcome) {
     std::lock_guard lock(mutex_);
     bar_.Clear();
-    const std::string names = "{\"input\":" + JsonString(oneFile.input.string()) +
-                              ",\"output\":" + JsonString(oneFile.output.string());
     switch (outcome.status) {
       case FileStatus::Written:
         ++written_;
@@ -145,13 +145,13 @@ class Report {
         break;
       case FileStatus::Skipped:
         ++skipped_;
-        if (stats_) std::printf("%s,\"status\":\"skipped\"}\n", names.c_str());
+        if (stats_) PrintLine(FileFields(oneFile).Key("status").String("skipped").EndObject());
         break;
       case FileStatus::Failed:
         ++failed_;
         std::fprintf(stderr, "%s%s: %s\n", kProgramPrefix, oneFile.input.c_str(), outcome.message.c_str());
         if (stats_) {
-          std::printf("%s,\"status\":\"failed\",\"error\":%s}\n", names.c_str(), JsonString(outcome.message).c_str());
+          PrintLine(FileFields(oneFile).Key("status").String("failed").Key("error").String(outcome.message).EndObject());
         }
         break;
     }
@@ -215,22 +215,10 @@ fs::path OutputNameFor(const fs::path& input, const fs::path& outDir) {
   return outDir / (input.stem().string() + ".bmp");
 }
 
-std::string JsonString(const std::string& text) {
-  std::string json = "\"";
-  for (const char ch : text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (ch == '"' || ch == '\\') {
-      json += '\\';
-      json += ch;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      json += escaped;
-    } else {
-      json += ch;
-    }
-  }
-  return json + "\"";
+JsonWriter FileFields(const BatchOptions& oneFile) {
+  JsonWriter json;
+  json.BeginObject().Key("input").String(oneFile.input.string()).Key("output").String(oneFile.output.string());
+  return json;
 }
 
 int RunBatchJobs(const BatchOptions& options, const FileRunner& runOne) {

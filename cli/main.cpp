@@ -15,8 +15,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "cli/animation.h"
 #include "cli/batch_files.h"
@@ -26,6 +27,7 @@
 #include "cli/explain.h"
 #include "cli/pictures.h"
 #include "core/image_document.h"
+#include "core/json_writer.h"
 #include "imageio/picture_reader.h"
 #include "imageio/picture_writer.h"
 #include "run/headless_ui_port.h"
@@ -76,34 +78,45 @@ std::optional<std::chrono::steady_clock::duration> RunToEnd(RunControl& run, int
   return std::chrono::steady_clock::now() - start;
 }
 
-// ,"marked_per_frame":[...] for a thinning run, else nothing.
-std::string MarkedPerFrame(const RunControl& run, int method) {
-  if (method != METHOD_STENTIFORD && method != METHOD_ZHANG_SUEN) return {};
-  std::string list = ",\"marked_per_frame\":[";
-  const std::vector<std::int64_t> marked = run.MarkedPerPublish();
-  for (std::size_t k = 0; k < marked.size(); ++k) {
-    if (k > 0) list += ',';
-    list += std::to_string(marked[k]);
-  }
-  return list + ']';
+// The figures of one file's --stats line beyond its picture's.
+struct RunFigures {
+  std::int64_t publishes = 0;
+  std::int64_t objectBefore = 0;
+  std::int64_t objectAfter = 0;
+  double seconds = 0;
+  std::optional<std::vector<std::int64_t>> animationFrames;  // with --animation
+  std::optional<std::vector<std::int64_t>> markedPerFrame;   // for a thinning run
+};
+
+void WriteList(JsonWriter& json, const std::vector<std::int64_t>& values) {
+  json.BeginArray();
+  for (const std::int64_t value : values) json.Int(value);
+  json.EndArray();
 }
 
-// `extraFields`: more "key":value pairs, each led by a comma. With an output
-// folder the line also names its files, as the lines of
+// With an output folder the line also names its files, as the lines of
 // skipped and failed files do.
 void PrintStats(const FileRunIo& io, const BatchOptions& options, const ImageDocument& document,
-                std::int64_t publishes, std::int64_t objectBefore, std::int64_t objectAfter, double seconds,
-                const std::string& extraFields) {
-  const std::string files = options.outDir ? "\"input\":" + JsonString(options.input.string()) + ",\"output\":" +
-                                                 JsonString(options.output.string()) + ",\"status\":\"written\","
-                                           : "";
-  std::fprintf(io.out,
-      "{%s\"method\":\"%s\",\"width\":%d,\"height\":%d,\"threshold\":%d,\"publishes\":%lld,"
-      "\"object_before\":%lld,\"object_after\":%lld,\"seconds\":%.6f%s}\n",
-      files.c_str(), options.methodName.c_str(), document.Width(), document.Height(),
-      static_cast<int>(document.Threshold()),
-      static_cast<long long>(publishes), static_cast<long long>(objectBefore),
-      static_cast<long long>(objectAfter), seconds, extraFields.c_str());
+                const RunFigures& figures) {
+  JsonWriter json;
+  if (options.outDir) {
+    json = FileFields(options);
+    json.Key("status").String("written");
+  } else {
+    json.BeginObject();
+  }
+  json.Key("method").String(options.methodName)
+      .Key("width").Int(document.Width())
+      .Key("height").Int(document.Height())
+      .Key("threshold").Int(static_cast<int>(document.Threshold()))
+      .Key("publishes").Int(figures.publishes)
+      .Key("object_before").Int(figures.objectBefore)
+      .Key("object_after").Int(figures.objectAfter)
+      .Key("seconds").Fixed(figures.seconds, 6);
+  if (figures.animationFrames) WriteList(json.Key("animation_frames"), *figures.animationFrames);
+  if (figures.markedPerFrame) WriteList(json.Key("marked_per_frame"), *figures.markedPerFrame);
+  json.EndObject();
+  std::fprintf(io.out, "%s\n", json.Text().c_str());
 }
 
 // ".bmp" or ".png" in any case; a name without an extension is a BMP.
@@ -171,7 +184,7 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
   }
 
   if (options.compare) {
-    if (const auto failure = WriteCompareSheet(document, *options.compare, options.stats)) {
+    if (const auto failure = WriteCompareSheet(document, *options.compare, options.stats ? io.out : nullptr)) {
       return Fail(io, *failure);
     }
   }
@@ -197,15 +210,18 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
   if (options.overlay) {
     if (const auto failure = WriteOverlay(document, *options.overlay)) return Fail(io, *failure);
   }
-  std::string extraFields;
+  RunFigures figures{run.PublishCount(), objectBefore, 0, seconds, std::nullopt, std::nullopt};
   if (options.animation) {
-    const AnimationOutcome animation = WriteAnimation(run, options);
+    AnimationOutcome animation = WriteAnimation(run, options);
     if (animation.failure) return Fail(io, *animation.failure);
-    extraFields += "," + AnimationFramesField(animation.framesWritten);
+    figures.animationFrames = std::move(animation.framesWritten);
   }
   if (options.stats) {
-    PrintStats(io, options, document, run.PublishCount(), objectBefore, CountObjectPixels(document), seconds,
-               extraFields + MarkedPerFrame(run, options.method));
+    figures.objectAfter = CountObjectPixels(document);
+    if (options.method == METHOD_STENTIFORD || options.method == METHOD_ZHANG_SUEN) {
+      figures.markedPerFrame = run.MarkedPerPublish();
+    }
+    PrintStats(io, options, document, figures);
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "cli/batch_files.h"
 #include "cli/batch_language.h"
 #include "cli/batch_options.h"
+#include "core/json_writer.h"
 #include "export/skeleton_overlay.h"
 #include "imageio/compare_sheet.h"
 #include "imageio/picture_bytes.h"
@@ -56,7 +57,8 @@ std::optional<std::string> WriteOverlay(const ImageDocument& document, const std
   return WriteBytesReplacing(*png, file);
 }
 
-std::optional<std::string> WriteCompareSheet(const ImageDocument& document, const std::filesystem::path& file, bool stats) {
+std::optional<std::string> WriteCompareSheet(const ImageDocument& document, const std::filesystem::path& file,
+                                             std::FILE* statsOut) {
   const std::optional<std::vector<std::uint8_t>> image = document.WorkingImage();
   if (!image) return Say(BatchText::tr("no hay imagen en la que comparar los métodos"));
   const auto results = CompareMethods(*image, document.Width(), document.Height());
@@ -66,10 +68,15 @@ std::optional<std::string> WriteCompareSheet(const ImageDocument& document, cons
   for (const MethodResult& result : *results) {
     tiles.push_back({QString::fromUtf8(MethodMenuName(result.method)), result.seconds, result.steps,
                      result.objectLeft, &result.pixels});
-    if (stats) {
-      std::printf("{\"method\":\"%s\",\"seconds\":%.6f,\"steps\":%lld,\"object_after\":%lld}\n",
-                  std::string(BatchMethodName(result.method)).c_str(), result.seconds,
-                  static_cast<long long>(result.steps), static_cast<long long>(result.objectLeft));
+    if (statsOut) {
+      JsonWriter json;
+      json.BeginObject()
+          .Key("method").String(BatchMethodName(result.method))
+          .Key("seconds").Fixed(result.seconds, 6)
+          .Key("steps").Int(result.steps)
+          .Key("object_after").Int(result.objectLeft)
+          .EndObject();
+      std::fprintf(statsOut, "%s\n", json.Text().c_str());
     }
   }
   const auto png = PictureFileBytes(DrawCompareSheet(tiles, document.Width(), document.Height()), "PNG");
