@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "cli/batch_language.h"
+#include "core/thread_start.h"
 
 namespace ostrelo {
 
@@ -178,22 +179,23 @@ class Report {
 };
 
 // Calls `work` with every index below `count`, on `jobs` threads at most;
-// this thread is one of them.
-void RunJobs(std::size_t count, int jobs, const std::function<void(std::size_t)>& work) {
+// this thread is one of them. False when a helper failed (memory): the
+// files it held may have gone unreported.
+bool RunJobs(std::size_t count, int jobs, const std::function<void(std::size_t)>& work) {
   std::atomic<std::size_t> next{0};
+  std::atomic<bool> helperFailed{false};
   const auto job = [&] {
     for (std::size_t index = next++; index < count; index = next++) work(index);
   };
   std::vector<std::thread> helpers;
   for (std::size_t helper = 1; helper < std::min<std::size_t>(count, static_cast<std::size_t>(jobs)); ++helper) {
-    try {
-      helpers.emplace_back(job);
-    } catch (const std::system_error&) {
-      break;  // fewer jobs, the same work
-    }
+    std::optional<std::thread> thread = StartThread(job, [&helperFailed](ThreadFailure) { helperFailed = true; });
+    if (!thread) break;  // fewer jobs, the same work
+    helpers.push_back(std::move(*thread));
   }
   job();
   for (std::thread& helper : helpers) helper.join();
+  return !helperFailed.load();
 }
 
 // The first pair of inputs that would write one output, if any.
@@ -223,7 +225,7 @@ JsonWriter FileFields(const BatchOptions& oneFile) {
 
 int RunBatchJobs(const BatchOptions& options, const FileRunner& runOne) {
   if (const auto shared = SharedOutput(options.inputs, *options.outDir)) {
-    std::fprintf(stderr, "%s%s\n\n%s", kProgramPrefix, shared->c_str(), Say(BatchText::tr(kBatchUsage)).c_str());
+    std::fputs(UsageErrorText(*shared).c_str(), stderr);
     return 2;
   }
   std::error_code error;
@@ -239,13 +241,17 @@ int RunBatchJobs(const BatchOptions& options, const FileRunner& runOne) {
   const int jobs = options.jobs > 0 ? options.jobs : CoresAvailable();
 
   Report report(options.inputs.size(), options.stats);
-  RunJobs(options.inputs.size(), jobs, [&](std::size_t index) {
+  const std::string outOfMemory = kProgramPrefix + Say(BatchText::tr("no hay memoria suficiente")) + "\n";
+  const bool allReported = RunJobs(options.inputs.size(), jobs, [&](std::size_t index) {
     BatchOptions oneFile = oneFileBase;
     oneFile.input = options.inputs[index];
     oneFile.output = OutputNameFor(oneFile.input, *options.outDir);
     report.Add(oneFile, RunFile(oneFile, FileRunIo{stdout, stderr}, runOne));
   });
-  return report.Finish();
+  const int status = report.Finish();
+  if (allReported) return status;
+  std::fputs(outOfMemory.c_str(), stderr);
+  return 1;
 }
 
 }  // namespace ostrelo

@@ -51,6 +51,10 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv);
 
 extern const char kBatchUsage[];
 
+// What a usage error prints: the program's name and `message` on one line,
+// then where the rest is told (--help), in the run's language.
+std::string UsageErrorText(const std::string& message);
+
 // The name --method takes for a method id (or kNoMethod).
 std::string_view BatchMethodName(int method);
 

@@ -9,6 +9,7 @@
 // each of its stage boundaries.
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <new>
@@ -119,6 +120,16 @@ void PrintStats(const FileRunIo& io, const BatchOptions& options, const ImageDoc
   std::fprintf(io.out, "%s\n", json.Text().c_str());
 }
 
+// The reader's message ("El fichero no existe.") as the reason a file could
+// not be opened, naming it; with an output folder the report names the file
+// before every message, so the reason goes alone.
+std::string CannotOpen(const BatchOptions& options, std::string reason) {
+  if (options.outDir) return reason;
+  if (!reason.empty() && reason.back() == '.') reason.pop_back();
+  if (!reason.empty() && reason.front() >= 'A' && reason.front() <= 'Z') reason.front() += 'a' - 'A';
+  return Say(BatchText::tr("no se puede abrir «%1»: %2"), options.input.string(), reason);
+}
+
 // ".bmp" or ".png" in any case; a name without an extension is a BMP.
 bool OutputFormatIsKnown(const fs::path& output) {
   return !output.has_extension() || PictureFormatOf(output).has_value();
@@ -159,10 +170,7 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
 
   ImageStore picture;
   const PictureLoad load = LoadPictureFile(options.input, picture);
-  if (!load.loaded) {
-    std::fprintf(io.err, "%s\n", load.message.c_str());
-    return 1;
-  }
+  if (!load.loaded) return Fail(io, CannotOpen(options, load.message));
   document.ReplaceImage(std::move(picture));
   if (options.otsuThreshold) {
     // A picture without pixels has no levels to split: the start threshold stays.
@@ -231,6 +239,9 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
 
 int main(int argc, char** argv) {
   using namespace ostrelo;
+  // A pipe whose reader went away is a write error with a message (EPIPE),
+  // not the end of the program.
+  std::signal(SIGPIPE, SIG_IGN);
   SetPictureReaderLimits();
   // Only for the catalogues and, for a sheet, the fonts; no event loop runs.
   const std::unique_ptr<QCoreApplication> application = MakeBatchApplication(argc, argv);
@@ -241,8 +252,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (const auto* error = std::get_if<UsageError>(&parsed)) {
-    std::fprintf(stderr, "ostrelo-batch: %s\n\n%s", error->message.c_str(),
-                 Say(BatchText::tr(kBatchUsage)).c_str());
+    std::fputs(UsageErrorText(error->message).c_str(), stderr);
     return 2;
   }
   // Every buffer that grows with the image is checked where it is taken; this

@@ -18,10 +18,12 @@
 namespace ostrelo {
 namespace {
 
-// Without a session the offscreen platform warns that it has no runtime
-// folder; a batch run says nothing it was not asked for.
-void QuietAboutTheSession(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.startsWith(QStringLiteral("QStandardPaths:"))) return;
+// A batch run says nothing it was not asked for: every failure it meets comes
+// back to it and is told in its own words, naming the file, so the
+// libraries' warnings ("libpng error: ...", the offscreen platform's missing
+// runtime folder) stay off the terminal.
+void QuietLibraries(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
   qt_message_output(type, context, message);
 }
 
@@ -38,11 +40,11 @@ bool SheetAsked(int argc, const char* const* argv) {
 }  // namespace
 
 std::unique_ptr<QCoreApplication> MakeBatchApplication(int& argc, char** argv) {
+  qInstallMessageHandler(QuietLibraries);
   if (!SheetAsked(argc, argv)) return std::make_unique<QCoreApplication>(argc, argv);
   // The sheet's texts need fonts, and fonts need a GUI application; one
   // without a display.
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  qInstallMessageHandler(QuietAboutTheSession);
   return std::make_unique<QGuiApplication>(argc, argv);
 }
 

@@ -7,13 +7,13 @@
 #include <chrono>
 #include <memory>
 #include <new>
-#include <system_error>
 #include <thread>
 
 #include "algorithms/medial_axis.h"
 #include "algorithms/stentiford.h"
 #include "algorithms/zhang_suen.h"
 #include "core/pixel_values.h"
+#include "core/thread_start.h"
 #include "run/run_control.h"
 
 namespace ostrelo {
@@ -80,14 +80,18 @@ std::optional<std::array<MethodResult, kMethodCount>> CompareMethods(const std::
     if (!grid || (!image.empty() && !GridFromBuffer(grid.get(), image.data()))) return std::nullopt;
   }
   std::vector<std::thread> threads;
+  threads.reserve(kMethodCount);
   bool started = true;
   for (int method = 0; method < kMethodCount && started; ++method) {
     const auto at = static_cast<std::size_t>(method);
-    try {
-      threads.emplace_back(RunMethod, method, std::move(grids[at]), std::ref(results[at]), cancel);
-    } catch (const std::system_error&) {
-      started = false;
-    }
+    // A method that runs out of memory leaves its result without pixels,
+    // which fails the comparison below.
+    // Each thread takes only its own grid; all are joined before `grids` goes.
+    std::optional<std::thread> thread = StartThread(
+        [method, &grid = grids[at], &result = results[at], cancel] { RunMethod(method, std::move(grid), result, cancel); },
+        [&result = results[at]](ThreadFailure) { result.pixels.clear(); });
+    started = thread.has_value();
+    if (started) threads.push_back(std::move(*thread));
   }
   for (std::thread& thread : threads) thread.join();
   if (!started || (cancel != nullptr && cancel->load())) return std::nullopt;

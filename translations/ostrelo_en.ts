@@ -4,16 +4,84 @@
 <context>
     <name>BatchText</name>
     <message>
+        <source>Pruebe «ostrelo-batch --help» para ver todas las opciones.</source>
+        <translation>Try &apos;ostrelo-batch --help&apos; for every option.</translation>
+    </message>
+    <message>
+        <source>no se puede abrir «%1»: %2</source>
+        <translation>cannot open &apos;%1&apos;: %2</translation>
+    </message>
+    <message>
+        <source>--animation escribe un GIF: su nombre debe acabar en .gif</source>
+        <translation>--animation writes a GIF: its name must end in .gif</translation>
+    </message>
+    <message>
         <source>no se puede escribir «%1»</source>
         <translation>cannot write &apos;%1&apos;</translation>
     </message>
     <message>
-        <source>no se sobrescribe la entrada con la imagen «%1»</source>
-        <translation>refusing to overwrite the input with frame &apos;%1&apos;</translation>
+        <source>no se puede escribir «%1»: %2</source>
+        <translation>cannot write &apos;%1&apos;: %2</translation>
     </message>
     <message>
-        <source>no se puede escribir la imagen «%1»</source>
-        <translation>cannot write frame &apos;%1&apos;</translation>
+        <source>permiso denegado</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>la carpeta no existe</source>
+        <translation>the folder does not exist</translation>
+    </message>
+    <message>
+        <source>una parte de la ruta no es una carpeta</source>
+        <translation>part of the path is not a folder</translation>
+    </message>
+    <message>
+        <source>es una carpeta</source>
+        <translation>it is a folder</translation>
+    </message>
+    <message>
+        <source>no queda espacio en el disco</source>
+        <translation>no space left on the disk</translation>
+    </message>
+    <message>
+        <source>se ha agotado la cuota de disco</source>
+        <translation>disk quota exceeded</translation>
+    </message>
+    <message>
+        <source>el sistema de archivos es de solo lectura</source>
+        <translation>read-only file system</translation>
+    </message>
+    <message>
+        <source>el nombre es demasiado largo</source>
+        <translation>the name is too long</translation>
+    </message>
+    <message>
+        <source>el fichero sería demasiado grande</source>
+        <translation>the file would be too large</translation>
+    </message>
+    <message>
+        <source>error de entrada/salida</source>
+        <translation>input/output error</translation>
+    </message>
+    <message>
+        <source>quien leía de la tubería la ha cerrado</source>
+        <translation>the reader closed the pipe</translation>
+    </message>
+    <message>
+        <source>es un socket</source>
+        <translation>it is a socket</translation>
+    </message>
+    <message>
+        <source>ningún programa lee de la tubería</source>
+        <translation>no program is reading from the pipe</translation>
+    </message>
+    <message>
+        <source>es un dispositivo de bloques, que nunca se sobrescribe</source>
+        <translation>it is a block device, which is never written over</translation>
+    </message>
+    <message>
+        <source>no se sobrescribe la entrada con la imagen «%1»</source>
+        <translation>refusing to overwrite the input with frame &apos;%1&apos;</translation>
     </message>
     <message>
         <source>%1 necesita un valor</source>
@@ -111,11 +179,12 @@ transparentes sobre blanco.
                  la que --frames escribe para ese paso, la última durante 2 s; --stats
                  da entonces el paso de cada imagen en animation_frames
   --fps N        imágenes por segundo de la animación, de 1 a 50 (por omisión 10)
-  --max-frames N como mucho N imágenes, al menos 2 (por omisión 300). Una ejecución
-                 más larga conserva la primera y la última imagen y los dos lados de
-                 cada cambio de etapa (el eje central: borde, distancias, esqueleto), y
-                 completa las N con la imagen central de cada uno de unos tramos
-                 iguales de las demás
+  --max-frames N exactamente N imágenes como mucho, al menos 2 (por omisión 300). Una
+                 ejecución más larga conserva la primera y la última imagen y los dos
+                 lados de cada cambio de etapa (el eje central: borde, distancias,
+                 esqueleto), y completa las N con la imagen central de cada uno de unos
+                 tramos iguales de las demás; si no caben todas, entra antes la primera
+                 imagen de cada etapa que la anterior a ella
   --overlay FICHERO.png
                  escribe además los píxeles de objeto de la imagen final en rojo sobre
                  la imagen original aclarada: cada nivel de gris g (su luminancia) como
@@ -177,10 +246,12 @@ rest of what Qt reads become grey, (B + 2G + R) / 4, transparent parts on white.
                  image --frames writes for that step, the last one shown for 2 s;
                  --stats then lists the step of each frame in animation_frames
   --fps N        frames a second of the animation, 1 to 50 (default 10)
-  --max-frames N at most N frames, at least 2 (default 300). A longer run keeps the
-                 first and last frames and both sides of every change of stage (the
-                 medial axis: border, distances, skeleton), and fills the rest of
-                 the N with the middle frame of each of equal slices of the others
+  --max-frames N at most N frames, never more, at least 2 (default 300). A longer run
+                 keeps the first and last frames and both sides of every change of
+                 stage (the medial axis: border, distances, skeleton), and fills the
+                 rest of the N with the middle frame of each of equal slices of the
+                 others; when not all fit, each stage&apos;s first frame goes in before
+                 the frame ahead of it
   --overlay FILE.png
                  also write the final image&apos;s object pixels in red over the picture,
                  shown pale: each grey level g (its luminance) as 128 + g/2
@@ -397,6 +468,18 @@ any file failed), 2 bad usage.
         <translation>Algorithm finished.</translation>
     </message>
     <message>
+        <source>Algoritmo detenido.</source>
+        <translation>Algorithm stopped.</translation>
+    </message>
+    <message>
+        <source>Algoritmo detenido</source>
+        <translation>Algorithm stopped</translation>
+    </message>
+    <message>
+        <source>Memoria insuficiente: el algoritmo se ha interrumpido.</source>
+        <translation>Not enough memory: the algorithm was cut short.</translation>
+    </message>
+    <message>
         <source>Imagen cargada.</source>
         <translation>Picture loaded.</translation>
     </message>
@@ -577,6 +660,10 @@ SKELETON OF AN IMAGE</translation>
 </context>
 <context>
     <name>ostrelo::CHistoryDock</name>
+    <message>
+        <source>detenido</source>
+        <translation>stopped</translation>
+    </message>
     <message>
         <source>Sin pasos</source>
         <translation>No steps</translation>
