@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "algorithms/guo_hall.h"
+#include "algorithms/morphological_skeleton.h"
 #include "algorithms/nearest_border.h"
 #include "algorithms/stentiford.h"
 #include "algorithms/zhang_suen.h"
@@ -67,10 +69,9 @@ std::string KeptBy(const std::vector<PixelTest>& tests, const std::vector<std::s
 // What every thinning explanation shares; `decide` fills the tests and says
 // whether the pass marks the pixel on `start`, `keptVerdicts` one per test.
 template <class Decide>
-PixelExplanation ExplainThinning(const PixelGrid& frame, std::int64_t frameIndex, int passCount, int passesPerSweep,
-                                 std::int32_t r, std::int32_t c, const char* alreadyMarked, Decide decide) {
+PixelExplanation ExplainThinning(const PixelGrid& frame, const ThinningPass& next, std::int32_t r, std::int32_t c,
+                                 const char* alreadyMarked, Decide decide) {
   PixelExplanation explanation = Describe(frame, r, c);
-  const ThinningPass next = NextThinningPass(frameIndex, passCount, passesPerSweep, frameIndex >= 1 && HasMarks(frame));
   GridPtr start = GridOfNextPass(frame, next);
   if (!start) {
     explanation.verdict = OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Sin memoria para explicarlo.");
@@ -119,8 +120,10 @@ ThinningPass NextThinningPass(std::int64_t frameIndex, int passCount, int passes
 }
 
 PixelExplanation ExplainZhangSuen(const PixelGrid& frame, std::int64_t frameIndex, std::int32_t r, std::int32_t c) {
+  const ThinningPass next =
+      NextThinningPass(frameIndex, /*passCount=*/2, /*passesPerSweep=*/1, frameIndex >= 1 && HasMarks(frame));
   return ExplainThinning(
-      frame, frameIndex, /*passCount=*/2, /*passesPerSweep=*/1, r, c, kSweptVerdict,
+      frame, next, r, c, kSweptVerdict,
       [](const PixelGrid& start, int passIndex, PixelExplanation& out, std::vector<std::string>& kept) {
         using detail::ZhangSuenPass;
         const ZhangSuenPass pass = passIndex == 0 ? ZhangSuenPass::NorthWest : ZhangSuenPass::SouthEast;
@@ -159,8 +162,10 @@ PixelExplanation ExplainStentiford(const PixelGrid& frame, std::int64_t frameInd
       OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "coincide con la plantilla de la izquierda"),
       OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "coincide con la plantilla de abajo"),
       OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "coincide con la plantilla de la derecha")};
+  const ThinningPass next =
+      NextThinningPass(frameIndex, /*passCount=*/4, /*passesPerSweep=*/4, frameIndex >= 1 && HasMarks(frame));
   return ExplainThinning(
-      frame, frameIndex, /*passCount=*/4, /*passesPerSweep=*/4, r, c,
+      frame, next, r, c,
       OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Ya marcado: se borra al final de la iteración."),
       [](const PixelGrid& start, int pass, PixelExplanation& out, std::vector<std::string>& kept) {
         const Template& cells = kStentifordTemplates[pass];
@@ -181,6 +186,113 @@ PixelExplanation ExplainStentiford(const PixelGrid& frame, std::int64_t frameInd
                 OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Se conserva: es un punto final.")};
         return detail::StentifordShouldMark(cells, start, r, c);
       });
+}
+
+namespace {
+
+bool AnyDeletable(detail::GuoHallSubiteration which, const PixelGrid& grid) {
+  for (std::int32_t r = 1; r < grid.rows - 1; ++r) {
+    for (std::int32_t c = 1; c < grid.cols - 1; ++c) {
+      if (detail::GuoHallShouldDelete(which, grid, r, c)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// A frame with no marks is the last when the subiteration after it deletes
+// nothing either: the run decides that one at once and ends unshown.
+PixelExplanation ExplainGuoHall(const PixelGrid& frame, std::int64_t frameIndex, std::int32_t r, std::int32_t c) {
+  using detail::GuoHallSubiteration;
+  ThinningPass next = NextThinningPass(frameIndex, /*passCount=*/2, /*passesPerSweep=*/1, true);
+  const auto which = [](int pass) { return pass == 0 ? GuoHallSubiteration::First : GuoHallSubiteration::Second; };
+  next.runEnds = frameIndex >= 1 && !HasMarks(frame) && !AnyDeletable(which(next.pass), frame);
+  return ExplainThinning(
+      frame, next, r, c, kSweptVerdict,
+      [which](const PixelGrid& start, int passIndex, PixelExplanation& out, std::vector<std::string>& kept) {
+        const GuoHallSubiteration subiteration = which(passIndex);
+        const std::int32_t r = out.row;
+        const std::int32_t c = out.col;
+        const bool object = start[r][c] == PIXEL_OBJECT;
+        const int connectivity = detail::GuoHallConnectivity(start, r, c);
+        const int pairs = detail::GuoHallNeighbourPairs(start, r, c);
+        const bool own = detail::GuoHallDirectionHolds(subiteration, start, r, c);
+        out.tests = {
+            {OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "es un píxel objeto"), object, object},
+            {OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "C(P) = 1"), std::int64_t{connectivity},
+             connectivity == 1},
+            {OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "N(P) de 2 a 3"), std::int64_t{pairs},
+             detail::GuoHallPairsHold(pairs)},
+            {subiteration == GuoHallSubiteration::First
+                 ? OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation",
+                                        "subiteración 1: no (NE, N o no SE) y E a la vez")
+                 : OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation",
+                                        "subiteración 2: no (SO, S o no NO) y O a la vez"),
+             own, own},
+        };
+        kept = {OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Se conserva: no es un píxel objeto."),
+                OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Se conserva: C(P) no es 1."),
+                OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Se conserva: N(P) no está entre 2 y 3."),
+                OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Se conserva por la prueba de su subiteración.")};
+        return detail::GuoHallShouldDelete(subiteration, start, r, c);
+      });
+}
+
+namespace {
+
+// A step frame holds the skeleton so far or the cells k adds; the input and
+// the last frame hold only object and background.
+bool IsStepFrame(const PixelGrid& frame) {
+  for (std::int32_t r = 0; r < frame.rows; ++r) {
+    for (std::int32_t c = 0; c < frame.cols; ++c) {
+      if (frame[r][c] == MORPH_ADDED || frame[r][c] == MORPH_SKELETON_SO_FAR) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+PixelExplanation ExplainMorphological(const PixelGrid& frame, std::int64_t frameIndex, const PixelGrid& input,
+                                      std::int32_t r, std::int32_t c) {
+  PixelExplanation explanation = Describe(frame, r, c);
+  const std::int32_t depth = ErosionDepthAt(input, r, c);
+  if (depth < 0) {
+    explanation.verdict = kBackgroundVerdict;
+    return explanation;
+  }
+  // The deepest cell of its block decides whether the opening of E^k covers it.
+  std::int32_t deepestAround = depth;
+  for (std::int32_t rr = r - 1; rr <= r + 1; ++rr) {
+    for (std::int32_t cc = c - 1; cc <= c + 1; ++cc) deepestAround = std::max(deepestAround, ErosionDepthAt(input, rr, cc));
+  }
+  const bool inSkeleton = deepestAround == depth;
+  // The step shown, or else the cell's own depth: the step it leaves E^k at.
+  const bool stepShown = frameIndex >= 1 && IsStepFrame(frame);
+  const std::int64_t k = stepShown ? frameIndex - 1 : depth;
+  const bool inEroded = depth >= k;
+  const bool inOpening = deepestAround >= k + 1;
+  explanation.morphology = MorphologyFacts{k, depth, inSkeleton ? std::optional<std::int64_t>(depth) : std::nullopt};
+  explanation.tests = {
+      {OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "k (erosión del paso)"), k, true},
+      {OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "está en Eᵏ"), inEroded, inEroded},
+      {OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "está en la apertura de Eᵏ"), inOpening, !inOpening},
+      {OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "erosiones que resiste"), std::int64_t{depth}, true},
+  };
+  if (!inSkeleton) {
+    explanation.verdict = OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation",
+                                               "Fuera del esqueleto: la apertura de su Eᵏ lo cubre en cada k.");
+  } else if (!stepShown || k == depth) {
+    explanation.verdict =
+        OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "En el esqueleto: está en Eᵏ y no en su apertura.");
+  } else if (k > depth) {
+    explanation.verdict = OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Ya en el esqueleto, desde un k anterior.");
+  } else {
+    explanation.verdict =
+        OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Aún en Eᵏ: entra en el esqueleto en un k posterior.");
+  }
+  return explanation;
 }
 
 std::optional<float> MeasuredDistance(const PixelGrid& input, const BorderList& border, std::uint8_t metric,

@@ -4,7 +4,8 @@
 // Contents:
 //   PixelExplanation     the 3x3 block, the tests with their values, the verdict
 //   NextThinningPass     which pass the publish after frame K makes
-//   ExplainZhangSuen, ExplainStentiford, ExplainMedialAxis
+//   ExplainZhangSuen, ExplainGuoHall, ExplainStentiford, ExplainMedialAxis,
+//   ExplainMorphological
 //
 // Frame 0 is the thresholded image before the first publish; frame K shows
 // the marks of publish K. The thinning verdicts say what the next publish
@@ -42,6 +43,13 @@ struct AxisFacts {
   bool inSkeleton = false;
 };
 
+// What the morphological skeleton knows of an object pixel of the input.
+struct MorphologyFacts {
+  std::int64_t k = 0;                      // the step explained
+  std::int32_t depth = 0;                  // the last k with the pixel in E^k
+  std::optional<std::int64_t> skeletonK;   // the k that adds it to the skeleton
+};
+
 struct PixelExplanation {
   std::int32_t row = 0;
   std::int32_t col = 0;
@@ -55,6 +63,7 @@ struct PixelExplanation {
   // Thinning: the next publish shows the pixel marked. None when no publish follows.
   std::optional<bool> markedNext;
   std::optional<AxisFacts> axis;
+  std::optional<MorphologyFacts> morphology;
 
   // The eight neighbours, N then clockwise.
   std::array<std::optional<std::uint8_t>, 8> Neighbours() const;
@@ -73,6 +82,11 @@ ThinningPass NextThinningPass(std::int64_t frameIndex, int passCount, int passes
 
 // `frame` is frame `frameIndex` of the run; (r, c) inside it.
 PixelExplanation ExplainZhangSuen(const PixelGrid& frame, std::int64_t frameIndex, std::int32_t r, std::int32_t c);
+PixelExplanation ExplainGuoHall(const PixelGrid& frame, std::int64_t frameIndex, std::int32_t r, std::int32_t c);
+// Frame K >= 1 before the last shows step k = K - 1; frame 0 and the last are
+// explained at the pixel's own depth. `input` is the run's thresholded image.
+PixelExplanation ExplainMorphological(const PixelGrid& frame, std::int64_t frameIndex, const PixelGrid& input,
+                                      std::int32_t r, std::int32_t c);
 PixelExplanation ExplainStentiford(const PixelGrid& frame, std::int64_t frameIndex, std::int32_t r,
                                    std::int32_t c);
 // `input` is the run's thresholded image and `border` its border pixels

@@ -20,9 +20,9 @@ struct GridCell {
   std::int32_t col = 0;
 };
 
-// The part of a run a frame belongs to: a thinning pass, or one of the
-// medial axis's three stages.
-enum class FrameStage : std::uint8_t { Thinning, Border, Distances, Skeleton };
+// The part of a run a frame belongs to: a thinning pass, one of the medial
+// axis's three stages, or a spur removed after the method.
+enum class FrameStage : std::uint8_t { Thinning, Border, Distances, Skeleton, Pruning };
 
 // What one publish changed since the previous one, so that a run's frames can
 // be kept as changes instead of whole grids.

@@ -1,4 +1,4 @@
-// Whole runs of the two thinning methods, to the end and without pauses, the
+// Whole runs of the three thinning methods, to the end and without pauses, the
 // workers beside the plain scans they are tested against, on synthetic
 // pictures of side 512, 1024 and 2048:
 // - disk and bars: a disk with three bars of different thickness and slant,
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "algorithms/guo_hall.h"
 #include "algorithms/stentiford.h"
 #include "algorithms/zhang_suen.h"
 #include "bench/free_running_context.h"
@@ -105,6 +106,8 @@ BENCHMARK_CAPTURE(RunToTheEnd, ZhangSuen, ZhangSuenThread)->Apply(Workers)->Unit
 BENCHMARK_CAPTURE(RunToTheEnd, PlainZhangSuen, PlainZhangSuenThread)
     ->Apply(PlainScans)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunToTheEnd, GuoHall, GuoHallThread)->Apply(Workers)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunToTheEnd, PlainGuoHall, PlainGuoHallThread)->Apply(PlainScans)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ostrelo

@@ -12,7 +12,7 @@
 
 #include "cli/batch_language.h"
 #include "core/threshold.h"
-#include "run/run_control.h"
+#include "algorithms/method_table.h"
 
 namespace ostrelo {
 
@@ -21,9 +21,10 @@ const char kBatchUsage[] = QT_TRANSLATE_NOOP(
     "BatchText",
     "Uso: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] [--lang L]\n"
     "                   [--explain X,Y[,K]] [--animation FICHERO.gif [--fps N] [--max-frames N]]\n"
-    "                   [--overlay FICHERO.png] [--compare HOJA.png] ENTRADA SALIDA.bmp\n"
+    "                   [--overlay FICHERO.png] [--compare HOJA.png] [--analysis FICHERO]\n"
+    "                   ENTRADA SALIDA.bmp\n"
     "     ostrelo-batch [--method M] [--threshold T] [--stats] [--lang L] --out-dir DIR [-j N]\n"
-    "                   [--skip-existing] ENTRADA...\n"
+    "                   [--skip-existing] [--analysis csv|json|graphml] ENTRADA...\n"
     "\n"
     "Pasa ENTRADA a blanco y negro con el umbral, le aplica un método de esqueleto hasta\n"
     "el final y escribe la imagen final en SALIDA como BMP de 8 bits. ENTRADA puede ser\n"
@@ -31,8 +32,8 @@ const char kBatchUsage[] = QT_TRANSLATE_NOOP(
     "otros BMP y el resto de lo que Qt lee pasan a gris, (B + 2G + R) / 4, con las partes\n"
     "transparentes sobre blanco.\n"
     "\n"
-    "  --method M     none | stentiford (por omisión) | axis-cityblock | axis-chessboard |\n"
-    "                 axis-euclidean | zhang-suen; none solo aplica el umbral\n"
+    "  --method M     none | %1\n"
+    "                 (por omisión stentiford); none solo aplica el umbral\n"
     "  --threshold T  número entero de -255 a 255 (por omisión 1): los píxeles cuyo color\n"
     "                 tiene al menos T de brillo pasan a fondo; con T negativo, los\n"
     "                 píxeles más oscuros que -T son el fondo. otsu: el umbral de Otsu de\n"
@@ -81,10 +82,16 @@ const char kBatchUsage[] = QT_TRANSLATE_NOOP(
     "                 la imagen original aclarada: cada nivel de gris g (su luminancia) como\n"
     "                 128 + g/2\n"
     "  --compare HOJA.png\n"
-    "                 aplica además los cinco métodos a la imagen umbralizada, a la vez en\n"
+    "                 aplica además todos los métodos a la imagen umbralizada, a la vez en\n"
     "                 hilos propios, y escribe sus resultados en una hoja con el tiempo, los\n"
     "                 pasos y los píxeles de objeto que deja cada método; con --stats, antes\n"
     "                 una línea JSON por método (method, seconds, steps, object_after)\n"
+    "  --analysis FICHERO\n"
+    "                 escribe además el análisis del esqueleto final (sus píxeles de objeto):\n"
+    "                 una fila por rama en .csv, resumen y ramas en .json, o el grafo de\n"
+    "                 extremos, uniones, píxeles aislados y ciclos en .graphml, según la\n"
+    "                 extensión; con --out-dir, csv, json o graphml escribe DIR/NOMBRE.EXT;\n"
+    "                 --stats añade el resumen en analysis (ver README)\n"
     "  --help         escribe este texto y termina\n"
     "\n"
     "En un terminal, la salida de errores muestra una barra de progreso.\n"
@@ -98,29 +105,25 @@ std::string UsageErrorText(const std::string& message) {
 
 namespace {
 
-struct MethodName {
-  std::string_view name;
-  int method;
-};
-
-constexpr MethodName kMethodNames[] = {
-    {"none", kNoMethod},
-    {"stentiford", METHOD_STENTIFORD},
-    {"axis-cityblock", METHOD_AXIS_CITYBLOCK},
-    {"axis-chessboard", METHOD_AXIS_CHESSBOARD},
-    {"axis-euclidean", METHOD_AXIS_EUCLIDEAN},
-    {"zhang-suen", METHOD_ZHANG_SUEN},
-};
+constexpr std::string_view kNoMethodName = "none";
 
 constexpr int kMaxJobs = 1024;
 
 }  // namespace
 
 std::string_view BatchMethodName(int method) {
-  for (const MethodName& entry : kMethodNames) {
-    if (entry.method == method) return entry.name;
+  if (method == kNoMethod) return kNoMethodName;
+  const MethodInfo* info = FindMethod(method);
+  return info ? info->batchName : std::string_view();
+}
+
+std::string BatchUsage() {
+  std::string names;
+  for (const MethodInfo& method : Methods()) {
+    if (!names.empty()) names += " | ";
+    names += method.batchName;
   }
-  return {};
+  return Say(BatchText::tr(kBatchUsage), names);
 }
 
 namespace {
@@ -221,13 +224,12 @@ std::optional<UsageError> ParseValueOption(std::string_view arg, std::string_vie
     }
     options.threshold = static_cast<int>(*threshold);
   } else {
-    const MethodName* found = nullptr;
-    for (const MethodName& entry : kMethodNames) {
-      if (entry.name == value) found = &entry;
+    const MethodInfo* found = FindMethodByBatchName(value);
+    if (!found && value != kNoMethodName) {
+      return UsageError{Say(BatchText::tr("método desconocido «%1»"), std::string(value))};
     }
-    if (!found) return UsageError{Say(BatchText::tr("método desconocido «%1»"), std::string(value))};
-    options.method = found->method;
-    options.methodName = std::string(found->name);
+    options.method = found ? found->id : kNoMethod;
+    options.methodName = std::string(value);
   }
   return std::nullopt;
 }
@@ -245,6 +247,7 @@ bool TakesValue(std::string_view arg) {
 ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
   BatchOptions options;
   std::vector<std::string_view> files;
+  std::optional<std::string_view> analysisValue;  // read once --out-dir is known
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -253,7 +256,7 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
       continue;
     }
     const bool needsValue = TakesValue(arg) || arg == "--overlay" || arg == "--compare" || arg == "--animation" ||
-                            arg == "--fps" || arg == "--max-frames";
+                            arg == "--fps" || arg == "--max-frames" || arg == "--analysis";
     if (needsValue && i + 1 >= argc) {
       return UsageError{Say(BatchText::tr("%1 necesita un valor"), std::string(arg))};
     }
@@ -271,6 +274,8 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
         return UsageError{Say(BatchText::tr("%1 escribe un PNG: su nombre debe acabar en .png"), std::string(arg))};
       }
       (arg == "--overlay" ? options.overlay : options.compare) = file;
+    } else if (arg == "--analysis") {
+      analysisValue = argv[++i];
     } else if (arg == "--animation" || arg == "--fps" || arg == "--max-frames") {
       if (auto error = ParseAnimationOption(arg, argv[++i], options)) return *error;
     } else if (TakesValue(arg)) {
@@ -288,6 +293,11 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
   if ((options.explain || options.animation || options.overlay || options.compare) && options.outDir) {
     return UsageError{
         Say(BatchText::tr("--explain, --animation, --overlay y --compare toman una ENTRADA y una SALIDA, no --out-dir"))};
+  }
+  if (analysisValue) {
+    if (const auto error = ParseAnalysisRequest(*analysisValue, options.outDir.has_value(), options.analysis.emplace())) {
+      return UsageError{*error};
+    }
   }
   if (const auto error = CheckFileNames(options, files)) return *error;
   return options;

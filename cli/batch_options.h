@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/analysis_output.h"
 #include "cli/explain.h"
 
 #include "export/frame_sampling.h"
@@ -31,6 +32,7 @@ struct BatchOptions {
   std::int64_t maxFrames = kDefaultMaxFrames;
   std::optional<std::filesystem::path> overlay;  // --overlay FILE.png
   std::optional<std::filesystem::path> compare;  // --compare SHEET.png
+  std::optional<AnalysisRequest> analysis;       // --analysis FILE, or a format with --out-dir
   std::filesystem::path input;
   std::filesystem::path output;
   // Many files: every INPUT, written into outDir under its own name.
@@ -50,6 +52,8 @@ using ParsedCommandLine = std::variant<BatchOptions, HelpRequest, UsageError>;
 ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv);
 
 extern const char kBatchUsage[];
+// The help, in the run's language, with every method's name.
+std::string BatchUsage();
 
 // What a usage error prints: the program's name and `message` on one line,
 // then where the rest is told (--help), in the run's language.

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "algorithms/method_table.h"
 #include "algorithms/pixel_explanation.h"
 #include "cli/batch_language.h"
 #include "core/json_writer.h"
@@ -149,18 +150,15 @@ PixelExplainer::Result PixelExplainer::Explain(int method, std::int64_t publishe
   if (!frame || !input) return {std::nullopt, Say(BatchText::tr("--explain: no hay memoria suficiente"))};
   const std::int32_t r = request_.y;
   const std::int32_t c = request_.x;
-  switch (method) {
-    case METHOD_ZHANG_SUEN:
-      return {Json(ExplainZhangSuen(*frame, frameIndex, r, c), frameIndex, false), std::nullopt};
-    case METHOD_STENTIFORD:
-      return {Json(ExplainStentiford(*frame, frameIndex, r, c), frameIndex, false), std::nullopt};
-    default: {
-      const std::optional<BorderList> border = FindBorderPoints(*input);
-      if (!border) return {std::nullopt, Say(BatchText::tr("--explain: no hay memoria suficiente"))};
-      const auto metric = static_cast<std::uint8_t>(method - METHOD_AXIS_CITYBLOCK);
-      return {Json(ExplainMedialAxis(*frame, *input, *border, metric, r, c), frameIndex, true), std::nullopt};
-    }
+  const MethodInfo* info = FindMethod(method);
+  if (!info) return {std::nullopt, Say(BatchText::tr("--explain: no hay método que explique el píxel"))};
+  std::optional<BorderList> border;
+  if (info->needsBorder) {
+    border = FindBorderPoints(*input);
+    if (!border) return {std::nullopt, Say(BatchText::tr("--explain: no hay memoria suficiente"))};
   }
+  const ExplainInput in{*frame, frameIndex, *input, border ? &*border : nullptr};
+  return {Json(info->explain(*info, in, r, c), frameIndex, info->kind == MethodKind::MedialAxis), std::nullopt};
 }
 
 }  // namespace ostrelo

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/analysis_output.h"
 #include "cli/animation.h"
 #include "cli/batch_files.h"
 #include "cli/batch_jobs.h"
@@ -86,6 +87,7 @@ struct RunFigures {
   std::int64_t objectAfter = 0;
   double seconds = 0;
   std::optional<std::vector<std::int64_t>> animationFrames;  // with --animation
+  std::optional<std::string> analysis;                       // with --analysis: its summary as JSON
   std::optional<std::vector<std::int64_t>> markedPerFrame;   // for a thinning run
 };
 
@@ -115,6 +117,7 @@ void PrintStats(const FileRunIo& io, const BatchOptions& options, const ImageDoc
       .Key("object_after").Int(figures.objectAfter)
       .Key("seconds").Fixed(figures.seconds, 6);
   if (figures.animationFrames) WriteList(json.Key("animation_frames"), *figures.animationFrames);
+  if (figures.analysis) json.Key("analysis").Json(*figures.analysis);
   if (figures.markedPerFrame) WriteList(json.Key("marked_per_frame"), *figures.markedPerFrame);
   json.EndObject();
   std::fprintf(io.out, "%s\n", json.Text().c_str());
@@ -146,6 +149,11 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
     Fail(io, Say(BatchText::tr("no se puede escribir «%1»: SALIDA debe acabar en .bmp o .png"),
                  options.output.string()));
     return 2;
+  }
+  const std::optional<fs::path> analysisFile =
+      options.analysis ? std::optional(AnalysisFileFor(*options.analysis, options.output)) : std::nullopt;
+  if (analysisFile) {
+    if (const auto refusal = AnalysisFileRefusal(*analysisFile, options.input)) return UsageFailure(io, *refusal);
   }
   for (const auto& extra : {options.animation, options.overlay, options.compare}) {
     if (extra && SameFile(options.input, *extra)) {
@@ -218,17 +226,22 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
   if (options.overlay) {
     if (const auto failure = WriteOverlay(document, *options.overlay)) return Fail(io, *failure);
   }
-  RunFigures figures{run.PublishCount(), objectBefore, 0, seconds, std::nullopt, std::nullopt};
+  RunFigures figures{run.PublishCount(), objectBefore, 0, seconds, std::nullopt, std::nullopt, std::nullopt};
   if (options.animation) {
     AnimationOutcome animation = WriteAnimation(run, options);
     if (animation.failure) return Fail(io, *animation.failure);
     figures.animationFrames = std::move(animation.framesWritten);
   }
+  if (analysisFile) {
+    const AnalysisOutcome analysis = WriteAnalysis(document, *analysisFile, options.analysis->format);
+    if (analysis.failure) return Fail(io, *analysis.failure);
+    constexpr std::string_view kField = ",\"analysis\":";
+    if (analysis.statsField.starts_with(kField)) figures.analysis = analysis.statsField.substr(kField.size());
+  }
   if (options.stats) {
     figures.objectAfter = CountObjectPixels(document);
-    if (options.method == METHOD_STENTIFORD || options.method == METHOD_ZHANG_SUEN) {
-      figures.markedPerFrame = run.MarkedPerPublish();
-    }
+    const MethodInfo* method = FindMethod(options.method);
+    if (method && method->kind == MethodKind::Thinning) figures.markedPerFrame = run.MarkedPerPublish();
     PrintStats(io, options, document, figures);
   }
   return 0;
@@ -248,7 +261,7 @@ int main(int argc, char** argv) {
   SpeakRunLanguage(argc, argv);
   const ParsedCommandLine parsed = ParseBatchCommandLine(argc, argv);
   if (std::holds_alternative<HelpRequest>(parsed)) {
-    std::fputs(Say(BatchText::tr(kBatchUsage)).c_str(), stdout);
+    std::fputs(BatchUsage().c_str(), stdout);
     return 0;
   }
   if (const auto* error = std::get_if<UsageError>(&parsed)) {

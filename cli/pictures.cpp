@@ -13,6 +13,7 @@
 #include "export/skeleton_overlay.h"
 #include "imageio/compare_sheet.h"
 #include "imageio/picture_bytes.h"
+#include "algorithms/method_table.h"
 #include "run/method_comparison.h"
 
 namespace ostrelo {
@@ -68,7 +69,7 @@ std::optional<std::string> WriteCompareSheet(const ImageDocument& document, cons
 
   std::vector<SheetTile> tiles;
   for (const MethodResult& result : *results) {
-    tiles.push_back({QString::fromUtf8(MethodMenuName(result.method)), result.seconds, result.steps,
+    tiles.push_back({QCoreApplication::translate("Methods", FindMethod(result.method)->fullName), result.seconds, result.steps,
                      result.objectLeft, &result.pixels});
     if (statsOut) {
       JsonWriter json;

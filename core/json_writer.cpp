@@ -120,4 +120,10 @@ JsonWriter& JsonWriter::Null() {
   return *this;
 }
 
+JsonWriter& JsonWriter::Json(std::string_view value) {
+  BeforeValue();
+  text_ += value;
+  return *this;
+}
+
 }  // namespace ostrelo

@@ -32,6 +32,8 @@ class JsonWriter {
   JsonWriter& Fixed(double value, int decimals);
   JsonWriter& Bool(bool value);
   JsonWriter& Null();
+  // A value another writer made, put in as it is.
+  JsonWriter& Json(std::string_view value);
 
   const std::string& Text() const { return text_; }
 

@@ -31,14 +31,10 @@
 #include "core/pixel_values.h"
 
 namespace ostrelo {
-namespace {
-
-bool IsBackground(int luminance, float threshold) {
+bool IsBackgroundLevel(int luminance, float threshold) {
   const auto level = static_cast<float>(luminance);
   return threshold >= 0 ? level >= threshold : level < -threshold;
 }
-
-}  // namespace
 
 int Luminance(const std::uint8_t* entry) { return (entry[0] + 2 * entry[1] + entry[2]) / 4; }
 
@@ -51,7 +47,7 @@ bool PassesThreshold(const ImageStore& store, float threshold, std::int32_t row,
                             static_cast<std::size_t>(col);
   if (index >= store.pixels.size()) return false;  // a store whose pixels do not fill its header
   const std::uint8_t colour = store.pixels[index];
-  return IsBackground(Luminance(&store.palette[4u * colour]), threshold);
+  return IsBackgroundLevel(Luminance(&store.palette[4u * colour]), threshold);
 }
 
 bool Binarize(const ImageStore& store, float threshold,
@@ -64,7 +60,7 @@ bool Binarize(const ImageStore& store, float threshold,
     // once per palette entry instead of once per pixel.
     std::array<std::uint8_t, kPaletteEntries> valueOfIndex{};
     for (std::size_t i = 0; i < kPaletteEntries; ++i) {
-      const bool background = IsBackground(Luminance(&store.palette[4 * i]), threshold);
+      const bool background = IsBackgroundLevel(Luminance(&store.palette[4 * i]), threshold);
       valueOfIndex[i] = background ? PIXEL_BACKGROUND : PIXEL_OBJECT;
     }
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = valueOfIndex[store.pixels[i]];

@@ -18,6 +18,9 @@ inline constexpr int kThresholdMax = 255;
 // (blue + 2 green + red) / 4, rounded down; `entry` points at a colour-table entry.
 int Luminance(const std::uint8_t* entry);
 
+// True when a colour of luminance `luminance` becomes background under `threshold`.
+bool IsBackgroundLevel(int luminance, float threshold);
+
 // True when the source pixel at (row, col) becomes background under `threshold`.
 bool PassesThreshold(const ImageStore& store, float threshold, std::int32_t row, std::int32_t col);
 

@@ -9,12 +9,9 @@
 #include <new>
 #include <thread>
 
-#include "algorithms/medial_axis.h"
-#include "algorithms/stentiford.h"
-#include "algorithms/zhang_suen.h"
+#include "algorithms/method_table.h"
 #include "core/pixel_values.h"
 #include "core/thread_start.h"
-#include "run/run_control.h"
 
 namespace ostrelo {
 namespace {
@@ -44,51 +41,42 @@ class FreeRunningContext : public WorkerContext {
   const std::atomic<bool>* cancel_;
 };
 
-void RunMethod(int method, GridPtr grid, MethodResult& result, const std::atomic<bool>* cancel) {
+void RunMethod(const MethodInfo& method, GridPtr grid, MethodResult& result, const std::atomic<bool>* cancel) {
   FreeRunningContext context(result, cancel);
   const auto start = std::chrono::steady_clock::now();
-  if (method == METHOD_STENTIFORD) {
-    StentifordThread(std::move(grid), context);
-  } else if (method == METHOD_ZHANG_SUEN) {
-    ZhangSuenThread(std::move(grid), context);
-  } else {
-    std::unique_ptr<MedialAxisJob> job(new (std::nothrow) MedialAxisJob);
-    if (!job) return;
-    job->grid = std::move(grid);
-    job->metric = static_cast<std::uint8_t>(method - METHOD_AXIS_CITYBLOCK);
-    MedialAxisThread(std::move(job), context);
-  }
+  method.run(method, std::move(grid), context);
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   result.objectLeft = std::count(result.pixels.begin(), result.pixels.end(), PIXEL_OBJECT);
 }
 
 }  // namespace
 
-std::optional<std::array<MethodResult, kMethodCount>> CompareMethods(const std::vector<std::uint8_t>& image,
-                                                                    std::int32_t width, std::int32_t height,
-                                                                    const std::atomic<bool>* cancel) {
+std::optional<std::vector<MethodResult>> CompareMethods(const std::vector<std::uint8_t>& image, std::int32_t width,
+                                                      std::int32_t height, const std::atomic<bool>* cancel) {
   if (width < 0 || height < 0 ||
       image.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
     return std::nullopt;
   }
-  std::array<MethodResult, kMethodCount> results;
-  std::array<GridPtr, kMethodCount> grids;
-  for (int method = 0; method < kMethodCount; ++method) {
-    results[static_cast<std::size_t>(method)].method = method;
-    GridPtr& grid = grids[static_cast<std::size_t>(method)];
+  const std::span<const MethodInfo> methods = Methods();
+  std::vector<MethodResult> results(methods.size());
+  std::vector<GridPtr> grids(methods.size());
+  for (std::size_t at = 0; at < methods.size(); ++at) {
+    results[at].method = methods[at].id;
+    GridPtr& grid = grids[at];
     grid = CreateGrid(height, width);
     if (!grid || (!image.empty() && !GridFromBuffer(grid.get(), image.data()))) return std::nullopt;
   }
   std::vector<std::thread> threads;
-  threads.reserve(kMethodCount);
+  threads.reserve(methods.size());
   bool started = true;
-  for (int method = 0; method < kMethodCount && started; ++method) {
-    const auto at = static_cast<std::size_t>(method);
+  for (std::size_t at = 0; at < methods.size() && started; ++at) {
     // A method that runs out of memory leaves its result without pixels,
-    // which fails the comparison below.
-    // Each thread takes only its own grid; all are joined before `grids` goes.
+    // which fails the comparison below. Each thread takes only its own
+    // grid; all are joined before `grids` goes.
     std::optional<std::thread> thread = StartThread(
-        [method, &grid = grids[at], &result = results[at], cancel] { RunMethod(method, std::move(grid), result, cancel); },
+        [&method = methods[at], &grid = grids[at], &result = results[at], cancel] {
+          RunMethod(method, std::move(grid), result, cancel);
+        },
         [&result = results[at]](ThreadFailure) { result.pixels.clear(); });
     started = thread.has_value();
     if (started) threads.push_back(std::move(*thread));
@@ -99,17 +87,6 @@ std::optional<std::array<MethodResult, kMethodCount>> CompareMethods(const std::
     if (result.pixels.size() != image.size()) return std::nullopt;  // a run that could not get its memory
   }
   return results;
-}
-
-const char* MethodMenuName(int method) {
-  switch (method) {
-    case METHOD_STENTIFORD: return "Stentiford";
-    case METHOD_AXIS_CITYBLOCK: return "Eje Central 4-vecindad";
-    case METHOD_AXIS_CHESSBOARD: return "Eje Central 8-vecindad";
-    case METHOD_AXIS_EUCLIDEAN: return "Eje Central Euclídeo";
-    case METHOD_ZHANG_SUEN: return "Zhang Suen";
-  }
-  return "";
 }
 
 }  // namespace ostrelo

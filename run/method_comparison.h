@@ -1,17 +1,14 @@
-// All five methods run to their end on one thresholded image, side by side,
+// Every method runs to their end on one thresholded image, side by side,
 // each on a thread of its own, none pausing and nothing shown: what the
 // comparison sheet and the window's comparison show.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace ostrelo {
-
-inline constexpr int kMethodCount = 5;
 
 struct MethodResult {
   int method = 0;              // a method id
@@ -25,11 +22,7 @@ struct MethodResult {
 // bytes as the working image holds them). Nothing when memory or a thread
 // could not be had, or when `cancel` was set: then every run stops at its
 // next test and the call returns as soon as all have.
-std::optional<std::array<MethodResult, kMethodCount>> CompareMethods(const std::vector<std::uint8_t>& image,
-                                                                    std::int32_t width, std::int32_t height,
-                                                                    const std::atomic<bool>* cancel = nullptr);
-
-// The method's name as the menu shows it.
-const char* MethodMenuName(int method);
+std::optional<std::vector<MethodResult>> CompareMethods(const std::vector<std::uint8_t>& image, std::int32_t width,
+                                                      std::int32_t height, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace ostrelo

@@ -69,7 +69,11 @@ const std::array<StateRow, 8>& StateTable() {
   return table;
 }
 
-bool IsMethod(int method) { return method >= METHOD_STENTIFORD && method <= METHOD_ZHANG_SUEN; }
+// The progress window is for methods that show each pass's template.
+bool ShowsTemplates(int method) {
+  const MethodInfo* info = FindMethod(method);
+  return info && info->showsTemplates;
+}
 
 }  // namespace
 
@@ -198,11 +202,11 @@ void RunControl::StartWorker() {
 
   const std::optional<std::pair<std::int32_t, std::int32_t>> size = WorkingImageSize();
   if (!size) return EndSession(*session);  // no dialog was shown
-  if (method == METHOD_STENTIFORD) port_.ShowProgressDialog(true);
+  if (ShowsTemplates(method)) port_.ShowProgressDialog(true);
   // The copy of the image and the start of the history take seconds on a
   // large picture: the worker does them, so the window goes on answering.
   if (!LaunchWorker(session, size->first, size->second)) {
-    if (method == METHOD_STENTIFORD) port_.ShowProgressDialog(false);
+    if (ShowsTemplates(method)) port_.ShowProgressDialog(false);
     EndSession(*session);
   }
 }
@@ -233,7 +237,7 @@ void RunControl::RunMethod(RunSession& session, std::int32_t rows, std::int32_t 
   const int method = session.Method();
   GridPtr grid = CreateGrid(rows, cols);  // null without memory: the run cannot begin, said below
   if (grid && !CopyWorkingImage(*grid)) {
-    if (method == METHOD_STENTIFORD) port_.ShowProgressDialog(false);
+    if (ShowsTemplates(method)) port_.ShowProgressDialog(false);
     return EndSession(session);
   }
   std::shared_ptr<RunHistory> history;
@@ -252,7 +256,7 @@ void RunControl::RunMethod(RunSession& session, std::int32_t rows, std::int32_t 
 
 void RunControl::EndStartOutOfMemory(RunSession& session) {
   session.ranOutOfMemory_.store(true);
-  if (session.Method() == METHOD_STENTIFORD) port_.ShowProgressDialog(false);
+  if (ShowsTemplates(session.Method())) port_.ShowProgressDialog(false);
   // Said in the window only while no later run holds it.
   if (IsCurrent(session)) SetUiState(STATE_OUT_OF_MEMORY);
   EndSession(session);
@@ -270,24 +274,9 @@ void RunControl::ForgetHistory() {
 }
 
 void RunControl::RunBody(RunSession& session, GridPtr grid) {
-  switch (session.Method()) {
-    case METHOD_STENTIFORD:
-      StentifordThread(std::move(grid), session);
-      return;
-    case METHOD_AXIS_CITYBLOCK:
-    case METHOD_AXIS_CHESSBOARD:
-    case METHOD_AXIS_EUCLIDEAN: {
-      auto job = std::make_unique<MedialAxisJob>();
-      job->grid = std::move(grid);
-      job->metric = static_cast<std::uint8_t>(session.Method() - 1);  // methods 1..3 are metrics 0..2
-      MedialAxisThread(std::move(job), session);
-      return;
-    }
-    case METHOD_ZHANG_SUEN:
-      ZhangSuenThread(std::move(grid), session);
-      return;
-  }
-  EndSession(session);
+  const MethodInfo* info = FindMethod(session.Method());
+  if (!info) return EndSession(session);
+  info->run(*info, std::move(grid), session);
 }
 
 bool RunControl::LaunchWorker(const std::shared_ptr<RunSession>& session, std::int32_t rows, std::int32_t cols) {
@@ -660,7 +649,7 @@ void RunControl::ShowNewestFrame() {
 bool RunControl::OpenAllowed() const { return !RunInProgress(); }
 
 void RunControl::SelectMethod(int method) {
-  if (IsMethod(method)) selectedMethod_.store(method);
+  if (FindMethod(method)) selectedMethod_.store(method);
 }
 
 int RunControl::SelectedMethod() const { return selectedMethod_.load(); }

@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "algorithms/method_table.h"
 #include "algorithms/worker_context.h"
 #include "core/image_document.h"
 #include "run/frame_backlog.h"
@@ -43,14 +44,6 @@
 #include "run/ui_port.h"
 
 namespace ostrelo {
-
-enum MethodId : int {
-  METHOD_STENTIFORD = 0,
-  METHOD_AXIS_CITYBLOCK = 1,
-  METHOD_AXIS_CHESSBOARD = 2,
-  METHOD_AXIS_EUCLIDEAN = 3,
-  METHOD_ZHANG_SUEN = 4,
-};
 
 enum UiState : int {
   STATE_IDLE = 0,

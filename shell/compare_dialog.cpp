@@ -1,5 +1,6 @@
 #include "shell/compare_dialog.h"
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,17 +20,8 @@
 namespace ostrelo {
 namespace {
 
-// The menu's names, marked so that a catalogue can translate them.
-constexpr const char* kMethodNames[kMethodCount] = {
-    QT_TRANSLATE_NOOP("ostrelo::CCompareDialog", "Stentiford"),
-    QT_TRANSLATE_NOOP("ostrelo::CCompareDialog", "Eje Central 4-vecindad"),
-    QT_TRANSLATE_NOOP("ostrelo::CCompareDialog", "Eje Central 8-vecindad"),
-    QT_TRANSLATE_NOOP("ostrelo::CCompareDialog", "Eje Central Euclídeo"),
-    QT_TRANSLATE_NOOP("ostrelo::CCompareDialog", "Zhang Suen"),
-};
-
 QString MethodName(int method) {
-  return CCompareDialog::tr(kMethodNames[static_cast<std::size_t>(method)]);
+  return QCoreApplication::translate("Methods", FindMethod(method)->fullName);
 }
 
 QLabel* Swatch(const RgbColour& colour, const QString& text, QWidget* parent) {
@@ -72,9 +64,9 @@ CCompareDialog::CCompareDialog(QWidget* owner) : QDialog(owner) {
   auto* choice = new QHBoxLayout;
   m_first = new QComboBox(this);
   m_second = new QComboBox(this);
-  for (int method = 0; method < kMethodCount; ++method) {
-    m_first->addItem(MethodName(method), method);
-    m_second->addItem(MethodName(method), method);
+  for (const MethodInfo& method : Methods()) {
+    m_first->addItem(MethodName(method.id), method.id);
+    m_second->addItem(MethodName(method.id), method.id);
   }
   m_first->setCurrentIndex(METHOD_STENTIFORD);
   m_second->setCurrentIndex(METHOD_ZHANG_SUEN);
@@ -116,7 +108,7 @@ void CCompareDialog::Compare(std::vector<std::uint8_t> image, std::int32_t width
   m_differenceLabel->clear();
   m_width = width;
   m_height = height;
-  m_status->setText(tr("Calculando los cinco métodos..."));
+  m_status->setText(tr("Calculando todos los métodos..."));
   m_busy->show();
   const int serial = ++m_serial;
   // The worker hands its results back through the event loop; a dialog
@@ -141,7 +133,7 @@ void CCompareDialog::Compare(std::vector<std::uint8_t> image, std::int32_t width
   }
 }
 
-void CCompareDialog::ShowResults(std::optional<std::array<MethodResult, kMethodCount>> results) {
+void CCompareDialog::ShowResults(std::optional<std::vector<MethodResult>> results) {
   if (m_worker.joinable()) m_worker.join();
   m_busy->hide();
   m_results = std::move(results);
@@ -156,7 +148,7 @@ void CCompareDialog::ShowResults(std::optional<std::array<MethodResult, kMethodC
   }
   m_sheet = DrawCompareSheet(tiles, m_width, m_height);
   m_sheetLabel->setPixmap(QPixmap::fromImage(m_sheet));
-  m_status->setText(tr("Los cinco métodos sobre la imagen umbralizada, %1 x %2 píxeles.").arg(m_width).arg(m_height));
+  m_status->setText(tr("Todos los métodos sobre la imagen umbralizada, %1 x %2 píxeles.").arg(m_width).arg(m_height));
   ShowDifference();
   emit ComparisonFinished();
 }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <QDialog>
-#include <array>
+#include <vector>
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -35,7 +35,7 @@ class CCompareDialog : public QDialog {
   void Compare(std::vector<std::uint8_t> image, std::int32_t width, std::int32_t height);
 
   bool HasResults() const { return m_results.has_value(); }
-  const std::array<MethodResult, kMethodCount>& Results() const { return *m_results; }
+  const std::vector<MethodResult>& Results() const { return *m_results; }
   QImage SheetImage() const { return m_sheet; }
   QImage DifferenceImage() const { return m_difference; }
   // Chooses the two methods whose difference shows (method ids).
@@ -46,7 +46,7 @@ class CCompareDialog : public QDialog {
 
  private:
   void StopComparison();
-  void ShowResults(std::optional<std::array<MethodResult, kMethodCount>> results);
+  void ShowResults(std::optional<std::vector<MethodResult>> results);
   void ShowDifference();
 
   QLabel* m_status = nullptr;
@@ -58,7 +58,7 @@ class CCompareDialog : public QDialog {
 
   std::int32_t m_width = 0;
   std::int32_t m_height = 0;
-  std::optional<std::array<MethodResult, kMethodCount>> m_results;
+  std::optional<std::vector<MethodResult>> m_results;
   QImage m_sheet;
   QImage m_difference;
   std::atomic<bool> m_cancel{false};

@@ -37,12 +37,16 @@ QString StageName(FrameStage stage) {
     case FrameStage::Border: return CHistoryDock::tr("borde");
     case FrameStage::Distances: return CHistoryDock::tr("distancias");
     case FrameStage::Skeleton: return CHistoryDock::tr("esqueleto");
+    case FrameStage::Pruning: return CHistoryDock::tr("poda");
     case FrameStage::Thinning: break;
   }
   return {};
 }
 
-bool IsThinning(int method) { return method == METHOD_STENTIFORD || method == METHOD_ZHANG_SUEN; }
+bool IsThinning(int method) {
+  const MethodInfo* info = FindMethod(method);
+  return info && info->kind == MethodKind::Thinning;
+}
 
 QTimer* StartPolling(QDockWidget* dock, const std::function<void()>& refresh) {
   auto* timer = new QTimer(dock);

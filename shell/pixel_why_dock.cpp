@@ -50,18 +50,16 @@ QString ValueText(const std::variant<bool, std::int64_t, double>& value) {
 }
 
 QString MethodName(int method) {
-  switch (method) {
-    case METHOD_STENTIFORD: return CInspectorDock::tr("Stentiford");
-    case METHOD_AXIS_CITYBLOCK: return CInspectorDock::tr("Eje central, 4-vecindad");
-    case METHOD_AXIS_CHESSBOARD: return CInspectorDock::tr("Eje central, 8-vecindad");
-    case METHOD_AXIS_EUCLIDEAN: return CInspectorDock::tr("Eje central, euclídeo");
-    default: return CInspectorDock::tr("Zhang Suen");
-  }
+  const MethodInfo* info = FindMethod(method);
+  return info ? QCoreApplication::translate("Methods", info->fullName) : QString();
 }
 
-bool IsMedialAxis(int method) { return method >= METHOD_AXIS_CITYBLOCK && method <= METHOD_AXIS_EUCLIDEAN; }
+bool IsMedialAxis(int method) {
+  const MethodInfo* info = FindMethod(method);
+  return info && info->needsBorder;
+}
 
-std::uint8_t MetricOf(int method) { return static_cast<std::uint8_t>(method - METHOD_AXIS_CITYBLOCK); }
+std::uint8_t MetricOf(int method) { return FindMethod(method)->metric; }
 
 }  // namespace
 
@@ -307,14 +305,9 @@ void CPixelInspector::ExplainPixel(int x, int y) {
     m_frame.View().SetHighlightedPixels({});
     return;
   }
-  PixelExplanation explanation;
-  if (frame->method == METHOD_ZHANG_SUEN) {
-    explanation = ExplainZhangSuen(*frame->shown, frame->index, y, x);
-  } else if (frame->method == METHOD_STENTIFORD) {
-    explanation = ExplainStentiford(*frame->shown, frame->index, y, x);
-  } else {
-    explanation = ExplainMedialAxis(*frame->shown, *frame->input, frame->Border(), MetricOf(frame->method), y, x);
-  }
+  const MethodInfo* method = FindMethod(frame->method);
+  const ExplainInput in{*frame->shown, frame->index, *frame->input, method->needsBorder ? &frame->Border() : nullptr};
+  const PixelExplanation explanation = method->explain(*method, in, y, x);
   QVector<QPoint> nearest;
   if (explanation.axis) {
     for (const BorderPoint& point : explanation.axis->nearest) nearest.append(QPoint(point.col, point.row));

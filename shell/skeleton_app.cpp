@@ -25,6 +25,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <algorithm>
+#include <vector>
 #include <array>
 #include <cmath>
 #include <new>
@@ -54,14 +55,29 @@ struct MethodCommand {
   int method;
 };
 
-// In the order the check marks are set.
-constexpr std::array kMethodCommands{
+// The items the Método menu was first made with, with the commands that
+// toolbars and tests know them by.
+constexpr std::array kDescribedMethodCommands{
     MethodCommand{ID_METHOD_STENTIFORD, METHOD_STENTIFORD},
     MethodCommand{ID_METHOD_AXIS_CITYBLOCK, METHOD_AXIS_CITYBLOCK},
     MethodCommand{ID_METHOD_AXIS_CHESSBOARD, METHOD_AXIS_CHESSBOARD},
     MethodCommand{ID_METHOD_AXIS_EUCLIDEAN, METHOD_AXIS_EUCLIDEAN},
     MethodCommand{ID_METHOD_ZHANG_SUEN, METHOD_ZHANG_SUEN},
 };
+
+bool IsDescribedMethod(int method) {
+  return std::any_of(kDescribedMethodCommands.begin(), kDescribedMethodCommands.end(),
+                     [method](const MethodCommand& entry) { return entry.method == method; });
+}
+
+// Every method of the table with its command, in the order the check marks are set.
+std::vector<MethodCommand> MethodCommands() {
+  std::vector<MethodCommand> commands(kDescribedMethodCommands.begin(), kDescribedMethodCommands.end());
+  for (const MethodInfo& method : Methods()) {
+    if (!IsDescribedMethod(method.id)) commands.push_back({ID_METHOD_EXTRA_BASE + method.id, method.id});
+  }
+  return commands;
+}
 
 struct ZoomCommand {
   int command;
@@ -105,7 +121,7 @@ QString PromptOf(int command) {
 
 bool IsCheckable(int command) {
   if (command == ID_VIEW_STATUS_BAR || command == ID_SKELETON_OVERLAY) return true;
-  for (const MethodCommand& entry : kMethodCommands) {
+  for (const MethodCommand& entry : MethodCommands()) {
     if (entry.command == command) return true;
   }
   for (const ZoomCommand& entry : kZoomCommands) {
@@ -238,7 +254,7 @@ CSkeletonApp::CSkeletonApp() {
       {ID_COMPARE_METHODS, [this] { OnCompareMethods(); }},
       {ID_SKELETON_OVERLAY, [this] { OnToggleSkeletonOverlay(); }},
   };
-  for (const MethodCommand& entry : kMethodCommands) {
+  for (const MethodCommand& entry : MethodCommands()) {
     m_handlers[entry.command] = [this, method = entry.method] { OnSelectMethod(method); };
   }
   for (const ZoomCommand& entry : kZoomCommands) {
@@ -309,6 +325,10 @@ void CSkeletonApp::CreateMenu() {
   AddCommand(axis, tr("8-vecindad"), ID_METHOD_AXIS_CHESSBOARD);
   AddCommand(axis, tr("Euclídeo"), ID_METHOD_AXIS_EUCLIDEAN);
   AddCommand(method, tr("Zhang Suen\tF7"), ID_METHOD_ZHANG_SUEN, Qt::Key_F7);
+  for (const MethodCommand& entry : MethodCommands()) {
+    if (IsDescribedMethod(entry.method)) continue;
+    AddCommand(method, QCoreApplication::translate("Methods", FindMethod(entry.method)->menuText), entry.command);
+  }
 
   QMenu* actions = popup(tr("A&cciones"));
   AddCommand(actions, tr("&Siguiente Paso\tF3"), ID_STEP, Qt::Key_F3);
@@ -340,7 +360,7 @@ void CSkeletonApp::CreateMenu() {
   view->addAction(m_inspector->ToggleAction());
   view->addSeparator();
   AddCommand(view, tr("&Comparar métodos"), ID_COMPARE_METHODS);
-  MenuAction(ID_COMPARE_METHODS)->setStatusTip(tr("Ejecuta los cinco métodos sobre la imagen umbralizada y los muestra juntos"));
+  MenuAction(ID_COMPARE_METHODS)->setStatusTip(tr("Ejecuta todos los métodos sobre la imagen umbralizada y los muestra juntos"));
   AddCommand(view, tr("Esqueleto &sobre la imagen"), ID_SKELETON_OVERLAY);
   MenuAction(ID_SKELETON_OVERLAY)->setStatusTip(tr("Dibuja en rojo los píxeles del objeto sobre la imagen original"));
   CreateLanguageMenu(view);
@@ -622,7 +642,7 @@ void CSkeletonApp::OnSelectMethod(int method) {
 
 void CSkeletonApp::UpdateMethodChecks() {
   const int selected = Run().SelectedMethod();
-  for (const MethodCommand& entry : kMethodCommands) {
+  for (const MethodCommand& entry : MethodCommands()) {
     MenuAction(entry.command)->setChecked(entry.method == selected);
   }
 }

@@ -49,6 +49,9 @@ inline constexpr int ID_STEP_BACK = 32790;
 inline constexpr int ID_EXPORT_ANIMATION = 32791;
 inline constexpr int ID_COMPARE_METHODS = 32792;
 inline constexpr int ID_SKELETON_OVERLAY = 32793;
+// Methods beyond the five the Método menu was first made with: command
+// ID_METHOD_EXTRA_BASE + the method's id, after the first five items.
+inline constexpr int ID_METHOD_EXTRA_BASE = 32900;
 
 // "Acerca de Ostrelo": the program's title in a sunken box, the version line
 // and "Aceptar", laid out in dialog units of the system font.

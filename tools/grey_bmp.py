@@ -3,7 +3,8 @@
     python3 tools/grey_bmp.py WIDTH HEIGHT RAW OUT
 
 wraps WIDTH x HEIGHT raw grey bytes (top row first, as ImageMagick's gray:
-writes them) into OUT; the tools also import write_grey_bmp. ImageMagick
+writes them) into OUT; the tools also import write_grey_bmp, and the tests
+read_bmp_indices. ImageMagick
 itself writes pictures of so few colours as 1- or 4-bit BMP files.
 """
 import struct
@@ -19,6 +20,17 @@ def write_grey_bmp(path, width, height, pixels):
     info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, 8, 0, len(rows), 2835, 2835, 256, 0)
     with open(path, 'wb') as out:
         out.write(head + info + palette + rows)
+
+
+def read_bmp_indices(path):
+    """The palette indices of an uncompressed 8-bit BMP, top row first, as a list of rows of bytes."""
+    data = open(path, 'rb').read()
+    offset = int.from_bytes(data[10:14], 'little')
+    width = int.from_bytes(data[18:22], 'little', signed=True)
+    height = int.from_bytes(data[22:26], 'little', signed=True)
+    stride = (width + 3) // 4 * 4
+    rows = [data[offset + s * stride: offset + s * stride + width] for s in range(abs(height))]
+    return rows if height < 0 else list(reversed(rows))
 
 
 if __name__ == '__main__':

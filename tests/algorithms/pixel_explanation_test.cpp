@@ -1,7 +1,8 @@
 // The pixel inspector against the runs it explains: a thinning verdict for
 // frame K says what frame K+1 shows, for every pixel of random grids run by
 // the real workers; the medial axis's measures are the plain walk's and its
-// skeleton verdict is the run's final image.
+// skeleton verdict is the run's final image; the morphological skeleton's
+// facts are what each frame of its run shows.
 #include "algorithms/pixel_explanation.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "algorithms/guo_hall.h"
+#include "algorithms/morphological_skeleton.h"
 #include "algorithms/nearest_border.h"
 #include "algorithms/stentiford.h"
 #include "algorithms/zhang_suen.h"
@@ -35,6 +38,7 @@ struct ThinningMethod {
 const ThinningMethod kThinningMethods[] = {
     {"ZhangSuen", ZhangSuenThread, ExplainZhangSuen},
     {"Stentiford", StentifordThread, ExplainStentiford},
+    {"GuoHall", GuoHallThread, ExplainGuoHall},
 };
 
 GridPtr RandomGrid(std::mt19937& random, std::int32_t rows, std::int32_t cols, double objectShare) {
@@ -86,7 +90,7 @@ TEST_P(ThinningVerdictTest, EveryVerdictIsWhatTheNextFrameShows) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothMethods, ThinningVerdictTest, testing::ValuesIn(kThinningMethods),
+INSTANTIATE_TEST_SUITE_P(EveryMethod, ThinningVerdictTest, testing::ValuesIn(kThinningMethods),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct HandCase {
@@ -224,6 +228,49 @@ TEST(AxisExplanation, CentreOfASquareUnderCityBlock) {
   EXPECT_EQ(centre.verdict, "En el esqueleto: es un máximo local.");
   const PixelExplanation outside = ExplainMedialAxis(*input, *input, border, METRIC_CITYBLOCK, 0, 3);
   EXPECT_EQ(outside.verdict, "Borde de la imagen: nunca cambia.");
+}
+
+// Every frame of runs on random pictures: a step frame's colour follows from
+// the pixel's being in E^k and in its opening, and every frame's skeleton
+// verdict and k are the run's.
+TEST(MorphologicalExplanation, FactsAreWhatEachFrameShows) {
+  std::mt19937 random(27);
+  std::uniform_int_distribution<std::int32_t> side(1, 14);
+  for (int trial = 0; trial < 60; ++trial) {
+    GridPtr input = RandomGrid(random, side(random), side(random), trial % 2 ? 0.9 : 0.7);
+    const std::optional<ErosionDepths> depths = MeasureErosionDepths(*input);
+    ASSERT_TRUE(depths.has_value());
+    RecordingContext run;
+    MorphologicalSkeletonThread(CopyOf(*input), run);
+    ASSERT_FALSE(run.publishedGrids.empty());
+    const auto last = static_cast<std::int64_t>(run.publishedGrids.size());
+    for (std::int64_t k = 0; k <= last; ++k) {
+      const PixelGrid& frame = k == 0 ? *input : *run.publishedGrids[static_cast<std::size_t>(k - 1)];
+      for (std::int32_t r = 0; r < frame.rows; ++r) {
+        for (std::int32_t c = 0; c < frame.cols; ++c) {
+          SCOPED_TRACE(testing::Message() << "trial " << trial << ", frame " << k << ", row " << r << ", col " << c);
+          const PixelExplanation explanation = ExplainMorphological(frame, k, *input, r, c);
+          if ((*input)[r][c] != PIXEL_OBJECT) {
+            EXPECT_FALSE(explanation.morphology.has_value());
+            continue;
+          }
+          ASSERT_TRUE(explanation.morphology.has_value());
+          const MorphologyFacts& facts = *explanation.morphology;
+          EXPECT_EQ(facts.depth, depths->At(r, c));
+          const std::optional<std::int32_t> step = SkeletonStepOf(*depths, r, c);
+          EXPECT_EQ(facts.skeletonK, step ? std::optional<std::int64_t>(*step) : std::nullopt);
+          if (k == 0 || k == last) continue;
+          ASSERT_EQ(facts.k, k - 1);
+          const bool inEroded = explanation.tests[1].holds;
+          const bool outsideOpening = explanation.tests[2].holds;
+          const std::uint8_t expected = inEroded ? (outsideOpening ? MORPH_ADDED : MORPH_ERODING)
+                                        : facts.skeletonK ? MORPH_SKELETON_SO_FAR
+                                                          : PIXEL_BACKGROUND;
+          EXPECT_EQ(frame[r][c], expected);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "algorithms/guo_hall.h"
 #include "algorithms/medial_axis.h"
 #include "algorithms/stentiford.h"
 #include "algorithms/zhang_suen.h"
@@ -100,6 +101,8 @@ const ThinningCase kThinning[] = {
     {"PlainStentiford", PlainStentifordThread},
     {"ZhangSuen", ZhangSuenThread},
     {"PlainZhangSuen", PlainZhangSuenThread},
+    {"GuoHall", GuoHallThread},
+    {"PlainGuoHall", PlainGuoHallThread},
 };
 
 class ThinningStop : public testing::TestWithParam<ThinningCase> {};

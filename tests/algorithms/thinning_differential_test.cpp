@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "algorithms/guo_hall.h"
 #include "algorithms/stentiford.h"
 #include "algorithms/thinning_frontier.h"
 #include "algorithms/zhang_suen.h"
@@ -34,6 +35,7 @@ struct Method {
 const Method kMethods[] = {
     {"Stentiford", StentifordThread, PlainStentifordThread},
     {"ZhangSuen", ZhangSuenThread, PlainZhangSuenThread},
+    {"GuoHall", GuoHallThread, PlainGuoHallThread},
 };
 
 GridPtr CopyOf(const PixelGrid& grid) {

@@ -109,9 +109,9 @@ TEST_F(BatchPictures, SheetTilesAreEachMethodsOwnResult) {
   ASSERT_EQ(lines.size(), 6u);  // one per method, then the run's own
 
   const QImage written = QImage(QString::fromStdString(sheet.string())).convertToFormat(QImage::Format_RGB32);
-  const SheetLayout layout = LayOutSheet(Width(), Height(), kMethodCount);
+  const SheetLayout layout = LayOutSheet(Width(), Height(), static_cast<int>(Methods().size()));
   ASSERT_EQ(written.size(), layout.sheetSize);
-  for (int method = 0; method < kMethodCount; ++method) {
+  for (int method = 0; method < static_cast<int>(Methods().size()); ++method) {
     const char* name = std::array{"stentiford", "axis-cityblock", "axis-chessboard", "axis-euclidean",
                                   "zhang-suen"}[static_cast<std::size_t>(method)];
     SCOPED_TRACE(name);

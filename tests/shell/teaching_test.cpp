@@ -133,9 +133,9 @@ void TeachingTest::compareShowsEachMethodsOwnResultWithoutTouchingTheRun() {
   QVERIFY(dialog && dialog->isVisible());
   QVERIFY(QTest::qWaitFor([&] { return dialog->HasResults(); }, 10000));
 
-  const SheetLayout layout = LayOutSheet(Width(), Height(), kMethodCount);
+  const SheetLayout layout = LayOutSheet(Width(), Height(), static_cast<int>(Methods().size()));
   const QImage sheet = dialog->SheetImage().convertToFormat(QImage::Format_RGB32);
-  for (int method = 0; method < kMethodCount; ++method) {
+  for (int method = 0; method < static_cast<int>(Methods().size()); ++method) {
     const Reference own = RunReference(method, kShape);
     const MethodResult& result = dialog->Results()[static_cast<std::size_t>(method)];
     QCOMPARE(result.pixels, own.publishes.back());
