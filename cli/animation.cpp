@@ -24,13 +24,4 @@ AnimationOutcome WriteAnimation(const RunControl& run, const BatchOptions& optio
   return outcome;
 }
 
-std::string AnimationFramesField(const std::vector<std::int64_t>& frames) {
-  std::string field = "\"animation_frames\":[";
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    if (i > 0) field += ',';
-    field += std::to_string(frames[i]);
-  }
-  return field + "]";
-}
-
 }  // namespace ostrelo

@@ -22,7 +22,4 @@ struct AnimationOutcome {
 // exactly the images --frames writes. The file appears only once complete.
 AnimationOutcome WriteAnimation(const RunControl& run, const BatchOptions& options);
 
-// `"animation_frames":[...]` for the --stats line.
-std::string AnimationFramesField(const std::vector<std::int64_t>& frames);
-
 }  // namespace ostrelo

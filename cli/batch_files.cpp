@@ -3,7 +3,11 @@
 // replace, so a file is either the old one or the complete new one.
 #include "cli/batch_files.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 #include "cli/batch_language.h"
@@ -28,7 +32,39 @@ bool SaveWorkingImage(const ImageDocument& document, const fs::path& path) {
   return saved;
 }
 
+QString ReasonText(const fs::path& file, int error) {
+  struct stat entry {};
+  const bool known = ::stat(file.c_str(), &entry) == 0;
+  switch (error) {
+    case EACCES:
+    case EPERM: return BatchText::tr("permiso denegado");
+    case ENOENT: return BatchText::tr("la carpeta no existe");
+    case ENOTDIR: return BatchText::tr("una parte de la ruta no es una carpeta");
+    case EISDIR: return BatchText::tr("es una carpeta");
+    case ENOSPC: return BatchText::tr("no queda espacio en el disco");
+    case EDQUOT: return BatchText::tr("se ha agotado la cuota de disco");
+    case EROFS: return BatchText::tr("el sistema de archivos es de solo lectura");
+    case ENAMETOOLONG: return BatchText::tr("el nombre es demasiado largo");
+    case EFBIG: return BatchText::tr("el fichero sería demasiado grande");
+    case EIO: return BatchText::tr("error de entrada/salida");
+    case ENOMEM: return BatchText::tr("no hay memoria suficiente");
+    case EPIPE: return BatchText::tr("quien leía de la tubería la ha cerrado");
+    case ENXIO:
+      if (known && S_ISSOCK(entry.st_mode)) return BatchText::tr("es un socket");
+      return BatchText::tr("ningún programa lee de la tubería");
+    case ENOTSUP:
+      if (known && S_ISBLK(entry.st_mode)) return BatchText::tr("es un dispositivo de bloques, que nunca se sobrescribe");
+      break;
+  }
+  return QString::fromLocal8Bit(std::strerror(error));
+}
+
 }  // namespace
+
+std::string CannotWrite(const fs::path& file, int error) {
+  if (error == 0) return Say(BatchText::tr("no se puede escribir «%1»"), file.string());
+  return Say(BatchText::tr("no se puede escribir «%1»: %2"), file.string(), ReasonText(file, error).toStdString());
+}
 
 bool SameFile(const fs::path& a, const fs::path& b) {
   std::error_code error;
@@ -42,7 +78,8 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 std::optional<std::string> WriteImageReplacing(const ImageDocument& document, const fs::path& output) {
   // The name was checked before the run; a name without an extension is a BMP.
   const PictureFormat format = PictureFormatOf(output).value_or(PictureFormat::Bmp);
-  if (!SaveShownImage(document, output, format)) return Say(BatchText::tr("no se puede escribir «%1»"), output.string());
+  errno = 0;
+  if (!SaveShownImage(document, output, format)) return CannotWrite(output, errno);
   return std::nullopt;
 }
 
@@ -50,7 +87,7 @@ std::optional<std::string> WriteBytesReplacing(std::span<const std::uint8_t> byt
   const bool written = ReplaceFile(output, [bytes](int descriptor) {
     return WriteAllBytes(descriptor, bytes.data(), bytes.size());
   });
-  if (!written) return Say(BatchText::tr("no se puede escribir «%1»"), output.string());
+  if (!written) return CannotWrite(output, errno);
   return std::nullopt;
 }
 
@@ -66,8 +103,9 @@ void FrameWriter::WriteNext() {
   const fs::path path = directory_ / name;
   if (SameFile(path, input_)) {
     failure_ = Say(BatchText::tr("no se sobrescribe la entrada con la imagen «%1»"), path.string());
-  } else if (!SaveWorkingImage(document_, path)) {
-    failure_ = Say(BatchText::tr("no se puede escribir la imagen «%1»"), path.string());
+  } else {
+    errno = 0;
+    if (!SaveWorkingImage(document_, path)) failure_ = CannotWrite(path, errno);
   }
   timeSpent_ += std::chrono::steady_clock::now() - start;
 }

@@ -18,6 +18,11 @@ namespace ostrelo {
 // neither exists yet.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// "no se puede escribir «FILE»: REASON", the reason taken from `error` (an
+// errno value); without one (0), only the first part. `file` is looked at
+// for what it is where that is the reason (a disk, a socket).
+std::string CannotWrite(const std::filesystem::path& file, int error);
+
 // Writes the working image with the display palette at `output`, as the
 // window's save does: an 8-bit BMP, or a PNG for a name ending in ".png".
 // `output` is either left as it was or replaced whole; an existing file keeps

@@ -25,6 +25,7 @@
 #include "cli/batch_language.h"
 #include "core/atomic_file.h"
 #include "core/bmp_format.h"
+#include "core/thread_start.h"
 
 namespace ostrelo {
 
@@ -150,6 +151,8 @@ class ProgressBar {
   bool drawn_ = false;
 };
 
+void PrintLine(const JsonWriter& json) { std::printf("%s\n", json.Text().c_str()); }
+
 // Everything the program says about the files, one file at a time.
 class Report {
  public:
@@ -160,8 +163,6 @@ class Report {
   void Add(const BatchOptions& oneFile, const FileOutcome& outcome) {
     std::lock_guard lock(mutex_);
     bar_.Clear();
-    const std::string names = "{\"input\":" + JsonString(oneFile.input.string()) +
-                              ",\"output\":" + JsonString(oneFile.output.string());
     switch (outcome.status) {
       case FileStatus::Written:
         ++written_;
@@ -169,13 +170,13 @@ class Report {
         break;
       case FileStatus::Skipped:
         ++skipped_;
-        if (stats_) std::printf("%s,\"status\":\"skipped\"}\n", names.c_str());
+        if (stats_) PrintLine(FileFields(oneFile).Key("status").String("skipped").EndObject());
         break;
       case FileStatus::Failed:
         ++failed_;
         std::fprintf(stderr, "%s%s: %s\n", kProgramPrefix, oneFile.input.c_str(), outcome.message.c_str());
         if (stats_) {
-          std::printf("%s,\"status\":\"failed\",\"error\":%s}\n", names.c_str(), JsonString(outcome.message).c_str());
+          PrintLine(FileFields(oneFile).Key("status").String("failed").Key("error").String(outcome.message).EndObject());
         }
         break;
     }
@@ -202,22 +203,23 @@ class Report {
 };
 
 // Calls `work` with every index below `count`, on `jobs` threads at most;
-// this thread is one of them.
-void RunJobs(std::size_t count, int jobs, const std::function<void(std::size_t)>& work) {
+// this thread is one of them. False when a helper failed (memory): the
+// files it held may have gone unreported.
+bool RunJobs(std::size_t count, int jobs, const std::function<void(std::size_t)>& work) {
   std::atomic<std::size_t> next{0};
+  std::atomic<bool> helperFailed{false};
   const auto job = [&] {
     for (std::size_t index = next++; index < count; index = next++) work(index);
   };
   std::vector<std::thread> helpers;
   for (std::size_t helper = 1; helper < std::min<std::size_t>(count, static_cast<std::size_t>(jobs)); ++helper) {
-    try {
-      helpers.emplace_back(job);
-    } catch (const std::system_error&) {
-      break;  // fewer jobs, the same work
-    }
+    std::optional<std::thread> thread = StartThread(job, [&helperFailed](ThreadFailure) { helperFailed = true; });
+    if (!thread) break;  // fewer jobs, the same work
+    helpers.push_back(std::move(*thread));
   }
   job();
   for (std::thread& helper : helpers) helper.join();
+  return !helperFailed.load();
 }
 
 // The first pair of inputs that would write one output, if any.
@@ -239,27 +241,15 @@ fs::path OutputNameFor(const fs::path& input, const fs::path& outDir) {
   return outDir / (input.stem().string() + ".bmp");
 }
 
-std::string JsonString(const std::string& text) {
-  std::string json = "\"";
-  for (const char ch : text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (ch == '"' || ch == '\\') {
-      json += '\\';
-      json += ch;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      json += escaped;
-    } else {
-      json += ch;
-    }
-  }
-  return json + "\"";
+JsonWriter FileFields(const BatchOptions& oneFile) {
+  JsonWriter json;
+  json.BeginObject().Key("input").String(oneFile.input.string()).Key("output").String(oneFile.output.string());
+  return json;
 }
 
 int RunBatchJobs(const BatchOptions& options, const FileRunner& runOne) {
   if (const auto shared = SharedOutput(options.inputs, *options.outDir)) {
-    std::fprintf(stderr, "%s%s\n\n%s", kProgramPrefix, shared->c_str(), BatchUsage().c_str());
+    std::fputs(UsageErrorText(*shared).c_str(), stderr);
     return 2;
   }
   std::error_code error;
@@ -278,7 +268,8 @@ int RunBatchJobs(const BatchOptions& options, const FileRunner& runOne) {
   // Durability is paid once for the whole run: waiting for the disk at every
   // file took three quarters of the time of many small ones.
   SetFileSyncDeferred(true);
-  RunJobs(options.inputs.size(), jobs, [&](std::size_t index) {
+  const std::string outOfMemory = kProgramPrefix + Say(BatchText::tr("no hay memoria suficiente")) + "\n";
+  const bool allReported = RunJobs(options.inputs.size(), jobs, [&](std::size_t index) {
     BatchOptions oneFile = oneFileBase;
     oneFile.input = options.inputs[index];
     oneFile.output = OutputNameFor(oneFile.input, *options.outDir);
@@ -293,7 +284,9 @@ int RunBatchJobs(const BatchOptions& options, const FileRunner& runOne) {
                      .c_str());
     return 1;
   }
-  return status;
+  if (allReported) return status;
+  std::fputs(outOfMemory.c_str(), stderr);
+  return 1;
 }
 
 }  // namespace ostrelo

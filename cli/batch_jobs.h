@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/batch_options.h"
+#include "core/json_writer.h"
 
 namespace ostrelo {
 
@@ -26,8 +27,9 @@ using FileRunner = std::function<int(const BatchOptions& oneFile, const FileRunI
 // extension, then ".bmp".
 std::filesystem::path OutputNameFor(const std::filesystem::path& input, const std::filesystem::path& outDir);
 
-// `text` as a JSON string, quotes included.
-std::string JsonString(const std::string& text);
+// An open JSON object naming `oneFile`'s input and output: the start of its
+// line in --stats.
+JsonWriter FileFields(const BatchOptions& oneFile);
 
 // Runs every input of `options` (which has an output folder) through
 // `runOne`, `options.jobs` at a time, and reports on the program's standard

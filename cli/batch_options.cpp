@@ -72,11 +72,12 @@ const char kBatchUsage[] = QT_TRANSLATE_NOOP(
     "                 la que --frames escribe para ese paso, la última durante 2 s; --stats\n"
     "                 da entonces el paso de cada imagen en animation_frames\n"
     "  --fps N        imágenes por segundo de la animación, de 1 a 50 (por omisión 10)\n"
-    "  --max-frames N como mucho N imágenes, al menos 2 (por omisión 300). Una ejecución\n"
-    "                 más larga conserva la primera y la última imagen y los dos lados de\n"
-    "                 cada cambio de etapa (el eje central: borde, distancias, esqueleto), y\n"
-    "                 completa las N con la imagen central de cada uno de unos tramos\n"
-    "                 iguales de las demás\n"
+    "  --max-frames N exactamente N imágenes como mucho, al menos 2 (por omisión 300). Una\n"
+    "                 ejecución más larga conserva la primera y la última imagen y los dos\n"
+    "                 lados de cada cambio de etapa (el eje central: borde, distancias,\n"
+    "                 esqueleto), y completa las N con la imagen central de cada uno de unos\n"
+    "                 tramos iguales de las demás; si no caben todas, entra antes la primera\n"
+    "                 imagen de cada etapa que la anterior a ella\n"
     "  --overlay FICHERO.png\n"
     "                 escribe además los píxeles de objeto de la imagen final en rojo sobre\n"
     "                 la imagen original aclarada: cada nivel de gris g (su luminancia) como\n"
@@ -102,6 +103,11 @@ const char kBatchUsage[] = QT_TRANSLATE_NOOP(
     "En un terminal, la salida de errores muestra una barra de progreso.\n"
     "Estado de salida: 0 éxito, 1 entrada ilegible o salida que no se puede escribir (con\n"
     "--out-dir: algún fichero falló), 2 mal uso.\n");
+
+std::string UsageErrorText(const std::string& message) {
+  return "ostrelo-batch: " + message + "\n" +
+         Say(BatchText::tr("Pruebe «ostrelo-batch --help» para ver todas las opciones.")) + "\n";
+}
 
 namespace {
 
@@ -157,15 +163,21 @@ std::optional<UsageError> CheckFileNames(BatchOptions& options, const std::vecto
   return std::nullopt;
 }
 
-bool IsPngName(const std::filesystem::path& file) {
-  std::string extension = file.extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".png" && file.filename() != ".png";
+// `file` ends in `extension` (lower case), in any case, after some name.
+bool HasExtension(const std::filesystem::path& file, std::string_view extension) {
+  std::string found = file.extension().string();
+  for (char& c : found) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return found == extension && file.filename() != file.extension();
 }
+
+bool IsPngName(const std::filesystem::path& file) { return HasExtension(file, ".png"); }
 
 std::optional<UsageError> ParseAnimationOption(std::string_view arg, std::string_view value, BatchOptions& options) {
   if (arg == "--animation") {
     if (value.empty()) return UsageError{Say(BatchText::tr("--animation necesita un nombre de fichero"))};
+    if (!HasExtension(value, ".gif")) {
+      return UsageError{Say(BatchText::tr("--animation escribe un GIF: su nombre debe acabar en .gif"))};
+    }
     options.animation = std::filesystem::path(value);
   } else if (arg == "--fps") {
     const auto fps = ParseWholeNumber(value, kMinFps, kMaxFps);

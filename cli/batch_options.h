@@ -56,6 +56,10 @@ extern const char kBatchUsage[];
 // The help, in the run's language, with every method's name.
 std::string BatchUsage();
 
+// What a usage error prints: the program's name and `message` on one line,
+// then where the rest is told (--help), in the run's language.
+std::string UsageErrorText(const std::string& message);
+
 // The name --method takes for a method id (or kNoMethod).
 std::string_view BatchMethodName(int method);
 

@@ -10,6 +10,7 @@
 #include "algorithms/method_table.h"
 #include "algorithms/pixel_explanation.h"
 #include "cli/batch_language.h"
+#include "core/json_writer.h"
 #include "run/run_control.h"
 
 namespace ostrelo {
@@ -24,40 +25,15 @@ std::optional<Number> ParseWhole(std::string_view text) {
   return value;
 }
 
-// A JSON string: quotes, backslashes and control characters escaped, the
-// rest (Spanish letters included) passed as UTF-8.
-std::string Quoted(std::string_view text) {
-  std::string quoted = "\"";
-  for (const char ch : text) {
-    if (ch == '"' || ch == '\\') {
-      quoted += '\\';
-      quoted += ch;
-    } else if (static_cast<unsigned char>(ch) < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(ch));
-      quoted += escape;
-    } else {
-      quoted += ch;
-    }
-  }
-  return quoted + "\"";
-}
-
-std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.9g", value);
-  return text;
-}
-
-std::string ValueOf(const std::variant<bool, std::int64_t, double>& value) {
-  return std::visit(
-      [](auto v) -> std::string {
+void WriteValue(JsonWriter& json, const std::variant<bool, std::int64_t, double>& value) {
+  std::visit(
+      [&json](auto v) {
         if constexpr (std::is_same_v<decltype(v), bool>) {
-          return v ? "true" : "false";
+          json.Bool(v);
         } else if constexpr (std::is_same_v<decltype(v), std::int64_t>) {
-          return std::to_string(v);
+          json.Int(v);
         } else {
-          return Number(v);
+          json.Number(v);
         }
       },
       value);
@@ -69,38 +45,51 @@ std::string Translated(const std::string& text) {
 }
 
 std::string Json(const PixelExplanation& explanation, std::int64_t frame, bool medialAxis) {
-  std::string json = "{\"x\":" + std::to_string(explanation.col) + ",\"y\":" + std::to_string(explanation.row) +
-                     ",\"frame\":" + std::to_string(frame) + ",\"value\":" + std::to_string(explanation.value) +
-                     ",\"neighbours\":[";
-  const auto ring = explanation.Neighbours();
-  for (std::size_t k = 0; k < ring.size(); ++k) {
-    json += (k ? "," : "") + (ring[k] ? std::to_string(*ring[k]) : std::string("null"));
-  }
-  json += "],\"tests\":[";
-  for (std::size_t i = 0; i < explanation.tests.size(); ++i) {
-    const PixelTest& test = explanation.tests[i];
-    json += (i ? ",{\"name\":" : "{\"name\":") + Quoted(Translated(test.name)) + ",\"value\":" +
-            ValueOf(test.value) + ",\"holds\":" + (test.holds ? "true" : "false");
-    if (!explanation.countNote.empty() && std::holds_alternative<std::int64_t>(test.value)) {
-      json += ",\"note\":" + Quoted(Translated(explanation.countNote));
+  JsonWriter json;
+  json.BeginObject()
+      .Key("x").Int(explanation.col)
+      .Key("y").Int(explanation.row)
+      .Key("frame").Int(frame)
+      .Key("value").Int(explanation.value)
+      .Key("neighbours").BeginArray();
+  for (const auto& neighbour : explanation.Neighbours()) {
+    if (neighbour) {
+      json.Int(*neighbour);
+    } else {
+      json.Null();
     }
-    json += "}";
   }
-  json += "],\"verdict\":" + Quoted(Translated(explanation.verdict));
+  json.EndArray().Key("tests").BeginArray();
+  for (const PixelTest& test : explanation.tests) {
+    json.BeginObject().Key("name").String(Translated(test.name)).Key("value");
+    WriteValue(json, test.value);
+    json.Key("holds").Bool(test.holds);
+    if (!explanation.countNote.empty() && std::holds_alternative<std::int64_t>(test.value)) {
+      json.Key("note").String(Translated(explanation.countNote));
+    }
+    json.EndObject();
+  }
+  json.EndArray().Key("verdict").String(Translated(explanation.verdict));
   if (medialAxis) {
     const std::optional<AxisFacts>& axis = explanation.axis;
-    json += ",\"distance\":" + (axis ? Number(axis->distance) : std::string("null"));
-    json += ",\"count\":" + std::to_string(axis ? axis->nearest.size() : 0);
-    json += ",\"nearest\":[";
     if (axis) {
-      for (std::size_t i = 0; i < axis->nearest.size(); ++i) {
-        json += (i ? ",[" : "[") + std::to_string(axis->nearest[i].col) + "," +
-                std::to_string(axis->nearest[i].row) + "]";
-      }
+      json.Key("distance").Number(axis->distance).Key("count").Int(static_cast<std::int64_t>(axis->nearest.size()));
+    } else {
+      json.Key("distance").Null().Key("count").Int(0);
     }
-    json += "],\"local_maximum\":" + (axis ? std::string(axis->localMaximum ? "true" : "false") : "null");
+    json.Key("nearest").BeginArray();
+    if (axis) {
+      for (const auto& point : axis->nearest) json.BeginArray().Int(point.col).Int(point.row).EndArray();
+    }
+    json.EndArray().Key("local_maximum");
+    if (axis) {
+      json.Bool(axis->localMaximum);
+    } else {
+      json.Null();
+    }
   }
-  return json + "}";
+  json.EndObject();
+  return json.Text();
 }
 
 }  // namespace

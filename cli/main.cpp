@@ -9,14 +9,16 @@
 // each of its stage boundaries.
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <new>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "cli/analysis_output.h"
 #include "cli/animation.h"
@@ -27,6 +29,7 @@
 #include "cli/explain.h"
 #include "cli/pictures.h"
 #include "core/image_document.h"
+#include "core/json_writer.h"
 #include "imageio/picture_reader.h"
 #include "imageio/picture_writer.h"
 #include "run/headless_ui_port.h"
@@ -77,35 +80,57 @@ std::optional<std::chrono::steady_clock::duration> RunToEnd(RunControl& run, int
   return std::chrono::steady_clock::now() - start;
 }
 
-// ,"marked_per_frame":[...] for a thinning run, else nothing.
-std::string MarkedPerFrame(const RunControl& run, int method) {
-  const MethodInfo* info = FindMethod(method);
-  if (!info || info->kind != MethodKind::Thinning) return {};
-  std::string list = ",\"marked_per_frame\":[";
-  const std::vector<std::int64_t> marked = run.MarkedPerPublish();
-  for (std::size_t k = 0; k < marked.size(); ++k) {
-    if (k > 0) list += ',';
-    list += std::to_string(marked[k]);
-  }
-  return list + ']';
+// The figures of one file's --stats line beyond its picture's.
+struct RunFigures {
+  std::int64_t publishes = 0;
+  std::int64_t objectBefore = 0;
+  std::int64_t objectAfter = 0;
+  double seconds = 0;
+  std::optional<std::vector<std::int64_t>> animationFrames;  // with --animation
+  std::optional<std::string> analysis;                       // with --analysis: its summary as JSON
+  std::optional<std::vector<std::int64_t>> markedPerFrame;   // for a thinning run
+};
+
+void WriteList(JsonWriter& json, const std::vector<std::int64_t>& values) {
+  json.BeginArray();
+  for (const std::int64_t value : values) json.Int(value);
+  json.EndArray();
 }
 
-// `extraFields`: more "key":value pairs, each led by a comma. With an output
-// folder the line also names its files, as the lines of
+// With an output folder the line also names its files, as the lines of
 // skipped and failed files do.
 void PrintStats(const FileRunIo& io, const BatchOptions& options, const ImageDocument& document,
-                std::int64_t publishes, std::int64_t objectBefore, std::int64_t objectAfter, double seconds,
-                const std::string& extraFields) {
-  const std::string files = options.outDir ? "\"input\":" + JsonString(options.input.string()) + ",\"output\":" +
-                                                 JsonString(options.output.string()) + ",\"status\":\"written\","
-                                           : "";
-  std::fprintf(io.out,
-      "{%s\"method\":\"%s\",\"width\":%d,\"height\":%d,\"threshold\":%d,\"publishes\":%lld,"
-      "\"object_before\":%lld,\"object_after\":%lld,\"seconds\":%.6f%s}\n",
-      files.c_str(), options.methodName.c_str(), document.Width(), document.Height(),
-      static_cast<int>(document.Threshold()),
-      static_cast<long long>(publishes), static_cast<long long>(objectBefore),
-      static_cast<long long>(objectAfter), seconds, extraFields.c_str());
+                const RunFigures& figures) {
+  JsonWriter json;
+  if (options.outDir) {
+    json = FileFields(options);
+    json.Key("status").String("written");
+  } else {
+    json.BeginObject();
+  }
+  json.Key("method").String(options.methodName)
+      .Key("width").Int(document.Width())
+      .Key("height").Int(document.Height())
+      .Key("threshold").Int(static_cast<int>(document.Threshold()))
+      .Key("publishes").Int(figures.publishes)
+      .Key("object_before").Int(figures.objectBefore)
+      .Key("object_after").Int(figures.objectAfter)
+      .Key("seconds").Fixed(figures.seconds, 6);
+  if (figures.animationFrames) WriteList(json.Key("animation_frames"), *figures.animationFrames);
+  if (figures.analysis) json.Key("analysis").Json(*figures.analysis);
+  if (figures.markedPerFrame) WriteList(json.Key("marked_per_frame"), *figures.markedPerFrame);
+  json.EndObject();
+  std::fprintf(io.out, "%s\n", json.Text().c_str());
+}
+
+// The reader's message ("El fichero no existe.") as the reason a file could
+// not be opened, naming it; with an output folder the report names the file
+// before every message, so the reason goes alone.
+std::string CannotOpen(const BatchOptions& options, std::string reason) {
+  if (options.outDir) return reason;
+  if (!reason.empty() && reason.back() == '.') reason.pop_back();
+  if (!reason.empty() && reason.front() >= 'A' && reason.front() <= 'Z') reason.front() += 'a' - 'A';
+  return Say(BatchText::tr("no se puede abrir «%1»: %2"), options.input.string(), reason);
 }
 
 // ".bmp" or ".png" in any case; a name without an extension is a BMP.
@@ -154,10 +179,7 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
 
   ImageStore picture;
   const PictureLoad load = LoadPictureFile(options.input, picture);
-  if (!load.loaded) {
-    std::fprintf(io.err, "%s\n", load.message.c_str());
-    return 1;
-  }
+  if (!load.loaded) return Fail(io, CannotOpen(options, load.message));
   document.ReplaceImage(std::move(picture));
   if (options.otsuThreshold) {
     // A picture without pixels has no levels to split: the start threshold stays.
@@ -179,7 +201,7 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
   }
 
   if (options.compare) {
-    if (const auto failure = WriteCompareSheet(document, *options.compare, options.stats)) {
+    if (const auto failure = WriteCompareSheet(document, *options.compare, options.stats ? io.out : nullptr)) {
       return Fail(io, *failure);
     }
   }
@@ -205,21 +227,24 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
   if (options.overlay) {
     if (const auto failure = WriteOverlay(document, *options.overlay)) return Fail(io, *failure);
   }
-  std::string extraFields;
+  RunFigures figures{run.PublishCount(), objectBefore, 0, seconds, std::nullopt, std::nullopt, std::nullopt};
   if (options.animation) {
-    const AnimationOutcome animation = WriteAnimation(run, options);
+    AnimationOutcome animation = WriteAnimation(run, options);
     if (animation.failure) return Fail(io, *animation.failure);
-    extraFields += "," + AnimationFramesField(animation.framesWritten);
+    figures.animationFrames = std::move(animation.framesWritten);
   }
   if (options.prune > 0) extraFields += ",\"pruned_branches\":" + std::to_string(run.PrunedBranches());
   if (analysisFile) {
     const AnalysisOutcome analysis = WriteAnalysis(document, *analysisFile, options.analysis->format);
     if (analysis.failure) return Fail(io, *analysis.failure);
-    extraFields += analysis.statsField;
+    constexpr std::string_view kField = ",\"analysis\":";
+    if (analysis.statsField.starts_with(kField)) figures.analysis = analysis.statsField.substr(kField.size());
   }
   if (options.stats) {
-    PrintStats(io, options, document, run.PublishCount(), objectBefore, CountObjectPixels(document), seconds,
-               extraFields + MarkedPerFrame(run, options.method));
+    figures.objectAfter = CountObjectPixels(document);
+    const MethodInfo* method = FindMethod(options.method);
+    if (method && method->kind == MethodKind::Thinning) figures.markedPerFrame = run.MarkedPerPublish();
+    PrintStats(io, options, document, figures);
   }
   return 0;
 }
@@ -229,6 +254,9 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
 
 int main(int argc, char** argv) {
   using namespace ostrelo;
+  // A pipe whose reader went away is a write error with a message (EPIPE),
+  // not the end of the program.
+  std::signal(SIGPIPE, SIG_IGN);
   SetPictureReaderLimits();
   // Only for the catalogues and, for a sheet, the fonts; no event loop runs.
   const std::unique_ptr<QCoreApplication> application = MakeBatchApplication(argc, argv);
@@ -239,8 +267,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (const auto* error = std::get_if<UsageError>(&parsed)) {
-    std::fprintf(stderr, "ostrelo-batch: %s\n\n%s", error->message.c_str(),
-                 BatchUsage().c_str());
+    std::fputs(UsageErrorText(error->message).c_str(), stderr);
     return 2;
   }
   // Every buffer that grows with the image is checked where it is taken; this

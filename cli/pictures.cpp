@@ -9,6 +9,7 @@
 #include "cli/batch_files.h"
 #include "cli/batch_language.h"
 #include "cli/batch_options.h"
+#include "core/json_writer.h"
 #include "export/skeleton_overlay.h"
 #include "imageio/compare_sheet.h"
 #include "imageio/picture_bytes.h"
@@ -18,10 +19,12 @@
 namespace ostrelo {
 namespace {
 
-// Without a session the offscreen platform warns that it has no runtime
-// folder; a batch run says nothing it was not asked for.
-void QuietAboutTheSession(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.startsWith(QStringLiteral("QStandardPaths:"))) return;
+// A batch run says nothing it was not asked for: every failure it meets comes
+// back to it and is told in its own words, naming the file, so the
+// libraries' warnings ("libpng error: ...", the offscreen platform's missing
+// runtime folder) stay off the terminal.
+void QuietLibraries(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
   qt_message_output(type, context, message);
 }
 
@@ -38,11 +41,11 @@ bool SheetAsked(int argc, const char* const* argv) {
 }  // namespace
 
 std::unique_ptr<QCoreApplication> MakeBatchApplication(int& argc, char** argv) {
+  qInstallMessageHandler(QuietLibraries);
   if (!SheetAsked(argc, argv)) return std::make_unique<QCoreApplication>(argc, argv);
   // The sheet's texts need fonts, and fonts need a GUI application; one
   // without a display.
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  qInstallMessageHandler(QuietAboutTheSession);
   return std::make_unique<QGuiApplication>(argc, argv);
 }
 
@@ -57,7 +60,8 @@ std::optional<std::string> WriteOverlay(const ImageDocument& document, const std
   return WriteBytesReplacing(*png, file);
 }
 
-std::optional<std::string> WriteCompareSheet(const ImageDocument& document, const std::filesystem::path& file, bool stats) {
+std::optional<std::string> WriteCompareSheet(const ImageDocument& document, const std::filesystem::path& file,
+                                             std::FILE* statsOut) {
   const std::optional<std::vector<std::uint8_t>> image = document.WorkingImage();
   if (!image) return Say(BatchText::tr("no hay imagen en la que comparar los métodos"));
   const auto results = CompareMethods(*image, document.Width(), document.Height());
@@ -67,10 +71,15 @@ std::optional<std::string> WriteCompareSheet(const ImageDocument& document, cons
   for (const MethodResult& result : *results) {
     tiles.push_back({QCoreApplication::translate("Methods", FindMethod(result.method)->fullName), result.seconds, result.steps,
                      result.objectLeft, &result.pixels});
-    if (stats) {
-      std::printf("{\"method\":\"%s\",\"seconds\":%.6f,\"steps\":%lld,\"object_after\":%lld}\n",
-                  std::string(BatchMethodName(result.method)).c_str(), result.seconds,
-                  static_cast<long long>(result.steps), static_cast<long long>(result.objectLeft));
+    if (statsOut) {
+      JsonWriter json;
+      json.BeginObject()
+          .Key("method").String(BatchMethodName(result.method))
+          .Key("seconds").Fixed(result.seconds, 6)
+          .Key("steps").Int(result.steps)
+          .Key("object_after").Int(result.objectLeft)
+          .EndObject();
+      std::fprintf(statsOut, "%s\n", json.Text().c_str());
     }
   }
   const auto png = PictureFileBytes(DrawCompareSheet(tiles, document.Width(), document.Height()), "PNG");

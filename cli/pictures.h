@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -20,8 +21,9 @@ std::unique_ptr<QCoreApplication> MakeBatchApplication(int& argc, char** argv);
 std::optional<std::string> WriteOverlay(const ImageDocument& document, const std::filesystem::path& file);
 
 // Runs the five methods on the document's thresholded image (as it stands
-// before any run) and writes their sheet as a PNG. With `stats`, prints one
-// JSON line per method.
-std::optional<std::string> WriteCompareSheet(const ImageDocument& document, const std::filesystem::path& file, bool stats);
+// before any run) and writes their sheet as a PNG. With `statsOut`, prints
+// one JSON line per method there.
+std::optional<std::string> WriteCompareSheet(const ImageDocument& document, const std::filesystem::path& file,
+                                             std::FILE* statsOut);
 
 }  // namespace ostrelo

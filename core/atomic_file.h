@@ -17,9 +17,15 @@ using ContentWriter = std::function<bool(int descriptor)>;
 // through that one descriptor, syncs it, renames it over `target` and syncs
 // the folder. The file is never opened again by name between creation and
 // rename. A regular file at `target` keeps its permissions; otherwise the
-// file gets `newFileMode` less the umask. A link at `target` is replaced,
-// never followed. True only when the new content is in place; on failure
-// `target` is as it was and nothing is left beside it.
+// file gets `newFileMode` less the umask. A link at `target` to a regular
+// file, or to nothing, is replaced, never followed. True only when the new
+// content is in place; on failure `target` is as it was, nothing is left
+// beside it, and errno says why (0 when `write` failed without saying).
+//
+// A target that is a named pipe or a character device, or a link to one, is
+// not replaced but written through: opened as it is, with no temporary and
+// no rename (a pipe without a reader fails with ENXIO rather than waiting).
+// A block device, a socket or a folder is refused (ENOTSUP, ENXIO, EISDIR).
 bool ReplaceFile(const std::filesystem::path& target, const ContentWriter& write, mode_t newFileMode = 0666);
 
 // While deferred, ReplaceFile syncs neither the file nor its folder: a

@@ -6,8 +6,10 @@
 // the next). The other m = maxFrames - required frames come from the rest R
 // (the frames not required, in order): R is cut into m equal slices and the
 // frame at the middle of each is kept, R[floor((2j + 1) |R| / 2m)] for
-// j = 0 .. m-1. So a long run keeps exactly maxFrames frames, unless the
-// required ones alone are more: then it keeps only those.
+// j = 0 .. m-1. So a long run keeps exactly maxFrames frames. When the
+// required ones alone are more, it keeps the first and the last, then the
+// first frame of each stage, then the frame before each, in run order, as
+// many as maxFrames allows.
 #pragma once
 
 #include <cstdint>

@@ -7,11 +7,11 @@
 #include <chrono>
 #include <memory>
 #include <new>
-#include <system_error>
 #include <thread>
 
 #include "algorithms/method_table.h"
 #include "core/pixel_values.h"
+#include "core/thread_start.h"
 
 namespace ostrelo {
 namespace {
@@ -67,13 +67,19 @@ std::optional<std::vector<MethodResult>> CompareMethods(const std::vector<std::u
     if (!grid || (!image.empty() && !GridFromBuffer(grid.get(), image.data()))) return std::nullopt;
   }
   std::vector<std::thread> threads;
+  threads.reserve(methods.size());
   bool started = true;
   for (std::size_t at = 0; at < methods.size() && started; ++at) {
-    try {
-      threads.emplace_back(RunMethod, std::cref(methods[at]), std::move(grids[at]), std::ref(results[at]), cancel);
-    } catch (const std::system_error&) {
-      started = false;
-    }
+    // A method that runs out of memory leaves its result without pixels,
+    // which fails the comparison below. Each thread takes only its own
+    // grid; all are joined before `grids` goes.
+    std::optional<std::thread> thread = StartThread(
+        [&method = methods[at], &grid = grids[at], &result = results[at], cancel] {
+          RunMethod(method, std::move(grid), result, cancel);
+        },
+        [&result = results[at]](ThreadFailure) { result.pixels.clear(); });
+    started = thread.has_value();
+    if (started) threads.push_back(std::move(*thread));
   }
   for (std::thread& thread : threads) thread.join();
   if (!started || (cancel != nullptr && cancel->load())) return std::nullopt;

@@ -16,13 +16,13 @@
 #include <array>
 #include <memory>
 #include <new>
-#include <system_error>
 #include <utility>
 
 #include "algorithms/medial_axis.h"
 #include "algorithms/spur_pruning.h"
 #include "algorithms/stentiford.h"
 #include "algorithms/zhang_suen.h"
+#include "core/thread_start.h"
 #include "core/translatable.h"
 
 namespace ostrelo {
@@ -30,6 +30,7 @@ namespace ostrelo {
 namespace {
 
 const char kEndMessage[] = OSTRELO_TRANSLATABLE("RunControl", "Fin del algoritmo");
+const char kStoppedMessage[] = OSTRELO_TRANSLATABLE("RunControl", "Algoritmo detenido");
 // About one display frame: a fast-forwarding worker copies no grid sooner
 // after the last one, and the window repaints no more often than this anyway.
 constexpr std::chrono::milliseconds kFrameInterval{16};
@@ -42,8 +43,8 @@ struct StateRow {
   StateLook look;
 };
 
-const std::array<StateRow, 6>& StateTable() {
-  static const std::array<StateRow, 6> table{{
+const std::array<StateRow, 8>& StateTable() {
+  static const std::array<StateRow, 8> table{{
       {STATE_IDLE,
        {false, OSTRELO_TRANSLATABLE("RunControl", "Seleccione BMP a cargar."), {ID_OPEN_BMP, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND}}},
       {STATE_LOADED,
@@ -59,8 +60,20 @@ const std::array<StateRow, 6>& StateTable() {
        {false, std::nullopt, {ID_UNBOUND, ID_STEP, ID_FAST_FORWARD, ID_STOP, ID_UNBOUND}}},
       {STATE_FINISHED,
        {false, OSTRELO_TRANSLATABLE("RunControl", "Algoritmo finalizado."), {ID_OPEN_BMP, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND, ID_RESTART}}},
+      {STATE_STOPPED,
+       {false, OSTRELO_TRANSLATABLE("RunControl", "Algoritmo detenido."), {ID_OPEN_BMP, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND, ID_RESTART}}},
+      {STATE_OUT_OF_MEMORY,
+       {false,
+        OSTRELO_TRANSLATABLE("RunControl", "Memoria insuficiente: el algoritmo se ha interrumpido."),
+        {ID_OPEN_BMP, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND, ID_RESTART}}},
   }};
   return table;
+}
+
+// The progress window is for methods that show each pass's template.
+bool ShowsTemplates(int method) {
+  const MethodInfo* info = FindMethod(method);
+  return info && info->showsTemplates;
 }
 
 }  // namespace
@@ -90,6 +103,7 @@ void RunControl::SetUiState(int state) {
   const StateLook* look = LookOf(state, document_.Source());
   if (look == nullptr) return;
   port_.ApplyLook(*look);
+  state_.store(state);
 
   switch (state) {
     case STATE_IDLE:
@@ -109,6 +123,8 @@ void RunControl::SetUiState(int state) {
       avanzarFinal_.Reset();
       break;
     case STATE_FINISHED:
+    case STATE_STOPPED:
+    case STATE_OUT_OF_MEMORY:
       avanzarFinal_.Set();
       avanzar_.Set();
       break;
@@ -165,59 +181,86 @@ std::optional<std::pair<std::int32_t, std::int32_t>> RunControl::WorkingImageSiz
 
 void RunControl::StartWorker() {
   if (closing_.load()) return;
+  const int method = selectedMethod_.load();
+  std::shared_ptr<RunSession> session;
+  try {
+    session = std::make_shared<RunSession>(*this, method);
+  } catch (const std::bad_alloc&) {
+    SetUiState(STATE_OUT_OF_MEMORY);
+    return;
+  }
   {
     std::lock_guard lock(pauseMutex_);
     if (runActive_) return;  // never a second worker
     runActive_ = true;
     workerPaused_ = false;
+    session_ = session;
   }
-  ranOutOfMemory_.store(false);
   ReapFinishedWorkers();
   // The new run's history comes from its worker; until then there is none,
   // rather than the last run's.
   ForgetHistory();
 
-  const int method = selectedMethod_.load();
   const std::optional<std::pair<std::int32_t, std::int32_t>> size = WorkingImageSize();
-  if (!size) return EndStartWithoutRun(METHOD_AXIS_CITYBLOCK);  // no dialog was shown
-  if (FindMethod(method)->showsTemplates) port_.ShowProgressDialog(true);
+  if (!size) return EndSession(*session);  // no dialog was shown
+  if (ShowsTemplates(method)) port_.ShowProgressDialog(true);
   // The copy of the image and the start of the history take seconds on a
   // large picture: the worker does them, so the window goes on answering.
-  const bool started = LaunchWorker([this, method, size = *size] { RunMethod(method, size.first, size.second); });
-  if (!started) EndStartWithoutRun(method);
+  if (!LaunchWorker(session, size->first, size->second)) {
+    if (ShowsTemplates(method)) port_.ShowProgressDialog(false);
+    EndSession(*session);
+  }
 }
 
-void RunControl::EndStartWithoutRun(int method) {
-  // The controls stay in STATE_START with "Iniciado" clear, so the next
-  // Step tries anew.
-  const MethodInfo* info = FindMethod(method);
-  if (info && info->showsTemplates) port_.ShowProgressDialog(false);
+// The controls stay as they are with "Iniciado" clear, so the next Step
+// tries anew.
+void RunControl::EndSession(RunSession& session) {
   {
     std::lock_guard lock(pauseMutex_);
+    if (session_.get() != &session || !runActive_) return;
     runActive_ = false;
+    workerPaused_ = false;
   }
   pauseChanged_.notify_all();
 }
 
-void RunControl::RunMethod(int method, std::int32_t rows, std::int32_t cols) {
-  workerEnding_ = false;
+bool RunControl::IsCurrent(const RunSession& session) const {
+  std::lock_guard lock(pauseMutex_);
+  return session_.get() == &session && runActive_;
+}
+
+std::shared_ptr<RunSession> RunControl::CurrentSession() const {
+  std::lock_guard lock(pauseMutex_);
+  return session_;
+}
+
+void RunControl::RunMethod(RunSession& session, std::int32_t rows, std::int32_t cols) {
+  const int method = session.Method();
   GridPtr grid = CreateGrid(rows, cols);  // null without memory: the run cannot begin, said below
-  if (grid && !CopyWorkingImage(*grid)) return EndStartWithoutRun(method);
+  if (grid && !CopyWorkingImage(*grid)) {
+    if (ShowsTemplates(method)) port_.ShowProgressDialog(false);
+    return EndSession(session);
+  }
   std::shared_ptr<RunHistory> history;
   if (grid) history = StartHistory(method, *grid);
-  if (!grid || (keepEveryFrame_.load() && !history)) {
-    // Out of memory before the run began: a batch run must not take the
-    // unchanged picture for its result.
-    ranOutOfMemory_.store(true);
-    return EndStartWithoutRun(method);
-  }
+  // Out of memory before the run began: a batch run must not take the
+  // unchanged picture for its result.
+  if (!grid || (keepEveryFrame_.load() && !history)) return EndStartOutOfMemory(session);
   {
     std::lock_guard lock(historyMutex_);
     history_ = history;
     earlierFrameShown_.reset();
   }
-  workerHistory_ = std::move(history);
-  RunBody(method, std::move(grid));
+  session.history_ = std::move(history);
+  RunBody(session, std::move(grid));
+}
+
+void RunControl::EndStartOutOfMemory(RunSession& session) {
+  session.ranOutOfMemory_.store(true);
+  if (ShowsTemplates(session.Method())) port_.ShowProgressDialog(false);
+  // Said in the window only while no later run holds it.
+  if (IsCurrent(session)) SetUiState(STATE_OUT_OF_MEMORY);
+  EndSession(session);
 }
 
 std::shared_ptr<RunHistory> RunControl::StartHistory(int method, const PixelGrid& grid) const {
@@ -231,39 +274,40 @@ void RunControl::ForgetHistory() {
   earlierFrameShown_.reset();
 }
 
-void RunControl::RunBody(int method, GridPtr grid) {
-  const MethodInfo* info = FindMethod(method);
-  if (!info) return EndStartWithoutRun(method);
+void RunControl::RunBody(RunSession& session, GridPtr grid) {
+  const MethodInfo* info = FindMethod(session.Method());
+  if (!info) return EndSession(session);
   prunedBranches_.store(0);
   const double pruneLimit = pruneLimit_.load();
   if (pruneLimit <= 0) {
-    info->run(*info, std::move(grid), *this);
+    info->run(*info, std::move(grid), session);
     return;
   }
-  PruningContext pruning(*this, pruneLimit);
+  PruningContext pruning(session, pruneLimit);
   info->run(*info, std::move(grid), pruning);
   prunedBranches_.store(pruning.Pruned());
 }
 
-template <typename Body>
-bool RunControl::LaunchWorker(Body body) {
+bool RunControl::LaunchWorker(const std::shared_ptr<RunSession>& session, std::int32_t rows, std::int32_t cols) {
   std::lock_guard lock(workersMutex_);
   Worker& worker = workers_.emplace_back();
-  try {
-    worker.thread = std::thread([this, body = std::move(body), &worker]() mutable {
-      // Every buffer that grows with the image may fail, down to a list of
-      // marks; an exception leaving the thread would end the whole program.
-      try {
-        body();
-      } catch (const std::bad_alloc&) {
-        EndRunOutOfMemory();
-      }
-      worker.finished.store(true);
-    });
-  } catch (const std::system_error&) {
+  // The worker owns its session: the run's state lives as long as its thread
+  // needs it, whatever run the control has gone on to.
+  std::optional<std::thread> thread = StartThread(
+      [this, session, rows, cols, &worker] {
+        RunMethod(*session, rows, cols);
+        worker.finished.store(true);
+      },
+      // Every buffer that grows with the image may fail, down to a list of marks.
+      [this, session, &worker](ThreadFailure) {
+        EndRunOutOfMemory(*session);
+        worker.finished.store(true);
+      });
+  if (!thread) {
     workers_.pop_back();
     return false;
   }
+  worker.thread = std::move(*thread);
   return true;
 }
 
@@ -307,21 +351,16 @@ bool RunControl::WaitUntilPausedOrEnded() {
   return runActive_;
 }
 
-void RunControl::WorkerBegin() {
-  backlog_.Reset(static_cast<std::size_t>(document_.Width()) * static_cast<std::size_t>(document_.Height()));
-  {
-    std::lock_guard lock(markedMutex_);
-    markedPerPublish_.clear();
-  }
-  owedTemplate_.reset();
-  showEveryPublish_ = port_.NeedsEveryPublish();
-  lastShown_ = std::chrono::steady_clock::now();
-  lastTemplateShown_ = lastShown_;
+void RunControl::WorkerBegin(RunSession& session) {
+  session.backlog_.Reset(static_cast<std::size_t>(document_.Width()) * static_cast<std::size_t>(document_.Height()));
+  session.showEveryPublish_ = port_.NeedsEveryPublish();
+  session.lastShown_ = std::chrono::steady_clock::now();
+  session.lastTemplateShown_ = session.lastShown_;
   port_.ShowTemplate(std::nullopt);
   iniciado_.Set();
 }
 
-void RunControl::WaitForStep() {
+void RunControl::WaitForStep(RunSession& session) {
   // After a Stop the worker only runs on to its end: another pause would
   // wait for a command that the finished look no longer offers.
   if (closing_.load() || detener_.IsSet()) return;
@@ -334,58 +373,82 @@ void RunControl::WaitForStep() {
     if (avanzarFinal_.IsSet()) return;
   }
   // A paused run shows exactly its last publish and its pass's template.
-  ShowOwedGrid();
-  ShowOwedTemplate();
+  ShowOwedGrid(session);
+  ShowOwedTemplate(session);
   SetWorkerPaused(true);
   // Shutdown sets "Avanzar" after raising closing_, so this wait always ends.
   avanzar_.Wait();
   SetWorkerPaused(false);
 }
 
-bool RunControl::MayLeaveUnshown(std::chrono::steady_clock::time_point lastShown) const {
-  return !showEveryPublish_ && avanzarFinal_.IsSet() && std::chrono::steady_clock::now() - lastShown < kFrameInterval;
+bool RunControl::MayLeaveUnshown(const RunSession& session, std::chrono::steady_clock::time_point lastShown) const {
+  return !session.showEveryPublish_ && avanzarFinal_.IsSet() &&
+         std::chrono::steady_clock::now() - lastShown < kFrameInterval;
 }
 
-void RunControl::CopyIntoWorkingImage(const PixelGrid& grid) {
-  lastShown_ = std::chrono::steady_clock::now();
+void RunControl::CopyIntoWorkingImage(RunSession& session, const PixelGrid& grid) {
+  session.lastShown_ = std::chrono::steady_clock::now();
   if (grid.rows == document_.Height() && grid.cols == document_.Width()) {
     document_.WriteWorkingImage([&grid](std::uint8_t* pixels) { GridToBuffer(&grid, pixels); });
   }
   port_.InvalidateView();
 }
 
-void RunControl::ShowGrid(const PixelGrid& grid) {
-  CopyIntoWorkingImage(grid);
-  backlog_.WholeGridShown();
+void RunControl::ShowGrid(RunSession& session, const PixelGrid& grid) {
+  CopyIntoWorkingImage(session, grid);
+  session.backlog_.WholeGridShown();
 }
 
-void RunControl::CatchUpAtPublish(const PixelGrid& grid) {
-  if (!backlog_.CheaperToCopyWhole()) return ShowOwedGrid();
-  CopyIntoWorkingImage(grid);
-  backlog_.CaughtUpByCopy();
+void RunControl::CatchUpAtPublish(RunSession& session, const PixelGrid& grid) {
+  // The image shows an earlier frame the newest could not replace: only the
+  // whole grid brings it back.
+  if (session.wholeCatchUpOwed_.exchange(false) || session.backlog_.CheaperToCopyWhole()) {
+    CopyIntoWorkingImage(session, grid);
+    session.backlog_.CaughtUpByCopy();
+    return;
+  }
+  ShowOwedGrid(session);
 }
 
 // The palette is left as it is: every switch shows the owed frame first, so
 // the one installed is the newest frame's.
-void RunControl::ShowOwedGrid() {
-  if (!backlog_.Owed()) return;
-  lastShown_ = std::chrono::steady_clock::now();
-  document_.WriteWorkingImage([this](std::uint8_t* pixels) { backlog_.ApplyTo(pixels); });
+void RunControl::ShowOwedGrid(RunSession& session) {
+  if (session.wholeCatchUpOwed_.load()) return CatchUpFromHistory(session);
+  if (!session.backlog_.Owed()) return;
+  session.lastShown_ = std::chrono::steady_clock::now();
+  document_.WriteWorkingImage([&session](std::uint8_t* pixels) { session.backlog_.ApplyTo(pixels); });
   port_.InvalidateView();
 }
 
-void RunControl::PublishGrid(const PixelGrid& grid, const FrameChange& change) {
+// Between publishes the grid in hand may be ahead of the newest frame, so a
+// whole catch-up owed at a pause or at the end comes from the history.
+void RunControl::CatchUpFromHistory(RunSession& session) {
+  if (!session.history_) return;
+  const std::size_t frames = session.history_->FrameCount();
+  FrameImage newest;
+  if (frames == 0 || !session.history_->RenderFrame(frames - 1, newest)) return;
+  if (!document_.WriteFrame(newest.pixels, newest.grey)) return;
+  session.wholeCatchUpOwed_.store(false);
+  session.backlog_.CaughtUpByCopy();
+  session.lastShown_ = std::chrono::steady_clock::now();
+  port_.InvalidateView();
+}
+
+void RunControl::PublishGrid(RunSession& session, const PixelGrid& grid, const FrameChange& change) {
   ++publishCount_;
-  if (workerHistory_) workerHistory_->Append(grid, change, document_.UsesGreyPalette());
+  if (session.history_) session.history_->Append(grid, change, document_.UsesGreyPalette());
   if (change.kind == FrameChange::Kind::Marks) {
-    std::lock_guard lock(markedMutex_);
-    markedPerPublish_.push_back(static_cast<std::int64_t>(change.cells.size()));
+    std::lock_guard lock(session.markedMutex_);
+    session.markedPerPublish_.push_back(static_cast<std::int64_t>(change.cells.size()));
   }
   if (change.kind == FrameChange::Kind::Whole) {
-    ShowGrid(grid);
+    session.wholeCatchUpOwed_.store(false);
+    ShowGrid(session, grid);
   } else {
-    backlog_.Add(change, grid.cols);
-    if (!MayLeaveUnshown(lastShown_)) CatchUpAtPublish(grid);
+    session.backlog_.Add(change, grid.cols);
+    if (session.wholeCatchUpOwed_.load() || !MayLeaveUnshown(session, session.lastShown_)) {
+      CatchUpAtPublish(session, grid);
+    }
   }
   // No pause watcher to wake: the worker is running, so "paused" stays false
   // whatever "Avanzar" holds, and waking the watcher for nothing at every
@@ -394,73 +457,84 @@ void RunControl::PublishGrid(const PixelGrid& grid, const FrameChange& change) {
 }
 
 std::vector<std::int64_t> RunControl::MarkedPerPublish() const {
-  std::lock_guard lock(markedMutex_);
-  return markedPerPublish_;
+  const std::shared_ptr<RunSession> session = CurrentSession();
+  return session ? session->MarkedPerPublish() : std::vector<std::int64_t>{};
 }
 
-int RunControl::WorkerEnd(GridPtr grid) {
-  workerEnding_ = true;
+bool RunControl::RanOutOfMemory() const {
+  const std::shared_ptr<RunSession> session = CurrentSession();
+  return session && session->RanOutOfMemory();
+}
+
+bool RunControl::EndedByStop() const {
+  const std::shared_ptr<RunSession> session = CurrentSession();
+  return session && session->EndedByStop();
+}
+
+int RunControl::WorkerEnd(RunSession& session, GridPtr grid) {
+  session.ending_ = true;
   // A run ends on its last publish, whatever its grid became after it.
-  ShowOwedGrid();
-  owedTemplate_.reset();  // the progress window goes away with the run
+  ShowOwedGrid(session);
+  session.owedTemplate_.reset();  // the progress window goes away with the run
   port_.ShowProgressDialog(false);
   grid.reset();
+  const bool stopped = session.stopNoticed_ && !closing_.load();
+  session.endedByStop_.store(stopped);
   iniciado_.Reset();
-  SetUiState(STATE_FINISHED);
-  {
-    std::lock_guard lock(pauseMutex_);
-    runActive_ = false;
-    workerPaused_ = false;
-  }
-  pauseChanged_.notify_all();
-  return port_.ShowEndMessage(kEndMessage);
+  SetUiState(stopped ? STATE_STOPPED : STATE_FINISHED);
+  EndSession(session);
+  return port_.ShowEndMessage(stopped ? kStoppedMessage : kEndMessage);
 }
 
-void RunControl::EndRunOutOfMemory() {
-  ranOutOfMemory_.store(true);
-  // The image stays as last shown: an owed frame may be what could not be had.
-  try {
-    if (!workerEnding_) {
+void RunControl::EndRunOutOfMemory(RunSession& session) {
+  session.ranOutOfMemory_.store(true);
+  // The image stays as last shown: an owed frame may be what could not be
+  // had. A worker already in its end has put the controls into their end
+  // state, and a later run may hold them by now.
+  if (!session.ending_ && IsCurrent(session)) {
+    try {
       port_.ShowProgressDialog(false);
       iniciado_.Reset();
-      SetUiState(STATE_FINISHED);
+      SetUiState(STATE_OUT_OF_MEMORY);
+    } catch (const std::bad_alloc&) {
+      // The controls may keep the running look; the run still ends below.
     }
-  } catch (const std::bad_alloc&) {
-    // The controls may keep the running look; the run still ends below.
   }
-  {
-    std::lock_guard lock(pauseMutex_);
-    runActive_ = false;
-    workerPaused_ = false;
-  }
-  pauseChanged_.notify_all();
+  EndSession(session);
 }
 
-bool RunControl::StopRequested() {
-  return closing_.load() || detener_.IsSet();
+bool RunControl::StopRequested(RunSession& session) {
+  if (closing_.load()) return true;
+  if (!detener_.IsSet()) return false;
+  if (!session.stopNoticed_) {
+    session.stopNoticed_ = true;
+    // What the method publishes from here on belongs to no stage of its own.
+    if (session.history_) session.history_->MarkStopped();
+  }
+  return true;
 }
 
-void RunControl::ShowTemplate(const Template& cells) {
-  if (MayLeaveUnshown(lastTemplateShown_)) {
-    owedTemplate_ = cells;
+void RunControl::ShowTemplate(RunSession& session, const Template& cells) {
+  if (MayLeaveUnshown(session, session.lastTemplateShown_)) {
+    session.owedTemplate_ = cells;
   } else {
-    ShowTemplateNow(cells);
+    ShowTemplateNow(session, cells);
   }
 }
 
-void RunControl::ShowTemplateNow(const Template& cells) {
-  owedTemplate_.reset();
-  lastTemplateShown_ = std::chrono::steady_clock::now();
+void RunControl::ShowTemplateNow(RunSession& session, const Template& cells) {
+  session.owedTemplate_.reset();
+  session.lastTemplateShown_ = std::chrono::steady_clock::now();
   port_.ShowTemplate(cells);
 }
 
-void RunControl::ShowOwedTemplate() {
-  if (owedTemplate_) ShowTemplateNow(*owedTemplate_);
+void RunControl::ShowOwedTemplate(RunSession& session) {
+  if (session.owedTemplate_) ShowTemplateNow(session, *session.owedTemplate_);
 }
 
-void RunControl::EnterRunningState() {
-  ShowOwedGrid();  // the stage under way ends here
-  ShowOwedTemplate();
+void RunControl::EnterRunningState(RunSession& session) {
+  ShowOwedGrid(session);  // the stage under way ends here
+  ShowOwedTemplate(session);
   // A stopped run keeps the finished look and its fast forward: putting the
   // running look back would offer Step, Fast forward and Stop to a worker
   // that is on its way out, while Open and Restart stay refused.
@@ -470,15 +544,15 @@ void RunControl::EnterRunningState() {
 
 // Only a real switch shows the owed grid first: the medial axis asks for the
 // grey ramp before every one of its distance steps.
-void RunControl::UseGreyPalette() {
+void RunControl::UseGreyPalette(RunSession& session) {
   if (document_.UsesGreyPalette()) return;
-  ShowOwedGrid();
+  ShowOwedGrid(session);
   document_.UseGreyPalette();
 }
 
-void RunControl::UseBinaryPalette() {
+void RunControl::UseBinaryPalette(RunSession& session) {
   if (!document_.UsesGreyPalette()) return;
-  ShowOwedGrid();
+  ShowOwedGrid(session);
   document_.UseBinaryPalette();
 }
 
@@ -501,8 +575,16 @@ void RunControl::OnStep() {
   }
 }
 
+// Taken from the moment the run is active, while its worker still copies
+// the image and starts the history; on a freshly loaded picture it starts
+// the run, which then goes on without pausing.
 void RunControl::OnFastForward() {
-  if (!iniciado_.IsSet()) return;
+  if (!RunInProgress()) {
+    const int state = state_.load();
+    if (!document_.HasImage() || (state != STATE_LOADED && state != STATE_LOAD_FAILED)) return;
+    SetUiState(STATE_START);
+    if (!RunInProgress()) return;
+  }
   ShowNewestFrame();
   std::lock_guard lock(fastForwardMutex_);
   SetUiState(STATE_RUNNING);
@@ -511,10 +593,10 @@ void RunControl::OnFastForward() {
 }
 
 void RunControl::OnStop() {
-  if (!iniciado_.IsSet() || !document_.HasImage()) return;
+  if (!RunInProgress() || !document_.HasImage()) return;
   ShowNewestFrame();  // the worker goes on from there
   detener_.Set();
-  SetUiState(STATE_FINISHED);
+  SetUiState(STATE_STOPPED);
 }
 
 void RunControl::OnRestart() {
@@ -564,7 +646,13 @@ void RunControl::ShowNewestFrame() {
   const std::shared_ptr<const RunHistory> history = History();
   if (!history || !EarlierFrameShown()) return;
   const std::size_t frames = history->FrameCount();
-  if (frames > 0) ShowFrame(frames - 1);
+  if (frames > 0 && ShowFrame(frames - 1)) return;
+  // The newest frame could not be rendered (memory): the image keeps the
+  // earlier one, which the worker's owed cells do not fit. Its next publish
+  // copies the whole grid instead, and the window stops naming an earlier frame.
+  if (const std::shared_ptr<RunSession> session = CurrentSession()) session->wholeCatchUpOwed_.store(true);
+  std::lock_guard lock(historyMutex_);
+  if (history_ == history) earlierFrameShown_.reset();
 }
 
 bool RunControl::OpenAllowed() const { return !RunInProgress(); }
@@ -589,5 +677,18 @@ void RunControl::Shutdown() {
   }
   for (Worker& worker : workers) worker.thread.join();
 }
+
+// The session only names itself to the control.
+void RunSession::WorkerBegin() { control_.WorkerBegin(*this); }
+void RunSession::WaitForStep() { control_.WaitForStep(*this); }
+void RunSession::PublishGrid(const PixelGrid& grid, const FrameChange& change) {
+  control_.PublishGrid(*this, grid, change);
+}
+int RunSession::WorkerEnd(GridPtr grid) { return control_.WorkerEnd(*this, std::move(grid)); }
+bool RunSession::StopRequested() { return control_.StopRequested(*this); }
+void RunSession::ShowTemplate(const Template& cells) { control_.ShowTemplate(*this, cells); }
+void RunSession::EnterRunningState() { control_.EnterRunningState(*this); }
+void RunSession::UseGreyPalette() { control_.UseGreyPalette(*this); }
+void RunSession::UseBinaryPalette() { control_.UseBinaryPalette(*this); }
 
 }  // namespace ostrelo

@@ -17,6 +17,9 @@
 //
 // While the worker waits at a pause, or once the run has ended, the window
 // may show any earlier frame of the history in the working image.
+//
+// Each run's own state lives in its session (run/run_session.h), which its
+// worker owns; the control points at the current one.
 #pragma once
 
 #include <atomic>
@@ -37,6 +40,7 @@
 #include "run/frame_backlog.h"
 #include "run/manual_reset_event.h"
 #include "run/run_history.h"
+#include "run/run_session.h"
 #include "run/ui_port.h"
 
 namespace ostrelo {
@@ -48,17 +52,21 @@ enum UiState : int {
   STATE_START = 4,
   STATE_RUNNING = 5,
   STATE_FINISHED = 7,
+  // Beyond the described states: a run ended by Stop, and a run (or its
+  // start) cut short because memory ran out. Both look as finished does.
+  STATE_STOPPED = 8,
+  STATE_OUT_OF_MEMORY = 9,
 };
 
 // The look of each state; null for an id that is not a state. A picture
 // converted from another kind is loaded with a status text of its own.
 const StateLook* LookOf(int state, PictureSource source = PictureSource::Bmp8File);
 
-class RunControl : private WorkerContext {
+class RunControl {
  public:
   RunControl(ImageDocument& document, UiPort& port);
   // Stops a run in progress and joins every worker thread.
-  ~RunControl() override;
+  ~RunControl();
   RunControl(const RunControl&) = delete;
   RunControl& operator=(const RunControl&) = delete;
 
@@ -84,7 +92,9 @@ class RunControl : private WorkerContext {
   bool RunInProgress() const;
   // The last run ended early because memory ran out on its worker; its image
   // is the last one shown.
-  bool RanOutOfMemory() const { return ranOutOfMemory_.load(); }
+  bool RanOutOfMemory() const;
+  // The last run was ended by Stop.
+  bool EndedByStop() const;
   // A run is in progress and its worker is not waiting at a pause: the
   // working image may change at any moment.
   bool StepInProgress() const;
@@ -125,28 +135,35 @@ class RunControl : private WorkerContext {
   bool WaitUntilPausedOrEnded();
 
  private:
-  // WorkerContext, called on the worker thread.
-  void WorkerBegin() override;
-  void WaitForStep() override;
-  void PublishGrid(const PixelGrid& grid, const FrameChange& change) override;
-  int WorkerEnd(GridPtr grid) override;
-  // Worker thread, once its body has thrown std::bad_alloc: ends the run as
-  // WorkerEnd would, so no command waits for a worker that is gone.
-  void EndRunOutOfMemory();
-  bool StopRequested() override;
-  void ShowTemplate(const Template& cells) override;
-  void EnterRunningState() override;
-  void UseGreyPalette() override;
-  void UseBinaryPalette() override;
+  friend class RunSession;
+
+  // The worker's side of the run, called by its session on the worker thread.
+  void WorkerBegin(RunSession& session);
+  void WaitForStep(RunSession& session);
+  void PublishGrid(RunSession& session, const PixelGrid& grid, const FrameChange& change);
+  int WorkerEnd(RunSession& session, GridPtr grid);
+  bool StopRequested(RunSession& session);
+  void ShowTemplate(RunSession& session, const Template& cells);
+  void EnterRunningState(RunSession& session);
+  void UseGreyPalette(RunSession& session);
+  void UseBinaryPalette(RunSession& session);
+  // Worker thread, once its body has thrown: ends the run as WorkerEnd
+  // would, so no command waits for a worker that is gone.
+  void EndRunOutOfMemory(RunSession& session);
 
   // Window thread: starts a worker that builds the run and runs it.
   void StartWorker();
-  // Any thread: a run that could not begin lets the next Step try anew.
-  void EndStartWithoutRun(int method);
+  // Any thread: `session`'s run no longer holds the controls, if it still
+  // did; a later run's are left alone.
+  void EndSession(RunSession& session);
+  bool IsCurrent(const RunSession& session) const;
+  std::shared_ptr<RunSession> CurrentSession() const;
   // Worker thread: the run's grid and history from the working image of
   // rows x cols, then the method.
-  void RunMethod(int method, std::int32_t rows, std::int32_t cols);
-  void RunBody(int method, GridPtr grid);
+  void RunMethod(RunSession& session, std::int32_t rows, std::int32_t cols);
+  void RunBody(RunSession& session, GridPtr grid);
+  // Worker thread: a run that could not begin for want of memory.
+  void EndStartOutOfMemory(RunSession& session);
   // Rows and columns of the working image; nothing when there is none.
   std::optional<std::pair<std::int32_t, std::int32_t>> WorkingImageSize() const;
   // Worker thread: the working image into `grid`, sized for it, a few rows
@@ -157,31 +174,34 @@ class RunControl : private WorkerContext {
   // memory runs out.
   std::shared_ptr<RunHistory> StartHistory(int method, const PixelGrid& grid) const;
   void ForgetHistory();
-  template <typename Body>
-  bool LaunchWorker(Body body);
+  bool LaunchWorker(const std::shared_ptr<RunSession>& session, std::int32_t rows, std::int32_t cols);
   void ReapFinishedWorkers();
   void SetWorkerPaused(bool paused);
   void NotifyPauseWatchers();
 
   // Worker thread: whether a change last shown at `lastShown` may stay out of
   // the window this time.
-  bool MayLeaveUnshown(std::chrono::steady_clock::time_point lastShown) const;
+  bool MayLeaveUnshown(const RunSession& session, std::chrono::steady_clock::time_point lastShown) const;
   // Worker thread: copies `grid` into the working image and asks for a paint.
-  void CopyIntoWorkingImage(const PixelGrid& grid);
+  void CopyIntoWorkingImage(RunSession& session, const PixelGrid& grid);
   // Worker thread: shows a whole-grid publish.
-  void ShowGrid(const PixelGrid& grid);
+  void ShowGrid(RunSession& session, const PixelGrid& grid);
   // Worker thread, at a publish of `grid`: brings the working image up to it,
   // copying the grid where that is cheaper than writing the owed cells.
-  void CatchUpAtPublish(const PixelGrid& grid);
+  void CatchUpAtPublish(RunSession& session, const PixelGrid& grid);
   // Worker thread: brings the working image up to the newest publish, when
   // one was left unshown.
-  void ShowOwedGrid();
+  void ShowOwedGrid(RunSession& session);
+  // Worker thread: a whole catch-up owed away from a publish, from the
+  // history's newest frame, when it renders.
+  void CatchUpFromHistory(RunSession& session);
   // The window shows the newest frame again, if it showed an earlier one.
+  // When that cannot be rendered, the run's next publish copies its grid.
   void ShowNewestFrame();
   // Worker thread: shows a pass's template and when it did.
-  void ShowTemplateNow(const Template& cells);
+  void ShowTemplateNow(RunSession& session, const Template& cells);
   // Worker thread: shows the template whose request was left out, if any.
-  void ShowOwedTemplate();
+  void ShowOwedTemplate(RunSession& session);
 
   ImageDocument& document_;
   UiPort& port_;
@@ -194,37 +214,24 @@ class RunControl : private WorkerContext {
   // Set first thing by Shutdown: from then on the worker never pauses, sees
   // a stop at every test, and no new run starts.
   std::atomic<bool> closing_{false};
-  std::atomic<bool> ranOutOfMemory_{false};
-  bool workerEnding_ = false;  // worker thread only
   // Makes fast forward's clear-then-set of "AvanzarFinal" one step for the
   // worker's pause test: a worker owing the window an image must not take the
   // moment between the two for a pause.
   std::mutex fastForwardMutex_;
 
-  // The worker's record of what the window shows; only the worker thread
-  // touches it. A publish left out of the working image is owed until the
-  // worker pauses, ends a stage, switches the palette or ends, and is then
-  // written from the backlog, so a method may change its grids right after
-  // a publish.
-  std::shared_ptr<RunHistory> workerHistory_;
-  FrameBacklog backlog_;
-  std::chrono::steady_clock::time_point lastShown_;
-  mutable std::mutex markedMutex_;
-  std::vector<std::int64_t> markedPerPublish_;
-  // The same for the progress window's template, which costs a round trip to
-  // the window thread: under fast forward it changes at most once a frame.
-  std::optional<Template> owedTemplate_;
-  std::chrono::steady_clock::time_point lastTemplateShown_;
-  bool showEveryPublish_ = false;
-
   // runActive_ spans a whole run, from StartWorker until WorkerEnd has put the
-  // controls into STATE_FINISHED, so the window where "Iniciado" is not (yet
+  // controls into their end state, so the window where "Iniciado" is not (yet
   // or any more) signalled cannot start a second worker. workerPaused_ is true
-  // while the worker waits in WaitForStep. Both live under pauseMutex_.
+  // while the worker waits in WaitForStep. session_ is the current run's (or
+  // the last one's) session. All three live under pauseMutex_.
   mutable std::mutex pauseMutex_;
   std::condition_variable pauseChanged_;
   bool runActive_ = false;
   bool workerPaused_ = false;
+  std::shared_ptr<RunSession> session_;
+  // The state last applied: Fast forward starts a run only from a freshly
+  // loaded picture.
+  std::atomic<int> state_{STATE_IDLE};
 
   std::atomic<bool> keepEveryFrame_{false};
   std::atomic<double> pruneLimit_{0};

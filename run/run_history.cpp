@@ -371,6 +371,7 @@ FrameInfo RunHistory::InfoLocked(std::size_t frame) const {
   const Segment& segment = segments_[SegmentIndexOf(frame)];
   info.publish = frame + 1;
   info.stage = segment.stage;
+  info.stopped = stoppedAt_ && (frame >= *stoppedAt_ || frame + 1 == frames_);
   info.grey = segment.grey;
   const std::size_t offset = frame - segment.firstFrame;
   if (segment.distances) {
@@ -385,6 +386,16 @@ FrameInfo RunHistory::InfoLocked(std::size_t frame) const {
     info.objectLeft = record.objectLeft;
   }
   return info;
+}
+
+void RunHistory::MarkStopped() {
+  std::lock_guard lock(mutex_);
+  if (!stoppedAt_) stoppedAt_ = frames_;
+}
+
+std::optional<std::size_t> RunHistory::StoppedAt() const {
+  std::lock_guard lock(mutex_);
+  return stoppedAt_;
 }
 
 FrameInfo RunHistory::Info(std::size_t index) const {

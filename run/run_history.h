@@ -56,6 +56,10 @@ struct FrameInfo {
   std::int64_t objectLeft = 0;  // object cells (0) in the frame; -1 in the distance stage
   std::int64_t measured = 0;    // distance stage: cells measured so far
   std::uint8_t distance = 0;    // distance stage: the distance of the cell measured
+  // The run was stopped and this frame is its last, or came after the Stop
+  // was noticed: it belongs to no stage (a stopped medial axis publishes
+  // what it had, which is no skeleton).
+  bool stopped = false;
 };
 
 class RunHistory {
@@ -74,6 +78,12 @@ class RunHistory {
   // with the grey palette when `grey`. False once memory has run out: the
   // history then counts frames but renders none.
   bool Append(const PixelGrid& grid, const FrameChange& change, bool grey);
+
+  // Worker thread: the run has noticed a Stop; the frames from here on, and
+  // the last one, are the stopped run's.
+  void MarkStopped();
+  // The run was stopped; the frame count when it noticed.
+  std::optional<std::size_t> StoppedAt() const;
 
   std::size_t FrameCount() const;
   // The exact image of frame `index`; false for an index past the end or a
@@ -197,6 +207,7 @@ class RunHistory {
   BlockArray<std::uint8_t> changedValues_;
   BlockArray<std::uint8_t> stretches_;  // one per distance frame, in order
   bool broken_ = false;
+  std::optional<std::size_t> stoppedAt_;
 
   // The newest frame, kept up to date by every append but a thinning one
   // (`newestKept_`): what a keyframe copies, and the newest frame's render.

@@ -4,6 +4,7 @@
 #include <QProgressDialog>
 #include <QWidget>
 
+#include "core/thread_start.h"
 #include "imageio/picture_writer.h"
 
 namespace ostrelo {
@@ -21,15 +22,25 @@ CAnimationExport::CAnimationExport(QWidget* owner, AnimationSource source, std::
   m_progress->show();
   // Results come back through the event loop; the destructor joins the
   // thread before this object goes, and Qt drops calls queued to it after.
-  m_worker = std::thread([this, source = std::move(source), fps, maxFrames] {
-    AnimationEncoding encoding = EncodeAnimation(source, fps, maxFrames, [this](std::int64_t done, std::int64_t total) {
-      QMetaObject::invokeMethod(this, [this, done, total] { ShowProgress(done, total); }, Qt::QueuedConnection);
-      return !m_cancel.load();
-    });
+  const auto conclude = [this](AnimationEncoding encoding) {
     QMetaObject::invokeMethod(
         this, [this, encoding = std::move(encoding)]() mutable { Conclude(std::move(encoding)); },
         Qt::QueuedConnection);
-  });
+  };
+  std::optional<std::thread> worker = StartThread(
+      [this, conclude, source = std::move(source), fps, maxFrames] {
+        conclude(EncodeAnimation(source, fps, maxFrames, [this](std::int64_t done, std::int64_t total) {
+          QMetaObject::invokeMethod(this, [this, done, total] { ShowProgress(done, total); }, Qt::QueuedConnection);
+          return !m_cancel.load();
+        }));
+      },
+      // An encoding without an animation is told as one that failed.
+      [conclude](ThreadFailure) { conclude(AnimationEncoding{}); });
+  if (worker) {
+    m_worker = std::move(*worker);
+  } else {
+    QMetaObject::invokeMethod(this, [this] { Conclude(AnimationEncoding{}); }, Qt::QueuedConnection);
+  }
 }
 
 CAnimationExport::~CAnimationExport() {

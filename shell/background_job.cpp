@@ -3,9 +3,9 @@
 // events posted to a deleted receiver, and the destructor joins first.
 #include "shell/background_job.h"
 
-#include <exception>
-#include <system_error>
 #include <utility>
+
+#include "core/thread_start.h"
 
 namespace ostrelo {
 
@@ -14,18 +14,19 @@ CBackgroundJob::~CBackgroundJob() { Abandon(); }
 bool CBackgroundJob::Start(std::function<void()> work, std::function<void()> done) {
   if (Busy()) return false;
   const std::uint64_t job = m_job + 1;
-  try {
-    m_thread = std::thread([this, job, work = std::move(work)] {
-      try {
+  // The work says what it achieved through what it fills; its end comes
+  // whether it finished or failed.
+  const auto ended = [this, job] {
+    QMetaObject::invokeMethod(this, [this, job] { OnThreadEnded(job); }, Qt::QueuedConnection);
+  };
+  std::optional<std::thread> thread = StartThread(
+      [ended, work = std::move(work)] {
         work();
-      } catch (const std::exception&) {
-        // The work says what it achieved through what it fills; its end still comes.
-      }
-      QMetaObject::invokeMethod(this, [this, job] { OnThreadEnded(job); }, Qt::QueuedConnection);
-    });
-  } catch (const std::system_error&) {
-    return false;
-  }
+        ended();
+      },
+      [ended](ThreadFailure) { ended(); });
+  if (!thread) return false;
+  m_thread = std::move(*thread);
   m_job = job;
   m_done = std::move(done);
   return true;

@@ -17,6 +17,7 @@
 
 #include "core/atomic_file.h"
 #include "core/image_document.h"
+#include "core/thread_start.h"
 #include "core/threshold.h"
 #include "export/method_difference.h"
 #include "imageio/compare_sheet.h"
@@ -154,15 +155,24 @@ void CCompareDialog::Compare(std::vector<std::uint8_t> image, std::int32_t width
   const int serial = ++m_serial;
   // The worker hands its results back through the event loop; a dialog
   // gone by then drops them, and its destructor has already joined it.
-  m_worker = std::thread([this, serial, image = std::move(image), width, height] {
-    auto results = CompareMethods(image, width, height, &m_cancel);
+  const auto hand = [this, serial](std::optional<std::array<MethodResult, kMethodCount>> results) {
     QMetaObject::invokeMethod(
         this,
         [this, serial, results = std::move(results)]() mutable {
           if (serial == m_serial) ShowResults(std::move(results));
         },
         Qt::QueuedConnection);
-  });
+  };
+  // Out of memory on the worker, the comparison ends as one that could not
+  // get its memory.
+  std::optional<std::thread> worker = StartThread(
+      [this, hand, image = std::move(image), width, height] { hand(CompareMethods(image, width, height, &m_cancel)); },
+      [hand](ThreadFailure) { hand(std::nullopt); });
+  if (worker) {
+    m_worker = std::move(*worker);
+  } else {
+    ShowResults(std::nullopt);
+  }
 }
 
 void CCompareDialog::ShowResults(std::optional<std::vector<MethodResult>> results) {

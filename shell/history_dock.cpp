@@ -86,7 +86,9 @@ ShownFrame FrameShownBy(const RunControl& run) {
 QString DescribeFrame(const ShownFrame& shown) {
   if (!shown.history || shown.count == 0) return CHistoryDock::tr("Sin pasos");
   QString text = CHistoryDock::tr("Paso %1 de %2").arg(shown.index + 1).arg(shown.count);
-  const QString stage = StageName(shown.history->Info(shown.index).stage);
+  const FrameInfo info = shown.history->Info(shown.index);
+  // A stopped run's last frames belong to no stage it reached.
+  const QString stage = info.stopped ? CHistoryDock::tr("detenido") : StageName(info.stage);
   if (!stage.isEmpty()) text += QStringLiteral(" · ") + stage;
   if (!shown.earlier) text += CHistoryDock::tr(" (el más reciente)");
   return text;

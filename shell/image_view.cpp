@@ -37,6 +37,7 @@
 #include "core/bmp_writer.h"
 #include "core/image_document.h"
 #include "core/temp_file.h"
+#include "core/thread_start.h"
 #include "shell/overlay_picture.h"
 #include "shell/temp_file_guard.h"
 
@@ -434,20 +435,23 @@ void CImageView::WriteTempFile() {
     GuardTempFile(m_tempPath);
   }
   m_tempWriting = true;
-  try {
-    m_tempWriter = std::thread([this] {
-      // A failed copy or write leaves the file as it was, whole, and is tried
-      // again after the next paint of a change.
-      const std::optional<Snapshot> copy = SnapshotOf(m_document);
-      const std::uint8_t noPixel = 0;
-      if (copy && SaveBmpFile(copy->pixels.empty() ? &noPixel : copy->pixels.data(), copy->palette.data(),
-                              copy->header.biWidth, copy->header.biHeight, copy->header.biBitCount, m_tempPath)) {
-        m_tempVersion = copy->version;
-        m_tempWritten = true;
-      }
-      m_tempWriting = false;
-    });
-  } catch (const std::system_error&) {
+  // A failed copy or write leaves the file as it was, whole, and is tried
+  // again after the next paint of a change.
+  std::optional<std::thread> writer = StartThread(
+      [this] {
+        const std::optional<Snapshot> copy = SnapshotOf(m_document);
+        const std::uint8_t noPixel = 0;
+        if (copy && SaveBmpFile(copy->pixels.empty() ? &noPixel : copy->pixels.data(), copy->palette.data(),
+                                copy->header.biWidth, copy->header.biHeight, copy->header.biBitCount, m_tempPath)) {
+          m_tempVersion = copy->version;
+          m_tempWritten = true;
+        }
+        m_tempWriting = false;
+      },
+      [this](ThreadFailure) { m_tempWriting = false; });
+  if (writer) {
+    m_tempWriter = std::move(*writer);
+  } else {
     m_tempWriting = false;
   }
 }

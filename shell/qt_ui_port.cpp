@@ -160,8 +160,10 @@ void QtUiPort::Await(const std::shared_ptr<Request>& request) {
 QMessageBox* QtUiPort::OpenEndMessage(const QString& text, const std::shared_ptr<Request>& closed) {
   // Boxes that piled up went unread; the one before is answered as its OK would.
   if (m_endMessage) m_endMessage->accept();
-  // The main window as parent keeps the box above it; non-modal, it blocks nothing.
-  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Ostrelo"), text,
+  emit RunEnding();
+  // The main window as parent keeps the box above it; non-modal, it blocks
+  // nothing. An end is news, not a warning: the information icon.
+  auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Ostrelo"), text,
                               QMessageBox::Ok, &m_frame);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);

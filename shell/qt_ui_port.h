@@ -52,6 +52,12 @@ class QtUiPort final : public QObject, public UiPort {
   // ran; false when the waiters were released before it could.
   bool RunOnGuiThread(const std::function<void()>& change);
 
+ signals:
+  // On the GUI thread, just before the end message opens: the run has ended
+  // and its history holds its last frame, so what shows the history can
+  // catch up first.
+  void RunEnding();
+
  private:
   struct Request {
     bool done = false;

@@ -40,6 +40,7 @@
 #include "shell/compare_dialog.h"
 #include "shell/help_dialog.h"
 #include "shell/history_dock.h"
+#include "shell/qt_ui_port.h"
 #include "shell/image_view.h"
 #include "shell/main_frame.h"
 #include "shell/overlay_picture.h"
@@ -764,6 +765,11 @@ void CSkeletonApp::CreateDocks() {
   m_chartDock->hide();
   connect(m_historyDock, &CHistoryDock::FrameChosen, this, &CSkeletonApp::OnShowFrame);
   connect(m_chartDock, &CChartDock::FrameChosen, this, &CSkeletonApp::OnShowFrame);
+  // The timeline and the chart hold the run's last frame before its end message shows.
+  connect(&m_mainFrame->Port(), &QtUiPort::RunEnding, this, [this] {
+    if (m_historyDock->isVisible()) m_historyDock->Refresh();
+    if (m_chartDock->isVisible()) m_chartDock->Refresh();
+  });
 }
 
 // The status line keeps its own text; while an earlier frame is shown it says

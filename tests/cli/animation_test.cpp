@@ -135,6 +135,7 @@ TEST_F(Animation, BadOptionsAreUsageErrors) {
       {"--animation", gif, "--max-frames", "1"},
       {"--animation", gif, "--max-frames"},
       {"--animation", input_.string()},
+      {"--animation", (root_ / "run.png").string()},  // not a GIF: refused before the run
   };
   const std::string original = ReadAll(input_);
   for (const auto& args : kBad) {
@@ -147,15 +148,15 @@ TEST_F(Animation, BadOptionsAreUsageErrors) {
 }
 
 TEST_F(Animation, AnUnwritableFileFailsAndLeavesNothingBehind) {
-  fs::create_directories(root_ / "folder");
-  for (const fs::path& gif : {root_ / "missing" / "run.gif", root_ / "folder"}) {
+  fs::create_directories(root_ / "folder.gif");
+  for (const fs::path& gif : {root_ / "missing" / "run.gif", root_ / "folder.gif"}) {
     SCOPED_TRACE(gif);
     const Outcome outcome = Run({"--method", "zhang-suen", "--animation", gif.string()});
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.err.rfind("ostrelo-batch: ", 0), 0u);
   }
   std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(root_ / "folder")) names.insert(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(root_ / "folder.gif")) names.insert(entry.path().filename().string());
   EXPECT_TRUE(names.empty());
   for (const auto& entry : fs::directory_iterator(root_)) {
     EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();

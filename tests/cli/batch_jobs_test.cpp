@@ -217,7 +217,7 @@ TEST_F(BatchJobs, BadUsageExitsTwoAndRunsNothing) {
     SCOPED_TRACE(testing::PrintToString(args));
     const Outcome outcome = RunBatch(args, streams_);
     EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_TRUE(Contains(outcome.err, "Uso: ostrelo-batch"));
+    EXPECT_TRUE(Contains(outcome.err, "ostrelo-batch --help"));
     EXPECT_TRUE(outcome.out.empty());
     EXPECT_FALSE(fs::exists(out_ / "a.bmp"));
   }

@@ -1,7 +1,9 @@
 // ostrelo-batch as a user runs it: exit codes and messages, the files it
 // writes and the ones it must never touch, frames and figures of a run, and
 // every file of the BMP suite.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,7 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kLoadFailedLine[] = "No es un fichero BMP de 8 bpp, o est\xC3\xA1 comprimido.\n";
+const char kLoadFailed[] = "no es un fichero BMP de 8 bpp, o est\xC3\xA1 comprimido";
+
+// What a file that cannot be opened prints: its name and the reader's reason.
+std::string CannotOpenLine(const std::filesystem::path& file, const std::string& reason) {
+  return "ostrelo-batch: no se puede abrir \xC2\xAB" + file.string() + "\xC2\xBB: " + reason + "\n";
+}
 
 std::set<std::string> Listing(const fs::path& folder) {
   std::set<std::string> names;
@@ -94,7 +101,7 @@ std::vector<std::string> WithFiles(std::vector<std::string> args, const fs::path
   return args;
 }
 
-TEST_F(Batch, BadUsageExitsTwoWithTheUsageOnStandardError) {
+TEST_F(Batch, BadUsageExitsTwoWithOneLineAndWhereTheHelpIs) {
   const std::vector<std::vector<std::string>> kBadUsage = {
       {},
       {IN},
@@ -113,7 +120,11 @@ TEST_F(Batch, BadUsageExitsTwoWithTheUsageOnStandardError) {
     const Outcome outcome = Run(WithFiles(args, input_, output_));
     SCOPED_TRACE(testing::PrintToString(args));
     EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_NE(outcome.err.find("Uso: ostrelo-batch"), std::string::npos);
+    EXPECT_EQ(outcome.err.rfind("ostrelo-batch: ", 0), 0u);
+    const std::string hint = "Pruebe \xC2\xAB" "ostrelo-batch --help\xC2\xBB para ver todas las opciones.\n";
+    ASSERT_GE(outcome.err.size(), hint.size());
+    EXPECT_EQ(outcome.err.substr(outcome.err.size() - hint.size()), hint);
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 2) << outcome.err;
     EXPECT_TRUE(outcome.out.empty());
     EXPECT_FALSE(fs::exists(output_));
   }
@@ -136,19 +147,19 @@ TEST_F(Batch, UnreadableInputExitsOneAndLeavesTheOutputAlone) {
   const fs::path fifo = work_ / "fifo.png";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::pair<fs::path, std::string> kInputs[] = {
-      {work_ / "missing.bmp", "El fichero no existe.\n"},
-      {text, "No es una imagen en un formato que Ostrelo sepa leer.\n"},
-      {empty, "El fichero est\xC3\xA1 vac\xC3\xADo.\n"},
-      {fs::path(OSTRELO_BMPSUITE_DIR) / "b" / "badrle.bmp", kLoadFailedLine},
-      {work_, "No es un fichero normal (es una carpeta, una tuber\xC3\xAD" "a o un dispositivo).\n"},
-      {fifo, "No es un fichero normal (es una carpeta, una tuber\xC3\xAD" "a o un dispositivo).\n"},
+      {work_ / "missing.bmp", "el fichero no existe"},
+      {text, "no es una imagen en un formato que Ostrelo sepa leer"},
+      {empty, "el fichero est\xC3\xA1 vac\xC3\xADo"},
+      {fs::path(OSTRELO_BMPSUITE_DIR) / "b" / "badrle.bmp", kLoadFailed},
+      {work_, "no es un fichero normal (es una carpeta, una tuber\xC3\xAD" "a o un dispositivo)"},
+      {fifo, "no es un fichero normal (es una carpeta, una tuber\xC3\xAD" "a o un dispositivo)"},
   };
   WriteText(output_, "earlier result");
-  for (const auto& [input, message] : kInputs) {
+  for (const auto& [input, reason] : kInputs) {
     SCOPED_TRACE(input);
     const Outcome outcome = Run({input.string(), output_.string()});
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.err, message);
+    EXPECT_EQ(outcome.err, CannotOpenLine(input, reason));
     EXPECT_EQ(ReadAll(output_), "earlier result");
   }
   EXPECT_EQ(Listing(work_), (std::set<std::string>{"empty.png", "fifo.png", "in.bmp", "notes.txt", "out.bmp"}));
@@ -171,15 +182,49 @@ TEST_F(Batch, NeverOverwritesTheInput) {
 
 TEST_F(Batch, UnwritableOutputExitsOneAndLeavesNoTemporaryFile) {
   fs::create_directories(work_ / "folder");
-  const fs::path kOutputs[] = {work_ / "missing" / "out.bmp", work_ / "folder"};
-  for (const fs::path& output : kOutputs) {
+  const std::pair<fs::path, std::string> kOutputs[] = {
+      {work_ / "missing" / "out.bmp", "la carpeta no existe"},
+      {work_ / "folder", "es una carpeta"},
+  };
+  for (const auto& [output, reason] : kOutputs) {
     SCOPED_TRACE(output);
     const Outcome outcome = Run({input_.string(), output.string()});
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.err.rfind("ostrelo-batch: ", 0), 0u);
+    EXPECT_EQ(outcome.err, "ostrelo-batch: no se puede escribir \xC2\xAB" + output.string() + "\xC2\xBB: " + reason + "\n");
   }
   EXPECT_TRUE(fs::is_directory(work_ / "folder"));
   EXPECT_EQ(Listing(work_), (std::set<std::string>{"folder", "in.bmp"}));
+}
+
+// A pipe or a device named as the output is written through, never replaced
+// by a file; a pipe that nobody reads is refused at once, not waited on.
+TEST_F(Batch, APipeOrDeviceOutputIsWrittenThroughNeverReplaced) {
+  const fs::path pipe = work_ / "pipe.bmp";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const Outcome unread = Run({"--method", "none", input_.string(), pipe.string()});
+  EXPECT_EQ(unread.exitCode, 1);
+  EXPECT_NE(unread.err.find("ning\xC3\xBAn programa lee de la tuber\xC3\xAD" "a"), std::string::npos) << unread.err;
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+
+  // With a reader at the other end the picture goes through; it is small
+  // enough to wait in the pipe until read.
+  const int readEnd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(readEnd, 0);
+  const Outcome read = Run({"--method", "none", input_.string(), pipe.string()});
+  char received[2] = {};
+  EXPECT_EQ(::read(readEnd, received, sizeof received), 2);
+  ::close(readEnd);
+  EXPECT_EQ(read.exitCode, 0) << read.err;
+  EXPECT_EQ(std::string(received, 2), "BM");
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+
+  // A device with the numbers of /dev/null (making one needs root).
+  const fs::path device = work_ / "null.bmp";
+  if (::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) GTEST_SKIP() << "making a device needs root";
+  const Outcome discarded = Run({"--method", "none", input_.string(), device.string()});
+  EXPECT_EQ(discarded.exitCode, 0) << discarded.err;
+  EXPECT_TRUE(fs::is_character_file(fs::symlink_status(device)));
+  EXPECT_EQ(Listing(work_), (std::set<std::string>{"in.bmp", "null.bmp", "pipe.bmp"}));
 }
 
 TEST_F(Batch, ReplacesAnExistingOutputWhole) {
@@ -348,7 +393,7 @@ TEST_F(Batch, ThresholdsEveryBmpsuiteFileOrRefusesIt) {
         EXPECT_EQ(written.Height(), source.Height());
       } else {
         EXPECT_EQ(outcome.exitCode, 1);
-        EXPECT_EQ(outcome.err, kLoadFailedLine);
+        EXPECT_EQ(outcome.err, CannotOpenLine(entry.path(), kLoadFailed));
         EXPECT_FALSE(fs::exists(output_));
       }
     }
@@ -372,7 +417,7 @@ TEST_F(Batch, RunningOutOfMemoryAnywhereEndsWithAMessage) {
   }
   fs::rename(WritePictureBmp(picture, work_), input_);
   const std::set<std::string> clearEndings = {
-      kLoadFailedLine, "No hay memoria suficiente para abrir la imagen.\n",
+      CannotOpenLine(input_, kLoadFailed), CannotOpenLine(input_, "no hay memoria suficiente para abrir la imagen"),
       "ostrelo-batch: no se puede empezar: faltan memoria o hilos\n", "ostrelo-batch: no hay memoria suficiente\n"};
   // The program and its libraries need an address space of their own before
   // it reads anything; the caps start where it can at least print its help.

@@ -17,17 +17,18 @@ struct LanguageCase {
   const char* remembered;  // the window's setting; null for none
   std::vector<std::string> language;
   const char* usage;
-  const char* missingFile;
+  const char* tryHelp;
+  const char* missingFile;  // the reason, after the file's name
 };
 
 const LanguageCase kCases[] = {
-    {"NothingChosen", nullptr, {}, "Uso: ostrelo-batch", "El fichero no existe.\n"},
-    {"AskedEnglish", nullptr, {"--lang", "en"}, "Usage: ostrelo-batch", "The file does not exist.\n"},
-    {"AskedSpanish", nullptr, {"--lang", "es"}, "Uso: ostrelo-batch", "El fichero no existe.\n"},
-    {"RememberedEnglish", "en", {}, "Usage: ostrelo-batch", "The file does not exist.\n"},
-    {"AskedOverRememberedSpanish", "es", {"--lang", "en"}, "Usage: ostrelo-batch", "The file does not exist.\n"},
-    {"AskedOverRememberedEnglish", "en", {"--lang", "es"}, "Uso: ostrelo-batch", "El fichero no existe.\n"},
-    {"RememberedUnknown", "fr", {}, "Uso: ostrelo-batch", "El fichero no existe.\n"},  // the default
+    {"NothingChosen", nullptr, {}, "Uso: ostrelo-batch", "Pruebe \xC2\xAB" "ostrelo-batch --help", "no se puede abrir \xC2\xAB%s\xC2\xBB: el fichero no existe\n"},
+    {"AskedEnglish", nullptr, {"--lang", "en"}, "Usage: ostrelo-batch", "Try 'ostrelo-batch --help", "cannot open '%s': the file does not exist\n"},
+    {"AskedSpanish", nullptr, {"--lang", "es"}, "Uso: ostrelo-batch", "Pruebe \xC2\xAB" "ostrelo-batch --help", "no se puede abrir \xC2\xAB%s\xC2\xBB: el fichero no existe\n"},
+    {"RememberedEnglish", "en", {}, "Usage: ostrelo-batch", "Try 'ostrelo-batch --help", "cannot open '%s': the file does not exist\n"},
+    {"AskedOverRememberedSpanish", "es", {"--lang", "en"}, "Usage: ostrelo-batch", "Try 'ostrelo-batch --help", "cannot open '%s': the file does not exist\n"},
+    {"AskedOverRememberedEnglish", "en", {"--lang", "es"}, "Uso: ostrelo-batch", "Pruebe \xC2\xAB" "ostrelo-batch --help", "no se puede abrir \xC2\xAB%s\xC2\xBB: el fichero no existe\n"},
+    {"RememberedUnknown", "fr", {}, "Uso: ostrelo-batch", "Pruebe \xC2\xAB" "ostrelo-batch --help", "no se puede abrir \xC2\xAB%s\xC2\xBB: el fichero no existe\n"},  // the default
 };
 
 class BatchLanguage : public testing::TestWithParam<LanguageCase> {
@@ -62,11 +63,14 @@ TEST_P(BatchLanguage, HelpUsageErrorsAndFileErrorsSpeakTheRunsLanguage) {
 
   const Outcome badUsage = Run({"only-one.bmp"});
   EXPECT_EQ(badUsage.exitCode, 2);
-  EXPECT_NE(badUsage.err.find(c.usage), std::string::npos) << badUsage.err;
+  EXPECT_NE(badUsage.err.find(c.tryHelp), std::string::npos) << badUsage.err;
 
-  const Outcome missing = Run({(streams_ / "missing.bmp").string(), (streams_ / "out.bmp").string()});
+  const fs::path missingFile = streams_ / "missing.bmp";
+  const Outcome missing = Run({missingFile.string(), (streams_ / "out.bmp").string()});
   EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_EQ(missing.err, c.missingFile);
+  std::string expected = std::string("ostrelo-batch: ") + c.missingFile;
+  expected.replace(expected.find("%s"), 2, missingFile.string());
+  EXPECT_EQ(missing.err, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, BatchLanguage, testing::ValuesIn(kCases),
@@ -79,7 +83,7 @@ TEST(BatchLanguageOption, AnUnknownLanguageIsBadUsage) {
                                                std::vector<std::string>{"a.bmp", "b.bmp", "--lang"}}) {
     const Outcome outcome = RunBatch(args, streams);
     EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_NE(outcome.err.find("Uso: ostrelo-batch"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("Pruebe \xC2\xAB" "ostrelo-batch --help"), std::string::npos) << outcome.err;
   }
   fs::remove_all(streams);
 }

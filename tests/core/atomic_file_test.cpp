@@ -1,11 +1,16 @@
 // ReplaceFile: the target is either the old file or the whole new one, the
 // content goes through the descriptor it was created with, permissions are
-// kept, links are replaced and never followed, and nothing is left beside
-// the target after a failure.
+// kept, links are replaced and never followed, nothing is left beside the
+// target after a failure, and pipes and devices are written through or
+// refused, never replaced.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <future>
 #include <iterator>
 #include <string>
 
@@ -120,6 +125,95 @@ TEST_F(ReplaceFileTest, DeferredSyncsReplaceAsBeforeAndOneSyncOfTheFileSystemFol
   EXPECT_EQ(EntriesInFolder(), 1);
   EXPECT_TRUE(SyncFileSystemOf(scratch_.Path()));
   EXPECT_FALSE(SyncFileSystemOf(scratch_ / "missing"));
+}
+
+TEST_F(ReplaceFileTest, SaysWhyItFailed) {
+  EXPECT_FALSE(ReplaceFile(scratch_ / "missing" / "x.bin", Writes({1})));
+  EXPECT_EQ(errno, ENOENT);
+  fs::create_directory(scratch_ / "folder.bin");
+  EXPECT_FALSE(ReplaceFile(scratch_ / "folder.bin", Writes({1})));
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_FALSE(ReplaceFile(scratch_ / "quiet.bin", [](int) { return false; }));
+  EXPECT_EQ(errno, 0);  // the writer said nothing
+}
+
+TEST_F(ReplaceFileTest, ANameNearTheLimitIsWrittenThroughAShorterTemporary) {
+  for (const std::size_t length : {200u, 240u, 255u}) {
+    const std::string name = std::string(length - 4, 'n') + ".bin";
+    ASSERT_TRUE(ReplaceFile(scratch_ / name, Writes({5, 6}))) << length;
+    EXPECT_EQ(test::ReadBytes(scratch_ / name), (Bytes{5, 6}));
+    fs::remove(scratch_ / name);
+  }
+  // Cut between whole characters: "ñ" is two bytes.
+  std::string spanish;
+  while (spanish.size() < 250) spanish += "ñ";
+  ASSERT_TRUE(ReplaceFile(scratch_ / spanish, Writes({7})));
+  EXPECT_EQ(EntriesInFolder(), 1);
+}
+
+TEST_F(ReplaceFileTest, APipeIsWrittenThroughWhileSomeoneReads) {
+  const fs::path pipe = scratch_ / "pipe.bin";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::future<Bytes> read = std::async(std::launch::async, [&pipe] { return test::ReadBytes(pipe); });
+  // The reader may not have opened the pipe yet: then the write is refused at once.
+  bool written = false;
+  while (!written) {
+    written = ReplaceFile(pipe, Writes({1, 2, 3}));
+    if (!written) {
+      ASSERT_EQ(errno, ENXIO);
+    }
+  }
+  EXPECT_EQ(read.get(), (Bytes{1, 2, 3}));
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+  EXPECT_EQ(EntriesInFolder(), 1);
+}
+
+TEST_F(ReplaceFileTest, APipeNobodyReadsIsRefusedWithoutWaiting) {
+  const fs::path pipe = scratch_ / "pipe.bin";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_symlink(pipe, scratch_ / "to-pipe.bin");
+  for (const fs::path& target : {pipe, scratch_ / "to-pipe.bin"}) {
+    EXPECT_FALSE(ReplaceFile(target, Writes({1})));
+    EXPECT_EQ(errno, ENXIO);
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(scratch_ / "to-pipe.bin")));
+  EXPECT_EQ(EntriesInFolder(), 2);
+}
+
+// Devices made in the scratch folder with the numbers of /dev/null, /dev/full
+// and a loop disk; making them needs root.
+struct DeviceCase {
+  const char* name;
+  mode_t kind;
+  unsigned major;
+  unsigned minor;
+  bool written;
+  int reason;
+};
+
+TEST_F(ReplaceFileTest, ADeviceIsWrittenThroughOrRefusedNeverReplaced) {
+  const DeviceCase cases[] = {
+      {"null.bin", S_IFCHR, 1, 3, true, 0},
+      {"full.bin", S_IFCHR, 1, 7, false, ENOSPC},
+      {"disk.bin", S_IFBLK, 7, 0, false, ENOTSUP},
+  };
+  for (const DeviceCase& c : cases) {
+    const fs::path device = scratch_ / c.name;
+    if (::mknod(device.c_str(), c.kind | 0600, makedev(c.major, c.minor)) != 0) {
+      GTEST_SKIP() << "making a device needs root";
+    }
+    errno = 0;
+    EXPECT_EQ(ReplaceFile(device, Writes({1, 2})), c.written) << c.name;
+    if (!c.written) {
+      EXPECT_EQ(errno, c.reason) << c.name;
+    }
+    struct stat after {};
+    ASSERT_EQ(::lstat(device.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & S_IFMT, c.kind) << c.name;
+    EXPECT_EQ(after.st_rdev, makedev(c.major, c.minor)) << c.name;
+  }
+  EXPECT_EQ(EntriesInFolder(), 3);
 }
 
 }  // namespace

@@ -37,7 +37,11 @@ INSTANTIATE_TEST_SUITE_P(
         SamplingCase{"MedialAxisStages", 100, {2, 100}, 6, {1, 2, 27, 75, 99, 100}},
         // rest skips the required 5 and 6: 2,3,4,7,8,9 (6 frames), 3 slices: R[1], R[3], R[5]
         SamplingCase{"RestStepsOverRequired", 10, {6}, 7, {1, 3, 5, 6, 7, 9, 10}},
-        SamplingCase{"RequiredBeyondMaxKeepsOnlyThose", 100, {50}, 3, {1, 49, 50, 100}},
+        SamplingCase{"RequiredBeyondMaxKeepsOnlyThose", 100, {50}, 4, {1, 49, 50, 100}},
+        // Never more than N: each stage's first frame before the frame ahead of it.
+        SamplingCase{"TooManyRequiredKeepStageStartsFirst", 100, {50}, 3, {1, 50, 100}},
+        SamplingCase{"MedialAxisInFour", 100, {2, 60}, 4, {1, 2, 60, 100}},
+        SamplingCase{"MedialAxisInFive", 100, {60, 2}, 5, {1, 2, 59, 60, 100}},
         SamplingCase{"StartsOutsideTheRunIgnored", 100, {0, 1, 101, -5}, 2, {1, 100}}),
     [](const testing::TestParamInfo<SamplingCase>& info) { return std::string(info.param.name); });
 

@@ -26,6 +26,8 @@ constexpr LookRow kLooks[] = {
     {STATE_START, false, "<< Algoritmo iniciado. >>", {U, 32774, 32775, 32783, U}},
     {STATE_RUNNING, false, nullptr, {U, 32774, 32775, 32783, U}},
     {STATE_FINISHED, false, "Algoritmo finalizado.", {57601, U, U, U, 32782}},
+    {STATE_STOPPED, false, "Algoritmo detenido.", {57601, U, U, U, 32782}},
+    {STATE_OUT_OF_MEMORY, false, "Memoria insuficiente: el algoritmo se ha interrumpido.", {57601, U, U, U, 32782}},
 };
 
 TEST(LookOf, GivesEachStateItsSliderStatusTextAndBindings) {
@@ -37,7 +39,7 @@ TEST(LookOf, GivesEachStateItsSliderStatusTextAndBindings) {
     EXPECT_EQ(look->statusText, row.status ? std::optional<std::string>(row.status) : std::nullopt);
     EXPECT_EQ(look->slotCommands, row.slots);
   }
-  for (int notAState : {-1, 2, 6, 8, 57601}) EXPECT_EQ(LookOf(notAState), nullptr) << notAState;
+  for (int notAState : {-1, 2, 6, 10, 57601}) EXPECT_EQ(LookOf(notAState), nullptr) << notAState;
 }
 
 // A picture converted from another kind is no BMP file: only its loaded
@@ -123,6 +125,8 @@ constexpr EventRow kEventChanges[] = {
     {STATE_START, kDetener | kAvanzarFinal | kAvanzar, 0},  // "Iniciado" is the worker's
     {STATE_RUNNING, kAvanzarFinal, 0},
     {STATE_FINISHED, 0, kAvanzarFinal | kAvanzar},
+    {STATE_STOPPED, 0, kAvanzarFinal | kAvanzar},
+    {STATE_OUT_OF_MEMORY, 0, kAvanzarFinal | kAvanzar},
     {2, 0, 0},
     {6, 0, 0},
     {-1, 0, 0},
@@ -249,7 +253,6 @@ constexpr RefusedRow kRefused[] = {
     {"StopWithNothingLoaded", Situation::kNothingLoaded, Command::kStop},
     {"RestartWithNothingLoaded", Situation::kNothingLoaded, Command::kRestart},
     {"StepAfterAFailedFirstLoad", Situation::kFirstLoadFailed, Command::kStep},
-    {"FastForwardAfterALoad", Situation::kLoaded, Command::kFastForward},
     {"StopAfterALoad", Situation::kLoaded, Command::kStop},
     {"RestartDuringARun", Situation::kRunPaused, Command::kRestart},
     {"FastForwardAfterARun", Situation::kRunFinished, Command::kFastForward},
@@ -315,9 +318,10 @@ TEST(RunCommands, LeaveTheLookOfTheirState) {
   ASSERT_TRUE(rig.run->WaitUntilPausedOrEnded());
   expectLook(STATE_START, "<< Algoritmo iniciado. >>");
   rig.run->OnStop();
-  expectLook(STATE_FINISHED, "Algoritmo finalizado.");
+  expectLook(STATE_STOPPED, "Algoritmo detenido.");
   ASSERT_FALSE(rig.run->WaitUntilPausedOrEnded());
-  expectLook(STATE_FINISHED, "Algoritmo finalizado.");
+  expectLook(STATE_STOPPED, "Algoritmo detenido.");
+  EXPECT_TRUE(rig.run->EndedByStop());
   EXPECT_NE(rig.WorkingImage(), thresholded);
 
   rig.run->OnRestart();
@@ -347,8 +351,6 @@ TEST(RunWindows, CommandsWhileTheWorkerStartsTreatTheRunAsInProgress) {
   EXPECT_FALSE(rig.run->OpenAllowed());
   const std::size_t looks = rig.Window().looksApplied.size();
   rig.run->OnRestart();
-  rig.run->OnFastForward();
-  rig.run->OnStop();
   EXPECT_EQ(rig.Window().looksApplied.size(), looks);
   rig.run->OnStep();  // releases the first pause instead of starting again
   EXPECT_EQ(rig.Window().looksApplied.size(), looks);
@@ -356,6 +358,54 @@ TEST(RunWindows, CommandsWhileTheWorkerStartsTreatTheRunAsInProgress) {
   rig.port.Open();
   ASSERT_TRUE(rig.run->WaitUntilPausedOrEnded());
   EXPECT_EQ(rig.run->PublishCount(), 1);
+}
+
+// Stop and Fast forward given while the worker still copies the image are
+// taken at once: the run does not first pause at its first step.
+TEST(RunWindows, StopAndFastForwardWhileTheWorkerStartsAreTaken) {
+  const Reference reference = RunReference(METHOD_STENTIFORD, kBlock);
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "Stop" : "Fast forward");
+    RunRig<GatedPort> rig;
+    ASSERT_TRUE(rig.Open(kBlock));
+    const auto thresholded = rig.WorkingImage();
+    rig.port.Arm(GatedPort::Gate::kWorkerBegin);
+    rig.run->OnStep();
+    rig.port.WaitUntilHeld();
+    stop ? rig.run->OnStop() : rig.run->OnFastForward();
+    EXPECT_EQ(rig.Window().slotCommands, LookOf(stop ? STATE_STOPPED : STATE_RUNNING)->slotCommands);
+
+    rig.port.Open();
+    EXPECT_FALSE(rig.run->WaitUntilPausedOrEnded()) << "the run paused as if nothing was asked";
+    EXPECT_EQ(rig.run->EndedByStop(), stop);
+    EXPECT_EQ(rig.Window().statusText, stop ? "Algoritmo detenido." : "Algoritmo finalizado.");
+    if (stop) {
+      EXPECT_EQ(rig.run->PublishCount(), 0);
+      EXPECT_EQ(rig.WorkingImage(), thresholded);
+    } else {
+      EXPECT_EQ(rig.run->PublishCount(), static_cast<std::int64_t>(reference.publishes.size()));
+      EXPECT_EQ(rig.WorkingImage(), reference.publishes.back());
+    }
+  }
+}
+
+// On a freshly loaded picture Fast forward starts the run and passes every
+// pause, as Step then Fast forward would; after a run it stays refused.
+TEST(RunCommands, FastForwardOnAFreshLoadStartsTheRun) {
+  for (const int method : {METHOD_STENTIFORD, METHOD_ZHANG_SUEN}) {
+    SCOPED_TRACE(method);
+    const Reference reference = RunReference(method, kBlock);
+    RunRig<> rig;
+    rig.run->SelectMethod(method);
+    ASSERT_TRUE(rig.Open(kBlock));
+    rig.run->OnFastForward();
+    EXPECT_FALSE(rig.run->WaitUntilPausedOrEnded());
+    EXPECT_EQ(rig.run->PublishCount(), static_cast<std::int64_t>(reference.publishes.size()));
+    EXPECT_EQ(rig.WorkingImage(), reference.publishes.back());
+    EXPECT_EQ(rig.Window().statusText, "Algoritmo finalizado.");
+    rig.run.reset();  // the end message comes after the run has ended
+    EXPECT_EQ(rig.Window().endMessages, std::vector<std::string>{"Fin del algoritmo"});
+  }
 }
 
 // Loads the block, arms `gate` and starts a run that waits at its first pause.

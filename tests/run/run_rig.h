@@ -196,7 +196,8 @@ class GatedPort : public HeadlessUiPort {
   void Open() { open_.Set(); }
 
   void ApplyLook(const StateLook& look) override {
-    if (look.statusText == "Algoritmo finalizado." && std::this_thread::get_id() != testThread_) {
+    const bool endLook = look.statusText == "Algoritmo finalizado." || look.statusText == "Algoritmo detenido.";
+    if (endLook && std::this_thread::get_id() != testThread_) {
       Hold(Gate::kFinishedLook);
     }
     HeadlessUiPort::ApplyLook(look);

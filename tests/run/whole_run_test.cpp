@@ -163,6 +163,7 @@ TEST_P(StopDuringRun, EndsWithTheMethodsOwnOutcomeWithoutAnotherPause) {
   const int stopAtPause = stop.stopAtPause ? stop.stopAtPause : RunReference(stop.method, kBlock).pauses;
   const Reference reference = RunReference(stop.method, kBlock, stopAtPause);
   RunRig<> rig;
+  rig.run->KeepEveryFrame(true);
   rig.run->SelectMethod(stop.method);
   ASSERT_TRUE(rig.Open(kBlock));
   for (int pause = 1; pause <= stopAtPause; ++pause) {
@@ -172,7 +173,7 @@ TEST_P(StopDuringRun, EndsWithTheMethodsOwnOutcomeWithoutAnotherPause) {
 
   const std::size_t looksBeforeStop = rig.Window().looksApplied.size();
   rig.run->OnStop();
-  EXPECT_EQ(rig.Window().statusText, "Algoritmo finalizado.");
+  EXPECT_EQ(rig.Window().statusText, "Algoritmo detenido.");
   EXPECT_FALSE(rig.run->WaitUntilPausedOrEnded()) << "the stopped worker paused again";
 
   const HeadlessWindow window = rig.Window();
@@ -184,10 +185,23 @@ TEST_P(StopDuringRun, EndsWithTheMethodsOwnOutcomeWithoutAnotherPause) {
   const auto image = rig.WorkingImage();
   EXPECT_EQ(image, reference.publishes.empty() ? Bytes(*Grid(kBlock)) : reference.publishes.back());
   EXPECT_EQ(std::count(image.begin(), image.end(), PIXEL_MARKED) > 0, stop.marksLeft);
-  EXPECT_EQ(window.statusText, "Algoritmo finalizado.");
+  EXPECT_EQ(window.statusText, "Algoritmo detenido.");
+  EXPECT_TRUE(rig.run->EndedByStop());
+  // The timeline names the stopped run's last frame, and whatever the method
+  // published after the Stop, as stopped: never as a stage it did not reach.
+  const std::shared_ptr<const RunHistory> history = rig.run->History();
+  ASSERT_TRUE(history);
+  EXPECT_TRUE(history->StoppedAt());
+  const std::size_t frames = history->FrameCount();
+  if (frames > 0) {
+    EXPECT_TRUE(history->Info(frames - 1).stopped);
+  }
+  if (frames > 1) {
+    EXPECT_FALSE(history->Info(0).stopped);
+  }
   EXPECT_TRUE(rig.run->OpenAllowed());
   rig.run.reset();
-  EXPECT_EQ(rig.Window().endMessages.size(), 1u);
+  EXPECT_EQ(rig.Window().endMessages, std::vector<std::string>{"Algoritmo detenido"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, StopDuringRun, testing::ValuesIn(kStops),

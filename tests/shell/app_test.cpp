@@ -335,10 +335,10 @@ void AppTest::shortcutKeysReachTheirCommands() {
   progress.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&progress));
   QTest::keyClick(&progress, Qt::Key_F3);
-  QTRY_VERIFY(frame.Run().Iniciado().IsSet());  // Stop is refused until the worker has begun
+  QTRY_VERIFY(frame.Run().Iniciado().IsSet());
   QCOMPARE(frame.StatusText(), QStringLiteral("<< Algoritmo iniciado. >>"));
   QTest::keyClick(&progress, Qt::Key_F10);
-  QTRY_COMPARE(frame.StatusText(), QStringLiteral("Algoritmo finalizado."));
+  QTRY_COMPARE(frame.StatusText(), QStringLiteral("Algoritmo detenido."));
   frame.Run().Shutdown();
 }
 
@@ -658,7 +658,7 @@ void AppTest::endMessageIsOneNonModalBoxAboveTheMainWindow() {
   QMessageBox* box = OpenMessageBoxes().constFirst();
   QCOMPARE(box->windowTitle(), QStringLiteral("Ostrelo"));
   QCOMPARE(box->text(), QStringLiteral("Fin del algoritmo"));
-  QCOMPARE(box->icon(), QMessageBox::Warning);
+  QCOMPARE(box->icon(), QMessageBox::Information);
   QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
   QCOMPARE(box->windowModality(), Qt::NonModal);
   // Its parent keeps it above the main window, which stays usable.
