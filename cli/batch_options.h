@@ -31,6 +31,7 @@ struct BatchOptions {
   std::int64_t maxFrames = kDefaultMaxFrames;
   std::optional<std::filesystem::path> overlay;  // --overlay FILE.png
   std::optional<std::filesystem::path> compare;  // --compare SHEET.png
+  std::optional<std::filesystem::path> reconstruction;  // --reconstruction FILE.bmp or .png
   std::filesystem::path input;
   std::filesystem::path output;
   // Many files: every INPUT, written into outDir under its own name.

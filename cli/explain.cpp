@@ -63,7 +63,8 @@ std::string ValueOf(const std::variant<bool, std::int64_t, double>& value) {
       value);
 }
 
-std::string Json(const PixelExplanation& explanation, std::int64_t frame, bool medialAxis) {
+std::string Json(const PixelExplanation& explanation, std::int64_t frame, MethodKind kind) {
+  const bool medialAxis = kind == MethodKind::MedialAxis;
   std::string json = "{\"x\":" + std::to_string(explanation.col) + ",\"y\":" + std::to_string(explanation.row) +
                      ",\"frame\":" + std::to_string(frame) + ",\"value\":" + std::to_string(explanation.value) +
                      ",\"neighbours\":[";
@@ -90,6 +91,12 @@ std::string Json(const PixelExplanation& explanation, std::int64_t frame, bool m
       }
     }
     json += "],\"local_maximum\":" + (axis ? std::string(axis->localMaximum ? "true" : "false") : "null");
+  }
+  if (kind == MethodKind::Morphological) {
+    const std::optional<MorphologyFacts>& facts = explanation.morphology;
+    json += ",\"k\":" + (facts ? std::to_string(facts->k) : std::string("null"));
+    json += ",\"depth\":" + (facts ? std::to_string(facts->depth) : std::string("null"));
+    json += ",\"skeleton_k\":" + (facts && facts->skeletonK ? std::to_string(*facts->skeletonK) : std::string("null"));
   }
   return json + "}";
 }
@@ -169,7 +176,7 @@ PixelExplainer::Result PixelExplainer::Explain(int method, std::int64_t publishe
     if (!border) return {std::nullopt, Say(BatchText::tr("--explain: no hay memoria suficiente"))};
   }
   const ExplainInput in{*frame, frameIndex, *input, border ? &*border : nullptr};
-  return {Json(info->explain(*info, in, r, c), frameIndex, info->kind == MethodKind::MedialAxis), std::nullopt};
+  return {Json(info->explain(*info, in, r, c), frameIndex, info->kind), std::nullopt};
 }
 
 }  // namespace ostrelo

@@ -25,6 +25,7 @@
 #include "cli/batch_options.h"
 #include "cli/explain.h"
 #include "cli/pictures.h"
+#include "cli/reconstruction.h"
 #include "core/image_document.h"
 #include "imageio/picture_reader.h"
 #include "imageio/picture_writer.h"
@@ -124,7 +125,7 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
                  options.output.string()));
     return 2;
   }
-  for (const auto& extra : {options.animation, options.overlay, options.compare}) {
+  for (const auto& extra : {options.animation, options.overlay, options.compare, options.reconstruction}) {
     if (extra && SameFile(options.input, *extra)) {
       Fail(io, Say(BatchText::tr("«%1» nombra el fichero de entrada, que nunca se sobrescribe"), extra->string()));
       return 2;
@@ -177,6 +178,12 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
     }
   }
 
+  GridPtr runInput;  // what the shape is rebuilt against
+  if (options.reconstruction) {
+    runInput = RunInputOf(document);
+    if (!runInput) return Fail(io, Say(BatchText::tr("no hay memoria suficiente")));
+  }
+
   double seconds = 0;
   if (options.method != kNoMethod) {
     const auto runTime = RunToEnd(run, options.method, explainer ? &*explainer : nullptr);
@@ -203,6 +210,14 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
     const AnimationOutcome animation = WriteAnimation(run, options);
     if (animation.failure) return Fail(io, *animation.failure);
     extraFields += "," + AnimationFramesField(animation.framesWritten);
+  }
+  if (options.reconstruction) {
+    const ReconstructionOutcome rebuilt =
+        WriteReconstruction(*FindMethod(options.method), *runInput, document, *options.reconstruction);
+    if (rebuilt.failure) return Fail(io, *rebuilt.failure);
+    char share[32];
+    std::snprintf(share, sizeof share, ",\"recovered\":%.6f", rebuilt.recovered);
+    extraFields += share;
   }
   if (options.stats) {
     PrintStats(io, options, document, run.PublishCount(), objectBefore, CountObjectPixels(document), seconds,

@@ -60,143 +60,6 @@
         <translation>cannot write an animation: %1</translation>
     </message>
     <message>
-        <source>Uso: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] [--lang L]
-                   [--explain X,Y[,K]] [--animation FICHERO.gif [--fps N] [--max-frames N]]
-                   [--overlay FICHERO.png] [--compare HOJA.png] ENTRADA SALIDA.bmp
-     ostrelo-batch [--method M] [--threshold T] [--stats] [--lang L] --out-dir DIR [-j N]
-                   [--skip-existing] ENTRADA...
-
-Pasa ENTRADA a blanco y negro con el umbral, le aplica un método de esqueleto hasta
-el final y escribe la imagen final en SALIDA como BMP de 8 bits. ENTRADA puede ser
-cualquier imagen: un BMP de 8 bits conserva sus colores; PNG, JPEG, GIF, TIFF, WebP,
-otros BMP y el resto de lo que Qt lee pasan a gris, (B + 2G + R) / 4, con las partes
-transparentes sobre blanco.
-
-  --method M     none | %1
-                 (por omisión stentiford); none solo aplica el umbral
-  --threshold T  número entero de -255 a 255 (por omisión 1): los píxeles cuyo color
-                 tiene al menos T de brillo pasan a fondo; con T negativo, los
-                 píxeles más oscuros que -T son el fondo. otsu: el umbral de Otsu de
-                 los niveles de gris de cada imagen, los píxeles oscuros son el objeto
-                 (--stats lo muestra)
-  --frames DIR   escribe además cada imagen que muestra el método como
-                 DIR/frame-000001.bmp, ...
-  --stats        escribe una línea JSON con las cifras de la ejecución (una por ENTRADA):
-                 method, width, height, threshold, publishes, object_before,
-                 object_after, seconds y, en los métodos de adelgazamiento,
-                 marked_per_frame (los píxeles que marca cada paso)
-  --lang L       es (español) o en (inglés); por omisión, el idioma elegido en la
-                 ventana de Ostrelo
-  --out-dir DIR  procesa cada ENTRADA y escribe DIR/NOMBRE.bmp, donde NOMBRE es el
-                 nombre del fichero de ENTRADA sin su última extensión: fotos/gato.png
-                 da DIR/gato.bmp. Se rechazan dos ENTRADAS con el mismo NOMBRE. Sigue
-                 tras un fichero que falla y termina con un resumen en la salida de
-                 errores
-  -j N, --jobs N procesa N ficheros a la vez (por omisión: los núcleos que puede usar)
-  --skip-existing  con --out-dir, deja en paz cada ENTRADA cuyo DIR/NOMBRE.bmp ya
-                 existe, para repetir un trabajo interrumpido
-  --explain X,Y[,K]
-                 escribe un objeto JSON que explica por qué el píxel de la columna X,
-                 fila Y (desde 0) de la imagen K se va o se queda; la imagen 0 es la
-                 umbralizada, la K la que muestra el paso K, la última si falta K.
-                 Campos: x, y, frame, value (0 objeto, 50 marcado, 255 fondo, si no
-                 gris), neighbours (los ocho valores desde N en sentido horario, null
-                 fuera de la imagen), tests (los del propio método, cada uno {name,
-                 value, holds}) y verdict (en español; en el adelgazamiento, lo que el
-                 paso siguiente hace con el píxel); el eje central añade distance (sin
-                 escalar), count y nearest (los píxeles de borde más cercanos a igual
-                 distancia, como [x, y]) y local_maximum
-  --animation FICHERO.gif
-                 escribe además la ejecución como GIF animado en bucle: cada imagen es
-                 la que --frames escribe para ese paso, la última durante 2 s; --stats
-                 da entonces el paso de cada imagen en animation_frames
-  --fps N        imágenes por segundo de la animación, de 1 a 50 (por omisión 10)
-  --max-frames N como mucho N imágenes, al menos 2 (por omisión 300). Una ejecución
-                 más larga conserva la primera y la última imagen y los dos lados de
-                 cada cambio de etapa (el eje central: borde, distancias, esqueleto), y
-                 completa las N con la imagen central de cada uno de unos tramos
-                 iguales de las demás
-  --overlay FICHERO.png
-                 escribe además los píxeles de objeto de la imagen final en rojo sobre
-                 la imagen original aclarada: cada nivel de gris g (su luminancia) como
-                 128 + g/2
-  --compare HOJA.png
-                 aplica además todos los métodos a la imagen umbralizada, a la vez en
-                 hilos propios, y escribe sus resultados en una hoja con el tiempo, los
-                 pasos y los píxeles de objeto que deja cada método; con --stats, antes
-                 una línea JSON por método (method, seconds, steps, object_after)
-  --help         escribe este texto y termina
-
-En un terminal, la salida de errores muestra una barra de progreso.
-Estado de salida: 0 éxito, 1 entrada ilegible o salida que no se puede escribir (con
---out-dir: algún fichero falló), 2 mal uso.
-</source>
-        <translation>Usage: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] [--lang L]
-                     [--explain X,Y[,K]] [--animation FILE.gif [--fps N] [--max-frames N]]
-                     [--overlay FILE.png] [--compare SHEET.png] INPUT OUTPUT.bmp
-       ostrelo-batch [--method M] [--threshold T] [--stats] [--lang L] --out-dir DIR [-j N]
-                     [--skip-existing] INPUT...
-
-Thresholds INPUT to black and white, runs a skeleton method on it to its end and
-writes the final image to OUTPUT as an 8-bit BMP. INPUT is any picture: an 8-bit
-BMP keeps its own colours; PNG, JPEG, GIF, TIFF, WebP, other BMP files and the
-rest of what Qt reads become grey, (B + 2G + R) / 4, transparent parts on white.
-
-  --method M     none | %1
-                 (default stentiford); none only thresholds
-  --threshold T  whole number from -255 to 255 (default 1): pixels whose colour is
-                 at least T bright become background; a negative T makes pixels
-                 darker than -T the background. otsu: Otsu&apos;s threshold of each
-                 picture&apos;s grey levels, dark pixels the object (--stats shows it)
-  --frames DIR   also write every image the method shows as DIR/frame-000001.bmp, ...
-  --stats        print one JSON line with the run&apos;s figures (one per INPUT):
-                 method, width, height, threshold, publishes, object_before,
-                 object_after, seconds, and for the thinning methods
-                 marked_per_frame (the pixels each step marks)
-  --lang L       es (Spanish) or en (English); by default, the language chosen in
-                 Ostrelo&apos;s window
-  --out-dir DIR  run every INPUT and write DIR/NAME.bmp, NAME being the INPUT&apos;s
-                 file name without its last extension: photos/cat.png gives
-                 DIR/cat.bmp. Two INPUTs of one NAME are refused. Goes on past a
-                 file that fails and ends with a summary on standard error
-  -j N, --jobs N run N files at a time (default: the cores this process may use)
-  --skip-existing  with --out-dir, leave every INPUT whose DIR/NAME.bmp exists
-                 alone, so an interrupted job can be run again
-  --explain X,Y[,K]
-                 print one JSON object on why the pixel at column X, row Y (from 0)
-                 of frame K goes or stays; frame 0 is the thresholded image, frame K
-                 what step K shows, the last frame without K. Fields: x, y, frame,
-                 value (0 object, 50 marked, 255 background, else grey), neighbours
-                 (the eight values from N clockwise, null outside the image), tests
-                 (the method&apos;s own, each {name, value, holds}) and verdict (Spanish;
-                 for thinning, what the next step does to the pixel); the medial
-                 axis adds distance (unscaled), count and nearest (the equidistant
-                 nearest border pixels as [x, y]) and local_maximum
-  --animation FILE.gif
-                 also write the run as an animated GIF that loops: each frame is the
-                 image --frames writes for that step, the last one shown for 2 s;
-                 --stats then lists the step of each frame in animation_frames
-  --fps N        frames a second of the animation, 1 to 50 (default 10)
-  --max-frames N at most N frames, at least 2 (default 300). A longer run keeps the
-                 first and last frames and both sides of every change of stage (the
-                 medial axis: border, distances, skeleton), and fills the rest of
-                 the N with the middle frame of each of equal slices of the others
-  --overlay FILE.png
-                 also write the final image&apos;s object pixels in red over the picture,
-                 shown pale: each grey level g (its luminance) as 128 + g/2
-  --compare SHEET.png
-                 also run every method on the thresholded image, side by side on
-                 threads of their own, and write their results as one sheet with each
-                 method&apos;s time, steps and object pixels left; with --stats, one JSON
-                 line per method first (method, seconds, steps, object_after)
-  --help         print this text and exit
-
-A progress bar shows on standard error when it is a terminal.
-Exit status: 0 success, 1 unreadable input or unwritable output (with --out-dir:
-any file failed), 2 bad usage.
-</translation>
-    </message>
-    <message>
         <source>--out-dir necesita al menos una ENTRADA</source>
         <translation>--out-dir needs at least one INPUT</translation>
     </message>
@@ -312,6 +175,177 @@ any file failed), 2 bad usage.
         <source>--explain: no hay método que explique el píxel</source>
         <translation>--explain: no method to explain the pixel</translation>
     </message>
+    <message>
+        <source>Uso: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] [--lang L]
+                   [--explain X,Y[,K]] [--animation FICHERO.gif [--fps N] [--max-frames N]]
+                   [--overlay FICHERO.png] [--compare HOJA.png] [--reconstruction FICHERO]
+                   ENTRADA SALIDA.bmp
+     ostrelo-batch [--method M] [--threshold T] [--stats] [--lang L] --out-dir DIR [-j N]
+                   [--skip-existing] ENTRADA...
+
+Pasa ENTRADA a blanco y negro con el umbral, le aplica un método de esqueleto hasta
+el final y escribe la imagen final en SALIDA como BMP de 8 bits. ENTRADA puede ser
+cualquier imagen: un BMP de 8 bits conserva sus colores; PNG, JPEG, GIF, TIFF, WebP,
+otros BMP y el resto de lo que Qt lee pasan a gris, (B + 2G + R) / 4, con las partes
+transparentes sobre blanco.
+
+  --method M     none | %1
+                 (por omisión stentiford); none solo aplica el umbral
+  --threshold T  número entero de -255 a 255 (por omisión 1): los píxeles cuyo color
+                 tiene al menos T de brillo pasan a fondo; con T negativo, los
+                 píxeles más oscuros que -T son el fondo. otsu: el umbral de Otsu de
+                 los niveles de gris de cada imagen, los píxeles oscuros son el objeto
+                 (--stats lo muestra)
+  --frames DIR   escribe además cada imagen que muestra el método como
+                 DIR/frame-000001.bmp, ...
+  --stats        escribe una línea JSON con las cifras de la ejecución (una por ENTRADA):
+                 method, width, height, threshold, publishes, object_before,
+                 object_after, seconds y, en los métodos de adelgazamiento,
+                 marked_per_frame (los píxeles que marca cada paso)
+  --lang L       es (español) o en (inglés); por omisión, el idioma elegido en la
+                 ventana de Ostrelo
+  --out-dir DIR  procesa cada ENTRADA y escribe DIR/NOMBRE.bmp, donde NOMBRE es el
+                 nombre del fichero de ENTRADA sin su última extensión: fotos/gato.png
+                 da DIR/gato.bmp. Se rechazan dos ENTRADAS con el mismo NOMBRE. Sigue
+                 tras un fichero que falla y termina con un resumen en la salida de
+                 errores
+  -j N, --jobs N procesa N ficheros a la vez (por omisión: los núcleos que puede usar)
+  --skip-existing  con --out-dir, deja en paz cada ENTRADA cuyo DIR/NOMBRE.bmp ya
+                 existe, para repetir un trabajo interrumpido
+  --explain X,Y[,K]
+                 escribe un objeto JSON que explica por qué el píxel de la columna X,
+                 fila Y (desde 0) de la imagen K se va o se queda; la imagen 0 es la
+                 umbralizada, la K la que muestra el paso K, la última si falta K.
+                 Campos: x, y, frame, value (0 objeto, 50 marcado, 255 fondo, si no
+                 gris), neighbours (los ocho valores desde N en sentido horario, null
+                 fuera de la imagen), tests (los del propio método, cada uno {name,
+                 value, holds}) y verdict (en español; en el adelgazamiento, lo que el
+                 paso siguiente hace con el píxel); el eje central añade distance (sin
+                 escalar), count y nearest (los píxeles de borde más cercanos a igual
+                 distancia, como [x, y]) y local_maximum; el esqueleto morfológico, k
+                 (la erosión del paso), depth (las erosiones que resiste) y skeleton_k
+                 (la k que lo añade al esqueleto, null si ninguna)
+  --animation FICHERO.gif
+                 escribe además la ejecución como GIF animado en bucle: cada imagen es
+                 la que --frames escribe para ese paso, la última durante 2 s; --stats
+                 da entonces el paso de cada imagen en animation_frames
+  --fps N        imágenes por segundo de la animación, de 1 a 50 (por omisión 10)
+  --max-frames N como mucho N imágenes, al menos 2 (por omisión 300). Una ejecución
+                 más larga conserva la primera y la última imagen y los dos lados de
+                 cada cambio de etapa (el eje central: borde, distancias, esqueleto), y
+                 completa las N con la imagen central de cada uno de unos tramos
+                 iguales de las demás
+  --overlay FICHERO.png
+                 escribe además los píxeles de objeto de la imagen final en rojo sobre
+                 la imagen original aclarada: cada nivel de gris g (su luminancia) como
+                 128 + g/2
+  --compare HOJA.png
+                 aplica además todos los métodos a la imagen umbralizada, a la vez en
+                 hilos propios, y escribe sus resultados en una hoja con el tiempo, los
+                 pasos y los píxeles de objeto que deja cada método; con --stats, antes
+                 una línea JSON por método (method, seconds, steps, object_after)
+  --reconstruction FICHERO
+                 escribe además la forma reconstruida desde el esqueleto (.bmp o .png):
+                 en negro lo recuperado, en rojo el objeto que no se recupera. Solo con
+                 morphological (recupera el objeto exacto) y los ejes centrales (la unión
+                 de los discos de los píxeles del esqueleto); --stats añade recovered, la
+                 parte del objeto recuperada, de 0 a 1
+  --help         escribe este texto y termina
+
+En un terminal, la salida de errores muestra una barra de progreso.
+Estado de salida: 0 éxito, 1 entrada ilegible o salida que no se puede escribir (con
+--out-dir: algún fichero falló), 2 mal uso.
+</source>
+        <translation>Usage: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] [--lang L]
+                     [--explain X,Y[,K]] [--animation FILE.gif [--fps N] [--max-frames N]]
+                     [--overlay FILE.png] [--compare SHEET.png] [--reconstruction FILE]
+                     INPUT OUTPUT.bmp
+       ostrelo-batch [--method M] [--threshold T] [--stats] [--lang L] --out-dir DIR [-j N]
+                     [--skip-existing] INPUT...
+
+Thresholds INPUT to black and white, runs a skeleton method on it to its end and
+writes the final image to OUTPUT as an 8-bit BMP. INPUT is any picture: an 8-bit
+BMP keeps its own colours; PNG, JPEG, GIF, TIFF, WebP, other BMP files and the
+rest of what Qt reads become grey, (B + 2G + R) / 4, transparent parts on white.
+
+  --method M     none | %1
+                 (default stentiford); none only thresholds
+  --threshold T  whole number from -255 to 255 (default 1): pixels whose colour is
+                 at least T bright become background; a negative T makes pixels
+                 darker than -T the background. otsu: Otsu&apos;s threshold of each
+                 picture&apos;s grey levels, dark pixels the object (--stats shows it)
+  --frames DIR   also write every image the method shows as DIR/frame-000001.bmp, ...
+  --stats        print one JSON line with the run&apos;s figures (one per INPUT):
+                 method, width, height, threshold, publishes, object_before,
+                 object_after, seconds, and for the thinning methods
+                 marked_per_frame (the pixels each step marks)
+  --lang L       es (Spanish) or en (English); by default, the language chosen in
+                 Ostrelo&apos;s window
+  --out-dir DIR  run every INPUT and write DIR/NAME.bmp, NAME being the INPUT&apos;s
+                 file name without its last extension: photos/cat.png gives
+                 DIR/cat.bmp. Two INPUTs of one NAME are refused. Goes on past a
+                 file that fails and ends with a summary on standard error
+  -j N, --jobs N run N files at a time (default: the cores this process may use)
+  --skip-existing  with --out-dir, leave every INPUT whose DIR/NAME.bmp exists
+                 alone, so an interrupted job can be run again
+  --explain X,Y[,K]
+                 print one JSON object on why the pixel at column X, row Y (from 0)
+                 of frame K goes or stays; frame 0 is the thresholded image, frame K
+                 what step K shows, the last frame without K. Fields: x, y, frame,
+                 value (0 object, 50 marked, 255 background, else grey), neighbours
+                 (the eight values from N clockwise, null outside the image), tests
+                 (the method&apos;s own, each {name, value, holds}) and verdict (Spanish;
+                 for thinning, what the next step does to the pixel); the medial
+                 axis adds distance (unscaled), count and nearest (the equidistant
+                 nearest border pixels as [x, y]) and local_maximum; the morphological
+                 skeleton, k (the erosion of the step), depth (the erosions it withstands)
+                 and skeleton_k (the k that adds it to the skeleton, null if none)
+  --animation FILE.gif
+                 also write the run as an animated GIF that loops: each frame is the
+                 image --frames writes for that step, the last one shown for 2 s;
+                 --stats then lists the step of each frame in animation_frames
+  --fps N        frames a second of the animation, 1 to 50 (default 10)
+  --max-frames N at most N frames, at least 2 (default 300). A longer run keeps the
+                 first and last frames and both sides of every change of stage (the
+                 medial axis: border, distances, skeleton), and fills the rest of
+                 the N with the middle frame of each of equal slices of the others
+  --overlay FILE.png
+                 also write the final image&apos;s object pixels in red over the picture,
+                 shown pale: each grey level g (its luminance) as 128 + g/2
+  --compare SHEET.png
+                 also run every method on the thresholded image, side by side on
+                 threads of their own, and write their results as one sheet with each
+                 method&apos;s time, steps and object pixels left; with --stats, one JSON
+                 line per method first (method, seconds, steps, object_after)
+  --reconstruction FILE
+                 also write the shape rebuilt from the skeleton (.bmp or .png): what
+                 is rebuilt in black, the object not rebuilt in red. Only with
+                 morphological (which rebuilds the exact object) and the medial axes
+                 (the union of the disks of the skeleton pixels); --stats adds
+                 recovered, the share of the object rebuilt, from 0 to 1
+  --help         print this text and exit
+
+A progress bar shows on standard error when it is a terminal.
+Exit status: 0 success, 1 unreadable input or unwritable output (with --out-dir:
+any file failed), 2 bad usage.
+</translation>
+    </message>
+    <message>
+        <source>--reconstruction escribe un BMP o un PNG: su nombre debe acabar en .bmp o .png</source>
+        <translation>--reconstruction writes a BMP or a PNG: its name must end in .bmp or .png</translation>
+    </message>
+    <message>
+        <source>--reconstruction necesita morphological o un eje central: un adelgazamiento no guarda distancias de las que reconstruir la forma</source>
+        <translation>--reconstruction needs morphological or a medial axis: a thinning keeps no distances to rebuild the shape from</translation>
+    </message>
+    <message>
+        <source>--reconstruction toma una ENTRADA y una SALIDA, no --out-dir</source>
+        <translation>--reconstruction takes one INPUT and OUTPUT, not --out-dir</translation>
+    </message>
+    <message>
+        <source>no se puede escribir la reconstrucción «%1»</source>
+        <translation>cannot write the reconstruction &apos;%1&apos;</translation>
+    </message>
 </context>
 <context>
     <name>CHistoryDock</name>
@@ -368,6 +402,14 @@ any file failed), 2 bad usage.
     <message>
         <source>Zhang Suen</source>
         <translation>Zhang Suen</translation>
+    </message>
+    <message>
+        <source>Guo-Hall</source>
+        <translation>Guo-Hall</translation>
+    </message>
+    <message>
+        <source>Esqueleto morfológico</source>
+        <translation>Morphological skeleton</translation>
     </message>
 </context>
 <context>
@@ -756,6 +798,53 @@ Nearest border pixels: %2 (marked in the image)
     </message>
 </context>
 <context>
+    <name>ostrelo::CShapeRebuildDialog</name>
+    <message>
+        <source>Reconstruir la forma</source>
+        <translation>Rebuild the shape</translation>
+    </message>
+    <message>
+        <source>Guardar como...</source>
+        <translation>Save as...</translation>
+    </message>
+    <message>
+        <source>Cerrar</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>%1 no puede reconstruir la forma: un adelgazamiento deja líneas de un píxel sin distancias, y sin el radio de cada punto no se sabe cuánto del objeto cubría.</source>
+        <translation>%1 cannot rebuild the shape: a thinning leaves lines one pixel wide without distances, and without the radius of each point there is no knowing how much of the object it covered.</translation>
+    </message>
+    <message>
+        <source>No hay memoria suficiente para reconstruir la forma.</source>
+        <translation>Not enough memory to rebuild the shape.</translation>
+    </message>
+    <message>
+        <source>Forma reconstruida desde el esqueleto de %1: %2 % del objeto recuperado (%3 de %4 píxeles). En rojo, los píxeles del objeto que no recupera.</source>
+        <translation>Shape rebuilt from the skeleton of %1: %2 % of the object recovered (%3 of %4 pixels). In red, the object pixels it does not recover.</translation>
+    </message>
+    <message>
+        <source>Guardar la reconstrucción</source>
+        <translation>Save the reconstruction</translation>
+    </message>
+    <message>
+        <source>Imágenes (*.bmp *.png)</source>
+        <translation>Images (*.bmp *.png)</translation>
+    </message>
+    <message>
+        <source>Reconstrucción guardada en %1.</source>
+        <translation>Reconstruction saved in %1.</translation>
+    </message>
+    <message>
+        <source>No se pudo guardar la reconstrucción en %1.</source>
+        <translation>Could not save the reconstruction in %1.</translation>
+    </message>
+    <message>
+        <source>Ejecute un método hasta el final para reconstruir la forma.</source>
+        <translation>Run a method to its end to rebuild the shape.</translation>
+    </message>
+</context>
+<context>
     <name>ostrelo::CSkeletonApp</name>
     <message>
         <source>Guarda la imagen tal como se ve, en BMP de 8 bits o en PNG
@@ -1005,6 +1094,14 @@ Toggle status bar</translation>
         <source>Cargando imagen... %1 %</source>
         <translation>Loading picture... %1%</translation>
     </message>
+    <message>
+        <source>&amp;Reconstruir la forma</source>
+        <translation>&amp;Rebuild the shape</translation>
+    </message>
+    <message>
+        <source>Reconstruye el objeto desde el esqueleto de la ejecución terminada</source>
+        <translation>Rebuilds the object from the skeleton of the run that ended</translation>
+    </message>
 </context>
 <context>
     <name>ostrelo::PixelExplanation</name>
@@ -1151,6 +1248,66 @@ Toggle status bar</translation>
     <message>
         <source>En el esqueleto: varios píxeles de borde a la misma distancia.</source>
         <translation>In the skeleton: several border pixels at the same distance.</translation>
+    </message>
+    <message>
+        <source>C(P) = 1</source>
+        <translation>C(P) = 1</translation>
+    </message>
+    <message>
+        <source>N(P) de 2 a 3</source>
+        <translation>N(P) from 2 to 3</translation>
+    </message>
+    <message>
+        <source>subiteración 1: no (NE, N o no SE) y E a la vez</source>
+        <translation>subiteration 1: not (NE, N or not SE) and E together</translation>
+    </message>
+    <message>
+        <source>subiteración 2: no (SO, S o no NO) y O a la vez</source>
+        <translation>subiteration 2: not (SW, S or not NW) and W together</translation>
+    </message>
+    <message>
+        <source>Se conserva: C(P) no es 1.</source>
+        <translation>Kept: C(P) is not 1.</translation>
+    </message>
+    <message>
+        <source>Se conserva: N(P) no está entre 2 y 3.</source>
+        <translation>Kept: N(P) is not between 2 and 3.</translation>
+    </message>
+    <message>
+        <source>Se conserva por la prueba de su subiteración.</source>
+        <translation>Kept by the test of its subiteration.</translation>
+    </message>
+    <message>
+        <source>k (erosión del paso)</source>
+        <translation>k (erosion of the step)</translation>
+    </message>
+    <message>
+        <source>está en Eᵏ</source>
+        <translation>is in Eᵏ</translation>
+    </message>
+    <message>
+        <source>está en la apertura de Eᵏ</source>
+        <translation>is in the opening of Eᵏ</translation>
+    </message>
+    <message>
+        <source>erosiones que resiste</source>
+        <translation>erosions it withstands</translation>
+    </message>
+    <message>
+        <source>Fuera del esqueleto: la apertura de su Eᵏ lo cubre en cada k.</source>
+        <translation>Outside the skeleton: the opening of its Eᵏ covers it at every k.</translation>
+    </message>
+    <message>
+        <source>En el esqueleto: está en Eᵏ y no en su apertura.</source>
+        <translation>In the skeleton: it is in Eᵏ and not in its opening.</translation>
+    </message>
+    <message>
+        <source>Ya en el esqueleto, desde un k anterior.</source>
+        <translation>Already in the skeleton, since an earlier k.</translation>
+    </message>
+    <message>
+        <source>Aún en Eᵏ: entra en el esqueleto en un k posterior.</source>
+        <translation>Still in Eᵏ: it joins the skeleton at a later k.</translation>
     </message>
 </context>
 </TS>
