@@ -3,7 +3,9 @@
 #include <array>
 #include <memory>
 
+#include "algorithms/guo_hall.h"
 #include "algorithms/medial_axis.h"
+#include "algorithms/morphological_skeleton.h"
 #include "algorithms/stentiford.h"
 #include "algorithms/zhang_suen.h"
 #include "core/translatable.h"
@@ -26,6 +28,33 @@ int RunMedialAxis(const MethodInfo& method, GridPtr grid, WorkerContext& context
   return MedialAxisThread(std::move(job), context);
 }
 
+int RunGuoHall(const MethodInfo&, GridPtr grid, WorkerContext& context) {
+  return GuoHallThread(std::move(grid), context);
+}
+
+int RunMorphological(const MethodInfo&, GridPtr grid, WorkerContext& context) {
+  return MorphologicalSkeletonThread(std::move(grid), context);
+}
+
+PixelExplanation ExplainGuoHallPixel(const MethodInfo&, const ExplainInput& in, std::int32_t row, std::int32_t col) {
+  return ExplainGuoHall(in.frame, in.frameIndex, row, col);
+}
+
+PixelExplanation ExplainMorphologicalPixel(const MethodInfo&, const ExplainInput& in, std::int32_t row,
+                                           std::int32_t col) {
+  return ExplainMorphological(in.frame, in.frameIndex, in.input, row, col);
+}
+
+std::optional<ShapeRebuild> RebuildFromAxis(const MethodInfo& method, const PixelGrid& input,
+                                            const PixelGrid& skeleton) {
+  return RebuildFromMedialAxis(input, skeleton, method.metric);
+}
+
+// The skeleton is found again from the input, with each cell's k.
+std::optional<ShapeRebuild> RebuildFromErosions(const MethodInfo&, const PixelGrid& input, const PixelGrid&) {
+  return RebuildFromMorphologicalSkeleton(input);
+}
+
 PixelExplanation ExplainStentifordPixel(const MethodInfo&, const ExplainInput& in, std::int32_t row,
                                         std::int32_t col) {
   return ExplainStentiford(in.frame, in.frameIndex, row, col);
@@ -45,7 +74,7 @@ PixelExplanation ExplainMedialAxisPixel(const MethodInfo& method, const ExplainI
 constexpr MethodInfo MedialAxis(int id, const char* batchName, const char* menuText, const char* fullName,
                                 std::uint8_t metric) {
   return {id, batchName, menuText, fullName, MethodKind::MedialAxis, metric,
-          /*showsTemplates=*/false, /*needsBorder=*/true, RunMedialAxis, ExplainMedialAxisPixel};
+          /*showsTemplates=*/false, /*needsBorder=*/true, RunMedialAxis, ExplainMedialAxisPixel, RebuildFromAxis};
 }
 
 constexpr std::array kMethods{
@@ -61,6 +90,13 @@ constexpr std::array kMethods{
     MethodInfo{METHOD_ZHANG_SUEN, "zhang-suen", OSTRELO_TRANSLATABLE("Methods", "Zhang Suen"),
                OSTRELO_TRANSLATABLE("Methods", "Zhang Suen"), MethodKind::Thinning, 0,
                /*showsTemplates=*/false, /*needsBorder=*/false, RunZhangSuen, ExplainZhangSuenPixel},
+    MethodInfo{METHOD_GUO_HALL, "guo-hall", OSTRELO_TRANSLATABLE("Methods", "Guo-Hall"),
+               OSTRELO_TRANSLATABLE("Methods", "Guo-Hall"), MethodKind::Thinning, 0,
+               /*showsTemplates=*/false, /*needsBorder=*/false, RunGuoHall, ExplainGuoHallPixel},
+    MethodInfo{METHOD_MORPHOLOGICAL, "morphological", OSTRELO_TRANSLATABLE("Methods", "Esqueleto morfológico"),
+               OSTRELO_TRANSLATABLE("Methods", "Esqueleto morfológico"), MethodKind::Morphological, 0,
+               /*showsTemplates=*/false, /*needsBorder=*/false, RunMorphological, ExplainMorphologicalPixel,
+               RebuildFromErosions},
 };
 
 // Settings and the comparison index methods by id.

@@ -8,12 +8,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "algorithms/border_walk.h"
 #include "algorithms/pixel_explanation.h"
 #include "algorithms/pixel_grid.h"
+#include "algorithms/shape_rebuild.h"
 #include "algorithms/worker_context.h"
 
 namespace ostrelo {
@@ -24,11 +26,14 @@ enum MethodId : int {
   METHOD_AXIS_CHESSBOARD = 2,
   METHOD_AXIS_EUCLIDEAN = 3,
   METHOD_ZHANG_SUEN = 4,
+  METHOD_GUO_HALL = 5,
+  METHOD_MORPHOLOGICAL = 6,
 };
 
 enum class MethodKind : std::uint8_t {
   Thinning,    // passes that mark object pixels and sweep them
   MedialAxis,  // border, distances, skeleton
+  Morphological,  // one step per erosion, then the skeleton
 };
 
 // What an explanation of frame `frameIndex` may read. `border` is the
@@ -54,6 +59,10 @@ struct MethodInfo {
   int (*run)(const MethodInfo& method, GridPtr grid, WorkerContext& context) = nullptr;
   PixelExplanation (*explain)(const MethodInfo& method, const ExplainInput& in, std::int32_t row,
                               std::int32_t col) = nullptr;
+  // The shape rebuilt from the skeleton a run ended on and the run's input;
+  // null for a method whose skeleton keeps too little to rebuild from.
+  std::optional<ShapeRebuild> (*rebuild)(const MethodInfo& method, const PixelGrid& input,
+                                         const PixelGrid& skeleton) = nullptr;
 };
 
 // Every method, in the order of their ids.

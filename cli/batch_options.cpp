@@ -14,6 +14,7 @@
 #include "cli/batch_language.h"
 #include "core/threshold.h"
 #include "algorithms/method_table.h"
+#include "imageio/picture_writer.h"
 
 namespace ostrelo {
 
@@ -23,7 +24,7 @@ const char kBatchUsage[] = QT_TRANSLATE_NOOP(
     "Uso: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] [--lang L]\n"
     "                   [--explain X,Y[,K]] [--animation FICHERO.gif [--fps N] [--max-frames N]]\n"
     "                   [--overlay FICHERO.png] [--compare HOJA.png] [--analysis FICHERO]\n"
-    "                   ENTRADA SALIDA.bmp\n"
+    "                   [--prune L] [--reconstruction FICHERO] ENTRADA SALIDA.bmp\n"
     "     ostrelo-batch [--method M] [--threshold T] [--stats] [--lang L] --out-dir DIR [-j N]\n"
     "                   [--skip-existing] [--analysis csv|json|graphml] ENTRADA...\n"
     "\n"
@@ -66,7 +67,9 @@ const char kBatchUsage[] = QT_TRANSLATE_NOOP(
     "                 value, holds}) y verdict (en español; en el adelgazamiento, lo que el\n"
     "                 paso siguiente hace con el píxel); el eje central añade distance (sin\n"
     "                 escalar), count y nearest (los píxeles de borde más cercanos a igual\n"
-    "                 distancia, como [x, y]) y local_maximum\n"
+    "                 distancia, como [x, y]) y local_maximum; el esqueleto morfológico, k\n"
+    "                 (la erosión del paso), depth (las erosiones que resiste) y skeleton_k\n"
+    "                 (la k que lo añade al esqueleto, null si ninguna)\n"
     "  --animation FICHERO.gif\n"
     "                 escribe además la ejecución como GIF animado en bucle: cada imagen es\n"
     "                 la que --frames escribe para ese paso, la última durante 2 s; --stats\n"
@@ -98,6 +101,12 @@ const char kBatchUsage[] = QT_TRANSLATE_NOOP(
     "                 por rama y uno más con el resultado, que --frames y --animation\n"
     "                 incluyen; --analysis analiza el esqueleto podado y --stats añade\n"
     "                 pruned_branches (ver README)\n"
+    "  --reconstruction FICHERO\n"
+    "                 escribe además la forma reconstruida desde el esqueleto (.bmp o .png):\n"
+    "                 en negro lo recuperado, en rojo el objeto que no se recupera. Solo con\n"
+    "                 morphological (recupera el objeto exacto) y los ejes centrales (la unión\n"
+    "                 de los discos de los píxeles del esqueleto); --stats añade recovered, la\n"
+    "                 parte del objeto recuperada, de 0 a 1\n"
     "  --help         escribe este texto y termina\n"
     "\n"
     "En un terminal, la salida de errores muestra una barra de progreso.\n"
@@ -262,7 +271,8 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
       continue;
     }
     const bool needsValue = TakesValue(arg) || arg == "--overlay" || arg == "--compare" || arg == "--animation" ||
-                            arg == "--fps" || arg == "--max-frames" || arg == "--analysis" || arg == "--prune";
+                            arg == "--fps" || arg == "--max-frames" || arg == "--analysis" || arg == "--prune" ||
+                            arg == "--reconstruction";
     if (needsValue && i + 1 >= argc) {
       return UsageError{Say(BatchText::tr("%1 necesita un valor"), std::string(arg))};
     }
@@ -292,6 +302,12 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
         return UsageError{Say(BatchText::tr("--prune toma una longitud en píxeles mayor que 0, no «%1»"), text)};
       }
       options.prune = limit;
+    } else if (arg == "--reconstruction") {
+      const std::filesystem::path file(argv[++i]);
+      if (!PictureFormatOf(file)) {
+        return UsageError{Say(BatchText::tr("--reconstruction escribe un BMP o un PNG: su nombre debe acabar en .bmp o .png"))};
+      }
+      options.reconstruction = file;
     } else if (arg == "--animation" || arg == "--fps" || arg == "--max-frames") {
       if (auto error = ParseAnimationOption(arg, argv[++i], options)) return *error;
     } else if (TakesValue(arg)) {
@@ -311,6 +327,14 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
   }
   if (options.animation && options.method == kNoMethod) {
     return UsageError{Say(BatchText::tr("--animation necesita un método distinto de none"))};
+  }
+  if (options.reconstruction) {
+    const MethodInfo* method = FindMethod(options.method);
+    if (method == nullptr || method->rebuild == nullptr) {
+      return UsageError{Say(BatchText::tr("--reconstruction necesita morphological o un eje central: un "
+                                          "adelgazamiento no guarda distancias de las que reconstruir la forma"))};
+    }
+    if (options.outDir) return UsageError{Say(BatchText::tr("--reconstruction toma una ENTRADA y una SALIDA, no --out-dir"))};
   }
   if ((options.explain || options.animation || options.overlay || options.compare) && options.outDir) {
     return UsageError{

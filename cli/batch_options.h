@@ -34,6 +34,7 @@ struct BatchOptions {
   std::optional<std::filesystem::path> compare;  // --compare SHEET.png
   std::optional<AnalysisRequest> analysis;       // --analysis FILE, or a format with --out-dir
   double prune = 0;                              // --prune L: spurs shorter than L px go; 0 none
+  std::optional<std::filesystem::path> reconstruction;  // --reconstruction FILE.bmp or .png
   std::filesystem::path input;
   std::filesystem::path output;
   // Many files: every INPUT, written into outDir under its own name.

@@ -44,7 +44,8 @@ std::string Translated(const std::string& text) {
   return QCoreApplication::translate("ostrelo::PixelExplanation", text.c_str()).toStdString();
 }
 
-std::string Json(const PixelExplanation& explanation, std::int64_t frame, bool medialAxis) {
+std::string Json(const PixelExplanation& explanation, std::int64_t frame, MethodKind kind) {
+  const bool medialAxis = kind == MethodKind::MedialAxis;
   JsonWriter json;
   json.BeginObject()
       .Key("x").Int(explanation.col)
@@ -87,6 +88,22 @@ std::string Json(const PixelExplanation& explanation, std::int64_t frame, bool m
     } else {
       json.Null();
     }
+  }
+  if (kind == MethodKind::Morphological) {
+    const std::optional<MorphologyFacts>& facts = explanation.morphology;
+    const auto optionalInt = [&json](std::optional<std::int64_t> value) {
+      if (value) {
+        json.Int(*value);
+      } else {
+        json.Null();
+      }
+    };
+    json.Key("k");
+    optionalInt(facts ? std::optional<std::int64_t>(facts->k) : std::nullopt);
+    json.Key("depth");
+    optionalInt(facts ? std::optional<std::int64_t>(facts->depth) : std::nullopt);
+    json.Key("skeleton_k");
+    optionalInt(facts && facts->skeletonK ? std::optional<std::int64_t>(*facts->skeletonK) : std::nullopt);
   }
   json.EndObject();
   return json.Text();
@@ -167,7 +184,7 @@ PixelExplainer::Result PixelExplainer::Explain(int method, std::int64_t publishe
     if (!border) return {std::nullopt, Say(BatchText::tr("--explain: no hay memoria suficiente"))};
   }
   const ExplainInput in{*frame, frameIndex, *input, border ? &*border : nullptr};
-  return {Json(info->explain(*info, in, r, c), frameIndex, info->kind == MethodKind::MedialAxis), std::nullopt};
+  return {Json(info->explain(*info, in, r, c), frameIndex, info->kind), std::nullopt};
 }
 
 }  // namespace ostrelo

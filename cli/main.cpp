@@ -28,6 +28,7 @@
 #include "cli/batch_options.h"
 #include "cli/explain.h"
 #include "cli/pictures.h"
+#include "cli/reconstruction.h"
 #include "core/image_document.h"
 #include "core/json_writer.h"
 #include "imageio/picture_reader.h"
@@ -155,7 +156,7 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
   if (analysisFile) {
     if (const auto refusal = AnalysisFileRefusal(*analysisFile, options.input)) return UsageFailure(io, *refusal);
   }
-  for (const auto& extra : {options.animation, options.overlay, options.compare}) {
+  for (const auto& extra : {options.animation, options.overlay, options.compare, options.reconstruction}) {
     if (extra && SameFile(options.input, *extra)) {
       Fail(io, Say(BatchText::tr("«%1» nombra el fichero de entrada, que nunca se sobrescribe"), extra->string()));
       return 2;
@@ -206,6 +207,12 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
     }
   }
 
+  GridPtr runInput;  // what the shape is rebuilt against
+  if (options.reconstruction) {
+    runInput = RunInputOf(document);
+    if (!runInput) return Fail(io, Say(BatchText::tr("no hay memoria suficiente")));
+  }
+
   double seconds = 0;
   if (options.method != kNoMethod) {
     const auto runTime = RunToEnd(run, options.method, explainer ? &*explainer : nullptr);
@@ -239,6 +246,14 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
     if (analysis.failure) return Fail(io, *analysis.failure);
     constexpr std::string_view kField = ",\"analysis\":";
     if (analysis.statsField.starts_with(kField)) figures.analysis = analysis.statsField.substr(kField.size());
+  }
+  if (options.reconstruction) {
+    const ReconstructionOutcome rebuilt =
+        WriteReconstruction(*FindMethod(options.method), *runInput, document, *options.reconstruction);
+    if (rebuilt.failure) return Fail(io, *rebuilt.failure);
+    char share[32];
+    std::snprintf(share, sizeof share, ",\"recovered\":%.6f", rebuilt.recovered);
+    extraFields += share;
   }
   if (options.stats) {
     figures.objectAfter = CountObjectPixels(document);

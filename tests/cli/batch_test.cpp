@@ -299,6 +299,8 @@ constexpr MethodCase kMethods[] = {
     {"axis-chessboard", METHOD_AXIS_CHESSBOARD},
     {"axis-euclidean", METHOD_AXIS_EUCLIDEAN},
     {"zhang-suen", METHOD_ZHANG_SUEN},
+    {"guo-hall", METHOD_GUO_HALL},
+    {"morphological", METHOD_MORPHOLOGICAL},
 };
 
 class BatchMethod : public Batch, public testing::WithParamInterface<MethodCase> {};
@@ -352,7 +354,7 @@ TEST_P(BatchMethod, WritesTheRunsResultItsFramesAndItsFigures) {
 
   // The thinning methods list how many pixels each publish marked.
   const std::size_t list = stats.find("\"marked_per_frame\":[");
-  if (method.method != METHOD_STENTIFORD && method.method != METHOD_ZHANG_SUEN) {
+  if (FindMethod(method.method)->kind != MethodKind::Thinning) {
     EXPECT_EQ(list, std::string::npos);
     return;
   }
@@ -370,6 +372,39 @@ INSTANTIATE_TEST_SUITE_P(Methods, BatchMethod, testing::ValuesIn(kMethods), [](c
   std::replace(name.begin(), name.end(), '-', '_');
   return name;
 });
+
+// The shape rebuilt: exactly the object from the morphological skeleton, a
+// part of it from a medial axis (never more), refused for thinning.
+TEST_F(Batch, ReconstructionRebuildsTheObjectFromSkeletonsThatKeepDistances) {
+  const fs::path rebuilt = work_ / "rebuilt.bmp";
+  const std::int64_t object = Count(kCross, '#');
+  for (const char* method : {"morphological", "axis-cityblock", "axis-chessboard", "axis-euclidean"}) {
+    SCOPED_TRACE(method);
+    const Outcome outcome =
+        Run({"--stats", "--method", method, "--reconstruction", rebuilt.string(), input_.string(), output_.string()});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    const std::optional<double> recovered = JsonNumber(outcome.out, "recovered");
+    ASSERT_TRUE(recovered.has_value()) << outcome.out;
+    ImageStore picture;
+    ASSERT_TRUE(LoadBmpFile(rebuilt, picture));
+    const std::vector<std::uint8_t> input = Bytes(*Grid(kCross));
+    std::int64_t black = 0;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+      if (input[i] != PIXEL_OBJECT) EXPECT_EQ(picture.pixels[i], PIXEL_BACKGROUND) << i;
+      if (input[i] == PIXEL_OBJECT) EXPECT_TRUE(picture.pixels[i] == PIXEL_OBJECT || picture.pixels[i] == PIXEL_MARKED) << i;
+      black += picture.pixels[i] == PIXEL_OBJECT ? 1 : 0;
+    }
+    EXPECT_DOUBLE_EQ(*recovered, static_cast<double>(black) / static_cast<double>(object));
+    if (std::string(method) == "morphological") EXPECT_EQ(black, object);
+  }
+  for (const char* method : {"stentiford", "zhang-suen", "guo-hall", "none"}) {
+    const Outcome outcome = Run({"--method", method, "--reconstruction", rebuilt.string(), input_.string(),
+                                 output_.string()});
+    EXPECT_EQ(outcome.exitCode, 2) << method;
+  }
+  EXPECT_EQ(Run({"--method", "morphological", "--reconstruction", (work_ / "rebuilt.gif").string(), input_.string(),
+                 output_.string()}).exitCode, 2);
+}
 
 // Each suite file either loads, through the BMP reader or Qt's (then the
 // result is a BMP of its size), or is refused with the program's text for

@@ -106,14 +106,13 @@ TEST_F(BatchPictures, SheetTilesAreEachMethodsOwnResult) {
   for (std::size_t at = 0, end; (end = outcome.out.find('\n', at)) != std::string::npos; at = end + 1) {
     lines.push_back(outcome.out.substr(at, end - at));
   }
-  ASSERT_EQ(lines.size(), 6u);  // one per method, then the run's own
+  ASSERT_EQ(lines.size(), Methods().size() + 1);  // one per method, then the run's own
 
   const QImage written = QImage(QString::fromStdString(sheet.string())).convertToFormat(QImage::Format_RGB32);
   const SheetLayout layout = LayOutSheet(Width(), Height(), static_cast<int>(Methods().size()));
   ASSERT_EQ(written.size(), layout.sheetSize);
   for (int method = 0; method < static_cast<int>(Methods().size()); ++method) {
-    const char* name = std::array{"stentiford", "axis-cityblock", "axis-chessboard", "axis-euclidean",
-                                  "zhang-suen"}[static_cast<std::size_t>(method)];
+    const char* name = Methods()[static_cast<std::size_t>(method)].batchName;
     SCOPED_TRACE(name);
     const std::vector<std::uint8_t> own = OwnResult(name);
     const std::string& line = lines[static_cast<std::size_t>(method)];

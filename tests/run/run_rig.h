@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "algorithms/medial_axis.h"
+#include "algorithms/method_table.h"
 #include "algorithms/recording_context.h"
 #include "algorithms/stentiford.h"
 #include "algorithms/zhang_suen.h"
@@ -146,16 +147,8 @@ struct Reference {
 // Runs the worker body of `method` on `grid` on this thread, with `context`
 // standing in for the run control.
 inline void RunMethodBody(int method, GridPtr grid, WorkerContext& context) {
-  if (method == METHOD_STENTIFORD) {
-    StentifordThread(std::move(grid), context);
-  } else if (method == METHOD_ZHANG_SUEN) {
-    ZhangSuenThread(std::move(grid), context);
-  } else {
-    auto job = std::make_unique<MedialAxisJob>();
-    job->grid = std::move(grid);
-    job->metric = static_cast<std::uint8_t>(method - 1);
-    MedialAxisThread(std::move(job), context);
-  }
+  const MethodInfo* info = FindMethod(method);
+  info->run(*info, std::move(grid), context);
 }
 
 inline Reference RunBody(int method, const std::vector<std::string>& picture, RecordingContext& context) {
