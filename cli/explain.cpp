@@ -4,13 +4,12 @@
 
 #include <charconv>
 #include <cstdio>
-#include <type_traits>
 #include <utility>
 
 #include "algorithms/method_table.h"
+#include "algorithms/explanation_json.h"
 #include "algorithms/pixel_explanation.h"
 #include "cli/batch_language.h"
-#include "core/json_writer.h"
 #include "run/run_control.h"
 
 namespace ostrelo {
@@ -25,88 +24,9 @@ std::optional<Number> ParseWhole(std::string_view text) {
   return value;
 }
 
-void WriteValue(JsonWriter& json, const std::variant<bool, std::int64_t, double>& value) {
-  std::visit(
-      [&json](auto v) {
-        if constexpr (std::is_same_v<decltype(v), bool>) {
-          json.Bool(v);
-        } else if constexpr (std::is_same_v<decltype(v), std::int64_t>) {
-          json.Int(v);
-        } else {
-          json.Number(v);
-        }
-      },
-      value);
-}
-
 // The explanation's texts are the program's Spanish; under --lang en the catalogue gives their English.
 std::string Translated(const std::string& text) {
   return QCoreApplication::translate("ostrelo::PixelExplanation", text.c_str()).toStdString();
-}
-
-std::string Json(const PixelExplanation& explanation, std::int64_t frame, MethodKind kind) {
-  const bool medialAxis = kind == MethodKind::MedialAxis;
-  JsonWriter json;
-  json.BeginObject()
-      .Key("x").Int(explanation.col)
-      .Key("y").Int(explanation.row)
-      .Key("frame").Int(frame)
-      .Key("value").Int(explanation.value)
-      .Key("neighbours").BeginArray();
-  for (const auto& neighbour : explanation.Neighbours()) {
-    if (neighbour) {
-      json.Int(*neighbour);
-    } else {
-      json.Null();
-    }
-  }
-  json.EndArray().Key("tests").BeginArray();
-  for (const PixelTest& test : explanation.tests) {
-    json.BeginObject().Key("name").String(Translated(test.name)).Key("value");
-    WriteValue(json, test.value);
-    json.Key("holds").Bool(test.holds);
-    if (!explanation.countNote.empty() && std::holds_alternative<std::int64_t>(test.value)) {
-      json.Key("note").String(Translated(explanation.countNote));
-    }
-    json.EndObject();
-  }
-  json.EndArray().Key("verdict").String(Translated(explanation.verdict));
-  if (medialAxis) {
-    const std::optional<AxisFacts>& axis = explanation.axis;
-    if (axis) {
-      json.Key("distance").Number(axis->distance).Key("count").Int(static_cast<std::int64_t>(axis->nearest.size()));
-    } else {
-      json.Key("distance").Null().Key("count").Int(0);
-    }
-    json.Key("nearest").BeginArray();
-    if (axis) {
-      for (const auto& point : axis->nearest) json.BeginArray().Int(point.col).Int(point.row).EndArray();
-    }
-    json.EndArray().Key("local_maximum");
-    if (axis) {
-      json.Bool(axis->localMaximum);
-    } else {
-      json.Null();
-    }
-  }
-  if (kind == MethodKind::Morphological) {
-    const std::optional<MorphologyFacts>& facts = explanation.morphology;
-    const auto optionalInt = [&json](std::optional<std::int64_t> value) {
-      if (value) {
-        json.Int(*value);
-      } else {
-        json.Null();
-      }
-    };
-    json.Key("k");
-    optionalInt(facts ? std::optional<std::int64_t>(facts->k) : std::nullopt);
-    json.Key("depth");
-    optionalInt(facts ? std::optional<std::int64_t>(facts->depth) : std::nullopt);
-    json.Key("skeleton_k");
-    optionalInt(facts && facts->skeletonK ? std::optional<std::int64_t>(*facts->skeletonK) : std::nullopt);
-  }
-  json.EndObject();
-  return json.Text();
 }
 
 }  // namespace
@@ -184,7 +104,7 @@ PixelExplainer::Result PixelExplainer::Explain(int method, std::int64_t publishe
     if (!border) return {std::nullopt, Say(BatchText::tr("--explain: no hay memoria suficiente"))};
   }
   const ExplainInput in{*frame, frameIndex, *input, border ? &*border : nullptr};
-  return {Json(info->explain(*info, in, r, c), frameIndex, info->kind), std::nullopt};
+  return {ExplanationJson(info->explain(*info, in, r, c), frameIndex, info->kind, Translated), std::nullopt};
 }
 
 }  // namespace ostrelo
