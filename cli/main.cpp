@@ -90,6 +90,8 @@ struct RunFigures {
   std::optional<std::vector<std::int64_t>> animationFrames;  // with --animation
   std::optional<std::string> analysis;                       // with --analysis: its summary as JSON
   std::optional<std::vector<std::int64_t>> markedPerFrame;   // for a thinning run
+  std::optional<std::int64_t> prunedBranches;                // with --prune
+  std::optional<double> recovered;                           // with --reconstruction: the share rebuilt
 };
 
 void WriteList(JsonWriter& json, const std::vector<std::int64_t>& values) {
@@ -120,6 +122,8 @@ void PrintStats(const FileRunIo& io, const BatchOptions& options, const ImageDoc
   if (figures.animationFrames) WriteList(json.Key("animation_frames"), *figures.animationFrames);
   if (figures.analysis) json.Key("analysis").Json(*figures.analysis);
   if (figures.markedPerFrame) WriteList(json.Key("marked_per_frame"), *figures.markedPerFrame);
+  if (figures.prunedBranches) json.Key("pruned_branches").Int(*figures.prunedBranches);
+  if (figures.recovered) json.Key("recovered").Fixed(*figures.recovered, 6);
   json.EndObject();
   std::fprintf(io.out, "%s\n", json.Text().c_str());
 }
@@ -234,13 +238,16 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
   if (options.overlay) {
     if (const auto failure = WriteOverlay(document, *options.overlay)) return Fail(io, *failure);
   }
-  RunFigures figures{run.PublishCount(), objectBefore, 0, seconds, std::nullopt, std::nullopt, std::nullopt};
+  RunFigures figures;
+  figures.publishes = run.PublishCount();
+  figures.objectBefore = objectBefore;
+  figures.seconds = seconds;
   if (options.animation) {
     AnimationOutcome animation = WriteAnimation(run, options);
     if (animation.failure) return Fail(io, *animation.failure);
     figures.animationFrames = std::move(animation.framesWritten);
   }
-  if (options.prune > 0) extraFields += ",\"pruned_branches\":" + std::to_string(run.PrunedBranches());
+  if (options.prune > 0) figures.prunedBranches = run.PrunedBranches();
   if (analysisFile) {
     const AnalysisOutcome analysis = WriteAnalysis(document, *analysisFile, options.analysis->format);
     if (analysis.failure) return Fail(io, *analysis.failure);
@@ -251,9 +258,7 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
     const ReconstructionOutcome rebuilt =
         WriteReconstruction(*FindMethod(options.method), *runInput, document, *options.reconstruction);
     if (rebuilt.failure) return Fail(io, *rebuilt.failure);
-    char share[32];
-    std::snprintf(share, sizeof share, ",\"recovered\":%.6f", rebuilt.recovered);
-    extraFields += share;
+    figures.recovered = rebuilt.recovered;
   }
   if (options.stats) {
     figures.objectAfter = CountObjectPixels(document);
