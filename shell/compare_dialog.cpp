@@ -155,7 +155,7 @@ void CCompareDialog::Compare(std::vector<std::uint8_t> image, std::int32_t width
   const int serial = ++m_serial;
   // The worker hands its results back through the event loop; a dialog
   // gone by then drops them, and its destructor has already joined it.
-  const auto hand = [this, serial](std::optional<std::array<MethodResult, kMethodCount>> results) {
+  const auto hand = [this, serial](std::optional<std::vector<MethodResult>> results) {
     QMetaObject::invokeMethod(
         this,
         [this, serial, results = std::move(results)]() mutable {
