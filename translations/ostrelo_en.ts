@@ -489,7 +489,7 @@ any file failed), 2 bad usage.
     </message>
     <message>
         <source>Eje Central 4-vecindad</source>
-        <translation>Medial axis, city-block</translation>
+        <translation>Medial axis, 4-neighbourhood</translation>
     </message>
     <message>
         <source>8-vecindad</source>
@@ -497,7 +497,7 @@ any file failed), 2 bad usage.
     </message>
     <message>
         <source>Eje Central 8-vecindad</source>
-        <translation>Medial axis, chessboard</translation>
+        <translation>Medial axis, 8-neighbourhood</translation>
     </message>
     <message>
         <source>Euclídeo</source>
@@ -1281,11 +1281,11 @@ Toggle status bar</translation>
     </message>
     <message>
         <source>&amp;Abrir BMP...	Ctrl+A</source>
-        <translation>&amp;Open BMP...	Ctrl+A</translation>
+        <translation>&amp;Open BMP...	Ctrl+O</translation>
     </message>
     <message>
         <source>&amp;Guardar imagen como...	Ctrl+G</source>
-        <translation>&amp;Save image as...	Ctrl+G</translation>
+        <translation>&amp;Save image as...	Ctrl+S</translation>
     </message>
     <message>
         <source>&amp;Salir</source>
@@ -1672,11 +1672,11 @@ Toggle status bar</translation>
     </message>
     <message>
         <source>subiteración 1: no (NE, N o no SE) y E a la vez</source>
-        <translation>subiteration 1: not (NE, N or not SE) and E at once</translation>
+        <translation>subiteration 1: not (NE, N or not SE) and E together</translation>
     </message>
     <message>
         <source>subiteración 2: no (SO, S o no NO) y O a la vez</source>
-        <translation>subiteration 2: not (SW, S or not NW) and W at once</translation>
+        <translation>subiteration 2: not (SW, S or not NW) and W together</translation>
     </message>
     <message>
         <source>Se conserva: C(P) no es 1.</source>
@@ -1688,11 +1688,11 @@ Toggle status bar</translation>
     </message>
     <message>
         <source>Se conserva por la prueba de su subiteración.</source>
-        <translation>Kept by its subiteration&apos;s own test.</translation>
+        <translation>Kept by the test of its subiteration.</translation>
     </message>
     <message>
         <source>k (erosión del paso)</source>
-        <translation>k (the step&apos;s erosion)</translation>
+        <translation>k (erosion of the step)</translation>
     </message>
     <message>
         <source>está en Eᵏ</source>
@@ -1704,7 +1704,7 @@ Toggle status bar</translation>
     </message>
     <message>
         <source>erosiones que resiste</source>
-        <translation>erosions it survives</translation>
+        <translation>erosions it withstands</translation>
     </message>
     <message>
         <source>Fuera del esqueleto: la apertura de su Eᵏ lo cubre en cada k.</source>
@@ -1716,7 +1716,7 @@ Toggle status bar</translation>
     </message>
     <message>
         <source>Ya en el esqueleto, desde un k anterior.</source>
-        <translation>Already in the skeleton, from an earlier k.</translation>
+        <translation>Already in the skeleton, since an earlier k.</translation>
     </message>
     <message>
         <source>Aún en Eᵏ: entra en el esqueleto en un k posterior.</source>

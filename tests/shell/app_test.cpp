@@ -144,7 +144,8 @@ void AppTest::menuTexts() {
   QVERIFY(app);
   const QList<std::pair<QString, QString>> expected{
       {"&Archivo", "&Abrir BMP...\tCtrl+A | &Guardar imagen como...\tCtrl+G | - | &Salir | - | &Exportar animación..."},
-      {"&Método", "&Stentiford\tF5 | Eje Central [4-vecindad | 8-vecindad | Euclídeo] | Zhang Suen\tF7"},
+      {"&Método", "&Stentiford\tF5 | Eje Central [4-vecindad | 8-vecindad | Euclídeo] | Zhang Suen\tF7 | Guo-Hall | "
+                  "Esqueleto morfológico"},
       // The described items first; the program's own follow them.
       {"A&cciones",
        "&Siguiente Paso\tF3 | &Avance rápido\tF4 | &Detener\tF10 | - | &Reiniciar\tF12 | Paso &atrás\tMayús+F3 | - | &Umbral automático"},

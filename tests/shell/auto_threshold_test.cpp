@@ -182,7 +182,10 @@ void AutoThresholdTest::stepsAsideWhereTheToolbarNeedsTheRoom() {
   QTRY_COMPARE(frame.width(), 800);
   QVERIFY(button->isVisibleTo(&frame));
   QVERIFY(!overlapsToolbar());
-  QCOMPARE(frame.width() - button->geometry().left(), kAutoThresholdPlace.fromRight);
+  // The slider grows left into the room the toolbar leaves, and the button moves with it.
+  const int growth = frame.ThresholdSlider()->width() - kThresholdSliderPlace.width;
+  QVERIFY(growth >= 0);
+  QCOMPARE(frame.width() - button->geometry().left(), kAutoThresholdPlace.fromRight + growth);
   QVERIFY(button->geometry().right() < frame.ThresholdLabel()->geometry().left());
 
   frame.resize(1, 400);  // as narrow as the window goes

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdint>
@@ -186,6 +187,9 @@ class LargeImageTest : public QObject {
     QVERIFY(ShowsTheDocumentAtAQuarter(view));
     // At 100 % the squares themselves: 8 window pixels each.
     app->OnCommand(ID_ZOOM_100);
+    // The menu's zoom keeps the view's centre; the squares are counted from the picture's corner.
+    view.horizontalScrollBar()->setValue(0);
+    view.verticalScrollBar()->setValue(0);
     view.viewport()->repaint();
     const QImage full = view.viewport()->grab().toImage();
     for (const QPoint at : {QPoint(0, 0), QPoint(8, 0), QPoint(8, 8), QPoint(100, 37), QPoint(250, 250)}) {

@@ -113,6 +113,8 @@ inline const QString kPictureLoadedText = QStringLiteral("Imagen cargada.");  //
 inline const QString kLoadFailedText = QStringLiteral("No es un fichero BMP de 8 bpp, o está comprimido.");
 inline const QString kStartedText = QStringLiteral("<< Algoritmo iniciado. >>");
 inline const QString kFinishedText = QStringLiteral("Algoritmo finalizado.");
+// A run ended by Stop says so, and looks as a finished one does.
+inline const QString kStoppedText = QStringLiteral("Algoritmo detenido.");
 inline const QString kEndMessage = QStringLiteral("Fin del algoritmo");
 
 using SlotsEnabled = std::array<bool, kToolbarSlotCount>;

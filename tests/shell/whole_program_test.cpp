@@ -408,7 +408,7 @@ void WholeProgramTest::stopMidRunKeepsTheLastMarksAndAFailedLoadShowsTheImageAga
   }
 
   QVERIFY(program.Press(Qt::Key_F10));
-  QCOMPARE(frame.StatusText(), kFinishedText);  // at once, before the worker ends
+  QCOMPARE(frame.StatusText(), kStoppedText);  // at once, before the worker ends
   QCOMPARE(EnabledSlots(frame), kFinishedSlots);
 
   // The run ends on the pass it showed last, its marks still red.
@@ -504,7 +504,7 @@ void WholeProgramTest::medialAxisStoppedMidStageRunsStraightToItsEnd() {
   }
 
   program.Click(kStopButton);
-  QCOMPARE(frame.StatusText(), kFinishedText);
+  QCOMPARE(frame.StatusText(), kStoppedText);
   QCOMPARE(EnabledSlots(frame), kFinishedSlots);
   // Released, the worker measures the pixel it waited for and ends the
   // stage at its next test; it passes the stage boundary without pausing,
@@ -576,8 +576,7 @@ void WholeProgramTest::refusedCommandsChangeNothing_data() {
   QTest::newRow("idle: fast forward") << int(kIdle) << fastForward << kIdleText << kIdleSlots;
   QTest::newRow("idle: stop") << int(kIdle) << stop << kIdleText << kIdleSlots;
   QTest::newRow("idle: restart") << int(kIdle) << restart << kIdleText << kIdleSlots;
-  // Fast forward never starts a run.
-  QTest::newRow("loaded: fast forward") << int(kLoaded) << fastForward << kLoadedText << kLoadedSlots;
+  // Fast forward on a loaded picture starts the run (tests/run: FastForwardOnAFreshLoadStartsTheRun).
   QTest::newRow("loaded: stop") << int(kLoaded) << stop << kLoadedText << kLoadedSlots;
   // Step is offered but nothing is loaded to run on.
   QTest::newRow("first load failed: step") << int(kFirstLoadFailed) << step << kLoadFailedText << kLoadedSlots;
