@@ -327,7 +327,8 @@ class Round : public QObject {
       return Fail("a refused Stop changed the window or the events");
     }
     if (before.iniciado && after.iniciado && !accepted) return Fail("Stop refused during a run");
-    if (!before.iniciado && !after.iniciado && accepted) return Fail("Stop accepted with no run");
+    // A Stop is taken from the moment a run starts, before its worker has set "Iniciado";
+    // an accepted one with no worker running failed above.
     return true;
   }
 

@@ -245,13 +245,14 @@ bool CloseEndBoxes() {
 
 // The run has ended: its end box is open, the controls show the finished
 // state and the image is `publishes` grids on, showing `image` in black and
-// white. The caller returns when QTest::currentTestFailed().
-void ExpectRunEnded(Program& program, std::int64_t publishes, const Pic& image) {
+// white, its status `endText`. The caller returns when QTest::currentTestFailed().
+void ExpectRunEnded(Program& program, std::int64_t publishes, const Pic& image,
+                    const QString& endText = kFinishedText) {
   QTRY_VERIFY(TheEndBox());
   QCOMPARE(program.Run().PublishCount(), publishes);
   QCOMPARE(Shown(program.Document()), image);
   QVERIFY(IsBlackAndWhite(program.Document().DisplayPalette()));
-  QCOMPARE(program.Frame().StatusText(), kFinishedText);
+  QCOMPARE(program.Frame().StatusText(), endText);
   QCOMPARE(EnabledSlots(program.Frame()), kFinishedSlots);
   QVERIFY(!program.Frame().ThresholdSlider()->isEnabled());
   QVERIFY(!program.Frame().ProgressDialog().isVisible());
@@ -412,7 +413,7 @@ void WholeProgramTest::stopMidRunKeepsTheLastMarksAndAFailedLoadShowsTheImageAga
   QCOMPARE(EnabledSlots(frame), kFinishedSlots);
 
   // The run ends on the pass it showed last, its marks still red.
-  ExpectRunEnded(program, 2, kStentifordPasses[1]);
+  ExpectRunEnded(program, 2, kStentifordPasses[1], kStoppedText);
   if (QTest::currentTestFailed()) return;
   QVERIFY(CloseEndBoxes());
 
@@ -518,7 +519,7 @@ void WholeProgramTest::medialAxisStoppedMidStageRunsStraightToItsEnd() {
   });
   QVERIFY(ended);
   QVERIFY(!runLookSeen);
-  ExpectRunEnded(program, 4, {".......", ".##....", ".......", ".......", ".......", ".......", "......."});
+  ExpectRunEnded(program, 4, {".......", ".##....", ".......", ".......", ".......", ".......", "......."}, kStoppedText);
   if (QTest::currentTestFailed()) return;
   QVERIFY(CloseEndBoxes());
   // Open works again at once.
