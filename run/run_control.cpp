@@ -579,12 +579,7 @@ void RunControl::OnStep() {
 // the image and starts the history; on a freshly loaded picture it starts
 // the run, which then goes on without pausing.
 void RunControl::OnFastForward() {
-  if (!RunInProgress()) {
-    const int state = state_.load();
-    if (!document_.HasImage() || (state != STATE_LOADED && state != STATE_LOAD_FAILED)) return;
-    SetUiState(STATE_START);
-    if (!RunInProgress()) return;
-  }
+  if (!RunInProgress()) return;
   ShowNewestFrame();
   std::lock_guard lock(fastForwardMutex_);
   SetUiState(STATE_RUNNING);

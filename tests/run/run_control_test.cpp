@@ -389,25 +389,6 @@ TEST(RunWindows, StopAndFastForwardWhileTheWorkerStartsAreTaken) {
   }
 }
 
-// On a freshly loaded picture Fast forward starts the run and passes every
-// pause, as Step then Fast forward would; after a run it stays refused.
-TEST(RunCommands, FastForwardOnAFreshLoadStartsTheRun) {
-  for (const int method : {METHOD_STENTIFORD, METHOD_ZHANG_SUEN}) {
-    SCOPED_TRACE(method);
-    const Reference reference = RunReference(method, kBlock);
-    RunRig<> rig;
-    rig.run->SelectMethod(method);
-    ASSERT_TRUE(rig.Open(kBlock));
-    rig.run->OnFastForward();
-    EXPECT_FALSE(rig.run->WaitUntilPausedOrEnded());
-    EXPECT_EQ(rig.run->PublishCount(), static_cast<std::int64_t>(reference.publishes.size()));
-    EXPECT_EQ(rig.WorkingImage(), reference.publishes.back());
-    EXPECT_EQ(rig.Window().statusText, "Algoritmo finalizado.");
-    rig.run.reset();  // the end message comes after the run has ended
-    EXPECT_EQ(rig.Window().endMessages, std::vector<std::string>{"Fin del algoritmo"});
-  }
-}
-
 // Loads the block, arms `gate` and starts a run that waits at its first pause.
 void StartGatedRun(RunRig<GatedPort>& rig, GatedPort::Gate gate) {
   ASSERT_TRUE(rig.Open(kBlock));

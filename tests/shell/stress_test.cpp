@@ -281,23 +281,10 @@ class Round : public QObject {
   }
 
   bool FastForward() {
-    Frame().SettleThreshold();
     const Observed before = Observe();
-    RunSeen run{selectedMethod_, Document().Height(), Document().Width(),
-                Document().WorkingImage().value_or(Pixels{}),
-                Document().DisplayPalette().value_or(Palette{})};
     Give(ID_FAST_FORWARD);
     const Observed after = Observe();
     Log("Fast forward");
-    // On a loaded picture Fast forward starts the run, as Step would, and lets it go on.
-    if (after.text == kStartedText && before.text != kStartedText) {
-      if (!Document().HasImage()) return Fail("Fast forward started a run with no image loaded");
-      if (WorkerComputing()) return Fail("Fast forward started a second worker while the first still ran");
-      if (after.look != Look::kRun) return Fail("Fast forward's start did not enter the start state");
-      runs_.push_back(std::move(run));
-      ++tally_.runs;
-      return true;
-    }
     const bool mustAccept = before.iniciado && after.iniciado;
     const bool mustRefuse = !before.iniciado && !after.iniciado;
     if (after.look != before.look && after.look != Look::kRun) return Fail("Fast forward entered a wrong state");

@@ -577,7 +577,8 @@ void WholeProgramTest::refusedCommandsChangeNothing_data() {
   QTest::newRow("idle: fast forward") << int(kIdle) << fastForward << kIdleText << kIdleSlots;
   QTest::newRow("idle: stop") << int(kIdle) << stop << kIdleText << kIdleSlots;
   QTest::newRow("idle: restart") << int(kIdle) << restart << kIdleText << kIdleSlots;
-  // Fast forward on a loaded picture starts the run (tests/run: FastForwardOnAFreshLoadStartsTheRun).
+  // Fast forward never starts a run.
+  QTest::newRow("loaded: fast forward") << int(kLoaded) << fastForward << kLoadedText << kLoadedSlots;
   QTest::newRow("loaded: stop") << int(kLoaded) << stop << kLoadedText << kLoadedSlots;
   // Step is offered but nothing is loaded to run on.
   QTest::newRow("first load failed: step") << int(kFirstLoadFailed) << step << kLoadFailedText << kLoadedSlots;
