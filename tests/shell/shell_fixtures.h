@@ -116,6 +116,8 @@ inline const QString kFinishedText = QStringLiteral("Algoritmo finalizado.");
 // A run ended by Stop says so, and looks as a finished one does.
 inline const QString kStoppedText = QStringLiteral("Algoritmo detenido.");
 inline const QString kEndMessage = QStringLiteral("Fin del algoritmo");
+// The end message of a run ended by Stop.
+inline const QString kStoppedMessage = QStringLiteral("Algoritmo detenido");
 
 using SlotsEnabled = std::array<bool, kToolbarSlotCount>;
 

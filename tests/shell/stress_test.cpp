@@ -165,7 +165,7 @@ class Round : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show) {
       auto* box = qobject_cast<QMessageBox*>(watched);
-      if (box && box->text() == kEndMessage) OnEndBox();
+      if (box && (box->text() == kEndMessage || box->text() == kStoppedMessage)) OnEndBox();
     }
     return false;
   }
