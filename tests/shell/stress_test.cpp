@@ -286,7 +286,8 @@ class Round : public QObject {
     const Observed after = Observe();
     Log("Fast forward");
     const bool mustAccept = before.iniciado && after.iniciado;
-    const bool mustRefuse = !before.iniciado && !after.iniciado;
+    // Taken from the moment a run starts, before its worker has set "Iniciado".
+    const bool mustRefuse = !before.iniciado && !after.iniciado && !WorkerComputing();
     if (after.look != before.look && after.look != Look::kRun) return Fail("Fast forward entered a wrong state");
     if (after.text != before.text) return Fail("the running state wrote the status line");
     if (mustAccept && (after.look != Look::kRun || !after.avanzarFinal)) {
