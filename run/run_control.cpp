@@ -578,8 +578,16 @@ void RunControl::OnStep() {
 // Taken from the moment the run is active, while its worker still copies
 // the image and starts the history; on a freshly loaded picture it starts
 // the run, which then goes on without pausing.
+// From the run's start until its worker begins its end: after that a Stop
+// would relabel a run that has already ended.
+bool RunControl::RunTakesCommands() const {
+  if (!RunInProgress()) return false;
+  const std::shared_ptr<RunSession> session = CurrentSession();
+  return !session || !session->ending_.load();
+}
+
 void RunControl::OnFastForward() {
-  if (!RunInProgress()) return;
+  if (!RunTakesCommands()) return;
   ShowNewestFrame();
   std::lock_guard lock(fastForwardMutex_);
   SetUiState(STATE_RUNNING);
@@ -588,7 +596,7 @@ void RunControl::OnFastForward() {
 }
 
 void RunControl::OnStop() {
-  if (!RunInProgress() || !document_.HasImage()) return;
+  if (!RunTakesCommands() || !document_.HasImage()) return;
   ShowNewestFrame();  // the worker goes on from there
   detener_.Set();
   SetUiState(STATE_STOPPED);

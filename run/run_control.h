@@ -90,6 +90,9 @@ class RunControl {
 
   // A run is starting or running: from STATE_START until WorkerEnd.
   bool RunInProgress() const;
+  // A run in progress whose worker has not begun its end: Stop and Fast
+  // forward are taken.
+  bool RunTakesCommands() const;
   // The last run ended early because memory ran out on its worker; its image
   // is the last one shown.
   bool RanOutOfMemory() const;

@@ -64,7 +64,9 @@ class RunSession final : public WorkerContext {
   std::optional<Template> owedTemplate_;
   std::chrono::steady_clock::time_point lastTemplateShown_;
   bool showEveryPublish_ = false;
-  bool ending_ = false;       // inside WorkerEnd: the end is under way
+  // Inside WorkerEnd: the end is under way. Read by the window's thread,
+  // which then no longer takes Stop or Fast forward for this run.
+  std::atomic<bool> ending_{false};
   bool stopNoticed_ = false;  // the method has seen the Stop
 
   // Set by the window's thread: the working image shows something other
