@@ -100,6 +100,8 @@ TEST(RunSession, ALateWorkerFailingInItsEndMessageLeavesTheNextRunAlone) {
   const Reference first = RunReference(METHOD_STENTIFORD, kBlock);
   RunRig<OverlappingEndsPort> rig;
   ASSERT_TRUE(rig.Open(kBlock));
+  rig.run->OnStep();
+  ASSERT_TRUE(rig.run->WaitUntilPausedOrEnded());
   rig.run->OnFastForward();
   rig.port.WaitInMessage(0);  // the first run's worker sits in its end message
   EXPECT_FALSE(rig.run->WaitUntilPausedOrEnded());
