@@ -578,9 +578,10 @@ void RunControl::OnStep() {
 // Taken from the moment the run is active, while its worker still copies
 // the image and starts the history; on a freshly loaded picture it starts
 // the run, which then goes on without pausing.
-// From the run's start until its worker begins its end: after that a Stop
-// would relabel a run that has already ended.
+// While "Iniciado" is set, and before it from the run's start; not once the
+// worker has cleared it in its end, where a Stop would relabel a finished run.
 bool RunControl::RunTakesCommands() const {
+  if (iniciado_.IsSet()) return true;
   if (!RunInProgress()) return false;
   const std::shared_ptr<RunSession> session = CurrentSession();
   return !session || !session->ending_.load();
