@@ -25,12 +25,9 @@ const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length 
 
 function writeHorse(size, path) {
   const script = `
-import importlib.machinery, importlib.util, sys
-loader = importlib.machinery.SourceFileLoader("compare_peers", "${join(ROOT, "bench", "compare_peers")}")
-spec = importlib.util.spec_from_loader("compare_peers", loader)
-peers = importlib.util.module_from_spec(spec)
-loader.exec_module(peers)
-peers.write_bmp(peers.horse(${size}), "${path}")
+import runpy
+peers = runpy.run_path("${join(ROOT, "bench", "compare_peers")}")
+peers["write_bmp"](peers["horse"](${size}), "${path}")
 `;
   const made = spawnSync("/usr/bin/python3", ["-c", script], { encoding: "utf8" });
   if (made.status !== 0) throw new Error(made.stderr);
