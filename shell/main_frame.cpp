@@ -88,7 +88,11 @@ CMainFrame::CMainFrame()
   OnSizing();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+  // The base class deletes the children after this frame is gone; a box that
+  // loses its focus then must not call back into it.
+  if (m_valueBox) m_valueBox->disconnect(this);
+}
 
 bool CMainFrame::LoadFrame() {
   setWindowTitle(QStringLiteral("Ostrelo"));
