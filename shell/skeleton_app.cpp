@@ -46,6 +46,8 @@
 #include "shell/overlay_picture.h"
 #include "shell/picture_loader.h"
 #include "shell/pixel_why_dock.h"
+#include "shell/pruning_command.h"
+#include "shell/analysis_dock.h"
 
 namespace ostrelo {
 
@@ -352,6 +354,8 @@ void CSkeletonApp::CreateMenu() {
   actions->addSeparator();
   AddCommand(actions, tr("&Umbral automático"), ID_AUTO_THRESHOLD);
   MenuAction(ID_AUTO_THRESHOLD)->setStatusTip(tr("Pone el umbral de Otsu para los grises de la imagen cargada"));
+  m_pruning = new CPruningCommand(*m_mainFrame);
+  actions->addAction(m_pruning->Action());
 
   QMenu* zoom = popup(tr("&Zoom"));
   for (const ZoomCommand& entry : kZoomCommands) {
@@ -370,6 +374,8 @@ void CSkeletonApp::CreateMenu() {
     view->addAction(toggle);
   }
   view->addAction(m_inspector->ToggleAction());
+  m_analysis = new CAnalysisView(*m_mainFrame);
+  view->addAction(m_analysis->ToggleAction());
   view->addSeparator();
   AddCommand(view, tr("&Comparar métodos"), ID_COMPARE_METHODS);
   MenuAction(ID_COMPARE_METHODS)->setStatusTip(tr("Ejecuta todos los métodos sobre la imagen umbralizada y los muestra juntos"));

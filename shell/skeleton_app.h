@@ -36,6 +36,8 @@ class CHistoryDock;
 class CChartDock;
 class CPixelInspector;
 class CPictureLoader;
+class CPruningCommand;
+class CAnalysisView;
 class RunControl;
 struct LoadedPicture;
 
@@ -135,6 +137,8 @@ class CSkeletonApp : public QObject {
   QAction* LanguageAction(Language language) const;
   CHistoryDock* HistoryDock() const { return m_historyDock; }
   CChartDock* ChartDock() const { return m_chartDock; }
+  CPruningCommand* Pruning() const { return m_pruning; }
+  CAnalysisView* Analysis() const { return m_analysis; }
   const std::filesystem::path& FileName() const { return m_fileName; }
   void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
   // Asks where to save, with a name preset; the default runs MakeSaveDialog.
@@ -204,6 +208,8 @@ class CSkeletonApp : public QObject {
   std::filesystem::path m_lastFolder;
   CHistoryDock* m_historyDock = nullptr;  // owned by the main frame
   CChartDock* m_chartDock = nullptr;
+  CPruningCommand* m_pruning = nullptr;  // owned by the main frame
+  CAnalysisView* m_analysis = nullptr;
   // What the status line said before it told of an earlier frame.
   QString m_statusBeforeEarlierFrame;
   QString m_earlierFrameStatus;

@@ -841,6 +841,176 @@ Copyright (c) 2026, the Ostrelo authors</translation>
     </message>
 </context>
 <context>
+    <name>ostrelo::CAnalysisDock</name>
+    <message>
+        <source>extremo–extremo</source>
+        <translation>end–end</translation>
+    </message>
+    <message>
+        <source>extremo–unión</source>
+        <translation>end–junction</translation>
+    </message>
+    <message>
+        <source>unión–unión</source>
+        <translation>junction–junction</translation>
+    </message>
+    <message>
+        <source>ciclo</source>
+        <translation>cycle</translation>
+    </message>
+    <message>
+        <source>Exportar el análisis</source>
+        <translation>Export the analysis</translation>
+    </message>
+    <message>
+        <source>Tabla CSV (*.csv)</source>
+        <translation>CSV table (*.csv)</translation>
+    </message>
+    <message>
+        <source>JSON (*.json)</source>
+        <translation>JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>Grafo GraphML (*.graphml)</source>
+        <translation>GraphML graph (*.graphml)</translation>
+    </message>
+    <message>
+        <source>Análisis del esqueleto</source>
+        <translation>Skeleton analysis</translation>
+    </message>
+    <message>
+        <source>Rama</source>
+        <translation>Branch</translation>
+    </message>
+    <message>
+        <source>Tipo</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Longitud</source>
+        <translation>Length</translation>
+    </message>
+    <message>
+        <source>Euclídea</source>
+        <translation>Euclidean</translation>
+    </message>
+    <message>
+        <source>Píxeles</source>
+        <translation>Pixels</translation>
+    </message>
+    <message>
+        <source>Anchura media</source>
+        <translation>Mean width</translation>
+    </message>
+    <message>
+        <source>Anchura mín.</source>
+        <translation>Min. width</translation>
+    </message>
+    <message>
+        <source>Anchura máx.</source>
+        <translation>Max. width</translation>
+    </message>
+    <message>
+        <source>Extremo 1</source>
+        <translation>End 1</translation>
+    </message>
+    <message>
+        <source>Extremo 2</source>
+        <translation>End 2</translation>
+    </message>
+    <message>
+        <source>Colorear por anchura</source>
+        <translation>Colour by width</translation>
+    </message>
+    <message>
+        <source>extremo</source>
+        <translation>end</translation>
+    </message>
+    <message>
+        <source>unión</source>
+        <translation>junction</translation>
+    </message>
+    <message>
+        <source>píxel aislado</source>
+        <translation>isolated pixel</translation>
+    </message>
+    <message>
+        <source>rama extremo–extremo</source>
+        <translation>end–end branch</translation>
+    </message>
+    <message>
+        <source>rama extremo–unión</source>
+        <translation>end–junction branch</translation>
+    </message>
+    <message>
+        <source>rama unión–unión</source>
+        <translation>junction–junction branch</translation>
+    </message>
+    <message>
+        <source>Exportar...</source>
+        <translation>Export...</translation>
+    </message>
+    <message>
+        <source>Guarda la tabla de ramas en CSV, JSON o GraphML</source>
+        <translation>Saves the table of branches as CSV, JSON or GraphML</translation>
+    </message>
+</context>
+<context>
+    <name>ostrelo::CAnalysisView</name>
+    <message>
+        <source>&amp;Análisis del esqueleto</source>
+        <translation>Skeleton &amp;analysis</translation>
+    </message>
+    <message>
+        <source>Muestra u oculta el análisis del esqueleto: ramas, extremos y uniones</source>
+        <translation>Shows or hides the skeleton's analysis: branches, ends and junctions</translation>
+    </message>
+    <message>
+        <source>Se analiza el esqueleto cuando la ejecución está en pausa o ha terminado.</source>
+        <translation>The skeleton is analysed when the run is paused or has ended.</translation>
+    </message>
+    <message>
+        <source>Abra una imagen y ejecute un método.</source>
+        <translation>Open a picture and run a method.</translation>
+    </message>
+    <message>
+        <source>La imagen muestra distancias, no un esqueleto.</source>
+        <translation>The image shows distances, not a skeleton.</translation>
+    </message>
+    <message>
+        <source>Píxeles del esqueleto: %1 · componentes: %2 · ciclos: %3
+Extremos: %4 · uniones: %5 (%6 píxeles) · aislados: %7
+Ramas: %8 · longitud total: %9 px</source>
+        <translation>Skeleton pixels: %1 · components: %2 · loops: %3
+Ends: %4 · junctions: %5 (%6 pixels) · isolated: %7
+Branches: %8 · total length: %9 px</translation>
+    </message>
+    <message>
+        <source>Anchura media de cada rama: %1 px … %2 px</source>
+        <translation>Mean width of each branch: %1 px … %2 px</translation>
+    </message>
+    <message>
+        <source>Sin anchuras: la imagen no tiene fondo.</source>
+        <translation>No widths: the picture has no background.</translation>
+    </message>
+    <message>
+        <source>No hay análisis que exportar: abra una imagen y ejecute un método.</source>
+        <translation>There is no analysis to export: open a picture and run a method.</translation>
+    </message>
+    <message>
+        <source>No se ha exportado %1: el nombre debe acabar en .csv, .json o .graphml.</source>
+        <translation>%1 was not exported: the name must end in .csv, .json or .graphml.</translation>
+    </message>
+    <message>
+        <source>Análisis guardado en %1.</source>
+        <translation>Analysis saved to %1.</translation>
+    </message>
+    <message>
+        <source>No se ha podido guardar el análisis en %1.</source>
+        <translation>The analysis could not be saved to %1.</translation>
+    </message>
+</context>
+<context>
     <name>ostrelo::CAnimationExport</name>
     <message>
         <source>Exportando la animación...</source>
@@ -1235,6 +1405,59 @@ Nearest border pixels: %2 (marked in the image)
     <message>
         <source>Plantilla</source>
         <translation>Template</translation>
+    </message>
+</context>
+<context>
+    <name>ostrelo::CPruningCommand</name>
+    <message>
+        <source>&amp;Podar ramas...</source>
+        <translation>&amp;Prune branches...</translation>
+    </message>
+    <message>
+        <source>Quita, paso a paso, las ramas de extremo a unión más cortas que una longitud</source>
+        <translation>Removes, step by step, the end-to-junction branches shorter than a length</translation>
+    </message>
+    <message>
+        <source>Podar ramas</source>
+        <translation>Prune branches</translation>
+    </message>
+    <message>
+        <source>Se quitan una a una, de la más corta a la más larga, las ramas
+que van de un extremo a una unión y miden menos de L.</source>
+        <translation>The branches that run from an end to a junction and are shorter
+than L are removed one by one, shortest first.</translation>
+    </message>
+    <message>
+        <source> px</source>
+        <translation> px</translation>
+    </message>
+    <message>
+        <source>Longitud L:</source>
+        <translation>Length L:</translation>
+    </message>
+    <message>
+        <source>Podar</source>
+        <translation>Prune</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Poda: ninguna rama de extremo a unión mide menos de %1 px.</source>
+        <translation>Pruning: no end-to-junction branch is shorter than %1 px.</translation>
+    </message>
+    <message>
+        <source>Poda: ramas más cortas que %1 px: %2. Siguiente Paso muestra la primera.</source>
+        <translation>Pruning: branches shorter than %1 px: %2. Next Step shows the first.</translation>
+    </message>
+    <message>
+        <source>Poda: rama %1 de %2</source>
+        <translation>Pruning: branch %1 of %2</translation>
+    </message>
+    <message>
+        <source>Poda: ramas podadas: %1</source>
+        <translation>Pruning: branches pruned: %1</translation>
     </message>
 </context>
 <context>
