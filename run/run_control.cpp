@@ -283,9 +283,8 @@ void RunControl::RunBody(RunSession& session, GridPtr grid) {
     info->run(*info, std::move(grid), session);
     return;
   }
-  PruningContext pruning(session, pruneLimit);
+  PruningContext pruning(session, pruneLimit, &prunedBranches_);
   info->run(*info, std::move(grid), pruning);
-  prunedBranches_.store(pruning.Pruned());
 }
 
 bool RunControl::LaunchWorker(const std::shared_ptr<RunSession>& session, std::int32_t rows, std::int32_t cols) {

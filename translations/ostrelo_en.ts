@@ -200,10 +200,6 @@
         <translation>--prune needs a method other than none</translation>
     </message>
     <message>
-        <source>--explain y --prune no se pueden usar juntos</source>
-        <translation>--explain and --prune cannot be used together</translation>
-    </message>
-    <message>
         <source>Pruebe «ostrelo-batch --help» para ver todas las opciones.</source>
         <translation>Try &apos;ostrelo-batch --help&apos; for every option.</translation>
     </message>
@@ -371,7 +367,9 @@ transparentes sobre blanco.
                  que L píxeles (un número mayor que 0), la más corta primero: un paso
                  por rama y uno más con el resultado, que --frames y --animation
                  incluyen; --analysis analiza el esqueleto podado y --stats añade
-                 pruned_branches (ver README)
+                 pruned_branches (ver README); con --explain, de la última imagen del
+                 método en adelante el veredicto es el de la poda, p. ej. «rama de
+                 3,41 px &lt; 10: se poda»
   --reconstruction FICHERO
                  escribe además la forma reconstruida desde el esqueleto (.bmp o .png):
                  en negro lo recuperado, en rojo el objeto que no se recupera. Solo con
@@ -455,7 +453,9 @@ rest of what Qt reads become grey, (B + 2G + R) / 4, transparent parts on white.
                  than L pixels (a number above 0), the shortest first: one step per
                  branch and one more with the result, which --frames and --animation
                  include; --analysis analyses the pruned skeleton and --stats adds
-                 pruned_branches (see README)
+                 pruned_branches (see README); with --explain, from the method&apos;s last
+                 frame on the verdict is the pruning&apos;s, e.g. &quot;branch of 3.41 px &lt; 10:
+                 pruned&quot;
   --reconstruction FILE
                  also write the shape rebuilt from the skeleton (.bmp or .png): what
                  is rebuilt in black, the object not rebuilt in red. Only with
@@ -963,7 +963,7 @@ Copyright (c) 2026, the Ostrelo authors</translation>
     </message>
     <message>
         <source>Muestra u oculta el análisis del esqueleto: ramas, extremos y uniones</source>
-        <translation>Shows or hides the skeleton's analysis: branches, ends and junctions</translation>
+        <translation>Shows or hides the skeleton&apos;s analysis: branches, ends and junctions</translation>
     </message>
     <message>
         <source>Se analiza el esqueleto cuando la ejecución está en pausa o ha terminado.</source>
@@ -1948,6 +1948,54 @@ Toggle status bar</translation>
     <message>
         <source>los vecinos rojos cuentan como fondo: se borran antes de este paso</source>
         <translation>red neighbours count as background: they are deleted before this step</translation>
+    </message>
+    <message>
+        <source>,</source>
+        <translation>.</translation>
+    </message>
+    <message>
+        <source>longitud de la rama (px)</source>
+        <translation>length of the branch (px)</translation>
+    </message>
+    <message>
+        <source>va de un extremo a una unión</source>
+        <translation>runs from an end to a junction</translation>
+    </message>
+    <message>
+        <source>más corta que L</source>
+        <translation>shorter than L</translation>
+    </message>
+    <message>
+        <source>rama de %1 px &lt; %2: se poda</source>
+        <translation>branch of %1 px &lt; %2: pruned</translation>
+    </message>
+    <message>
+        <source>Píxel aislado: la poda no lo toca.</source>
+        <translation>Isolated pixel: the pruning leaves it alone.</translation>
+    </message>
+    <message>
+        <source>Píxel de una unión: se queda.</source>
+        <translation>Pixel of a junction: it stays.</translation>
+    </message>
+    <message>
+        <source>rama de %1 px ≥ %2: se queda</source>
+        <translation>branch of %1 px ≥ %2: it stays</translation>
+    </message>
+    <message>
+        <source>rama de %1 px &lt; %2, pero al podarse antes otras ramas de su unión crece o deja de acabar en una unión: se queda</source>
+        <translation>branch of %1 px &lt; %2, but as other branches of its junction are pruned first it grows or stops ending at a junction: it stays</translation>
+    </message>
+    <message>
+        <source>rama de extremo a extremo: la poda no la toca</source>
+        <translation>end-to-end branch: the pruning leaves it alone</translation>
+    </message>
+    <message>
+        <source>rama de unión a unión: la poda no la toca</source>
+        <translation>junction-to-junction branch: the pruning leaves it alone</translation>
+    </message>
+    <message>
+        <source>ciclo: la poda no lo toca</source>
+        <translation>cycle: the pruning leaves it alone</translation>
     </message>
 </context>
 </TS>
