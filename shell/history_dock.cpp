@@ -155,6 +155,15 @@ CChartDock::CChartDock(RunControl& run, QWidget* parent) : QDockWidget(tr("Gráf
   for (QChart* chart : {m_chart, m_histogram}) chart->setBackgroundRoundness(0);
   layout->addWidget(m_view, 3);
   layout->addWidget(m_histogramView, 2);
+  m_pruningChart = new QChart();
+  m_pruningChart->setBackgroundRoundness(0);
+  m_pruningChart->legend()->setAlignment(Qt::AlignBottom);
+  m_pruningView = new QChartView(m_pruningChart, body);
+  m_pruningView->setObjectName(QStringLiteral("pruningChart"));
+  m_pruningView->setRenderHint(QPainter::Antialiasing);
+  m_pruningView->setMinimumSize(300, 220);
+  m_pruningView->hide();
+  layout->addWidget(m_pruningView, 2);
   // Scrolled rather than drawn over its neighbours when the side is short.
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
@@ -186,6 +195,7 @@ void CChartDock::Refresh() {
   m_drawnIndex = shown.index;
   ClearSeries(m_chart);
   ClearSeries(m_histogram);
+  DrawPruning(shown);
   const bool thinning = shown.history && IsThinning(shown.history->Method());
   m_histogramView->hide();  // until a distance is measured
   if (!shown.history || shown.count == 0) {
@@ -363,6 +373,58 @@ void CChartDock::DrawAxis(const ShownFrame& shown) {
   QValueAxis* barAxis = AddAxis(m_histogram, tr("Píxeles"), Qt::AlignLeft, static_cast<double>(tallest));
   series->attachAxis(distanceAxis);
   series->attachAxis(barAxis);
+}
+
+void CChartDock::SetPruningFigures(const RunHistory* history, std::size_t firstFrame, std::vector<double> length,
+                                   std::vector<double> branches) {
+  m_pruningHistory = history;
+  m_pruningFirstFrame = firstFrame;
+  m_pruningLength = std::move(length);
+  m_pruningBranches = std::move(branches);
+  m_drawnHistory = nullptr;  // draw again at the next refresh
+}
+
+// Step k of the pruning shows spur k marked, spurs 1 to k - 1 gone; the step
+// after the last shows the result.
+void CChartDock::DrawPruning(const ShownFrame& shown) {
+  ClearSeries(m_pruningChart);
+  const bool ours = shown.history && shown.history.get() == m_pruningHistory && m_pruningFirstFrame > 0 &&
+                    shown.count > m_pruningFirstFrame && !m_pruningLength.empty() &&
+                    m_pruningLength.size() == m_pruningBranches.size();
+  m_pruningView->setVisible(ours);
+  if (!ours) return;
+  m_pruningChart->setTitle(tr("Poda"));
+  auto* length = new QLineSeries();
+  length->setName(tr("Longitud total (px)"));
+  auto* branches = new QLineSeries();
+  branches->setName(tr("Ramas"));
+  const std::size_t steps = m_pruningLength.size();
+  double longest = 0;
+  double most = 0;
+  for (std::size_t k = 0; k < steps; ++k) {
+    length->append(static_cast<double>(k), m_pruningLength[k]);
+    branches->append(static_cast<double>(k), m_pruningBranches[k]);
+    longest = std::max(longest, m_pruningLength[k]);
+    most = std::max(most, m_pruningBranches[k]);
+  }
+  auto* here = new QScatterSeries();
+  here->setName(tr("Paso mostrado"));
+  if (shown.index + 1 >= m_pruningFirstFrame) {
+    const std::size_t gone = std::min(shown.index + 1 - m_pruningFirstFrame, steps - 1);
+    here->append(static_cast<double>(gone), m_pruningLength[gone]);
+  }
+  for (QXYSeries* series : {static_cast<QXYSeries*>(length), static_cast<QXYSeries*>(branches), static_cast<QXYSeries*>(here)}) {
+    m_pruningChart->addSeries(series);
+  }
+  QValueAxis* removed = AddAxis(m_pruningChart, tr("Ramas podadas"), Qt::AlignBottom, static_cast<double>(steps - 1));
+  QValueAxis* lengthAxis = AddAxis(m_pruningChart, tr("Longitud"), Qt::AlignLeft, longest);
+  QValueAxis* branchAxis = AddAxis(m_pruningChart, tr("Ramas"), Qt::AlignRight, most);
+  for (QXYSeries* series : {static_cast<QXYSeries*>(length), static_cast<QXYSeries*>(here)}) {
+    series->attachAxis(removed);
+    series->attachAxis(lengthAxis);
+  }
+  branches->attachAxis(removed);
+  branches->attachAxis(branchAxis);
 }
 
 }  // namespace ostrelo

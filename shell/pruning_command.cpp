@@ -34,6 +34,19 @@ std::shared_ptr<const RunHistory> FinishedRun(const RunControl& run) {
   return history;
 }
 
+// The skeleton's total length and branches after each number of spurs gone, 0 to all.
+void FiguresPerStep(const PixelSet& skeleton, const std::vector<SpurRemoval>& plan, std::vector<double>& length,
+                    std::vector<double>& branches) {
+  std::vector<SpurRemoval> gone;
+  for (std::size_t k = 0;; ++k) {
+    const SkeletonSummary summary = AnalyzeSkeleton(PixelsLeft(skeleton, gone), nullptr).summary;
+    length.push_back(summary.totalLength.Pixels());
+    branches.push_back(static_cast<double>(summary.branches));
+    if (k == plan.size()) return;
+    gone.push_back(plan[k]);
+  }
+}
+
 }  // namespace
 
 CPruningCommand::CPruningCommand(CMainFrame& frame) : QObject(&frame), m_frame(frame) {
@@ -95,7 +108,8 @@ void CPruningCommand::OnPrune() {
   const PixelSet skeleton = PixelSet::ObjectPixels(last.height, last.width, [&last](std::int32_t row) {
     return last.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(last.width);
   });
-  const auto planned = static_cast<std::int64_t>(PlanPruning(skeleton, *limit).size());
+  const std::vector<SpurRemoval> plan = PlanPruning(skeleton, *limit);
+  const auto planned = static_cast<std::int64_t>(plan.size());
   const QString limitText = QLocale().toString(*limit, 'g', 6);
   if (planned == 0) {
     m_frame.ShowStatusText(tr("Poda: ninguna rama de extremo a unión mide menos de %1 px.").arg(limitText));
@@ -107,6 +121,10 @@ void CPruningCommand::OnPrune() {
   m_firstFrame = frames;
   m_following = true;
   m_lastStatus.clear();
+  std::vector<double> length;
+  std::vector<double> branches;
+  FiguresPerStep(skeleton, plan, length, branches);
+  emit PruningStarted(history.get(), frames, std::move(length), std::move(branches));
   Refresh();
 }
 

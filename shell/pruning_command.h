@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QTimer;
@@ -17,6 +18,7 @@ class QWidget;
 namespace ostrelo {
 
 class CMainFrame;
+class RunHistory;
 
 class CPruningCommand : public QObject {
   Q_OBJECT
@@ -39,6 +41,12 @@ class CPruningCommand : public QObject {
   QString StatusText() const;
   // Follows the run: the item's enabling and the status line.
   void Refresh();
+
+ signals:
+  // A pruning has begun on run `history` at frame `firstFrame` (its first
+  // spur): after k spurs, `length[k]` px of skeleton in `branches[k]` branches.
+  void PruningStarted(const RunHistory* history, std::size_t firstFrame, std::vector<double> length,
+                      std::vector<double> branches);
 
  private:
   void OnPrune();

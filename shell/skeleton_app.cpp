@@ -356,6 +356,7 @@ void CSkeletonApp::CreateMenu() {
   MenuAction(ID_AUTO_THRESHOLD)->setStatusTip(tr("Pone el umbral de Otsu para los grises de la imagen cargada"));
   m_pruning = new CPruningCommand(*m_mainFrame);
   actions->addAction(m_pruning->Action());
+  connect(m_pruning, &CPruningCommand::PruningStarted, m_chartDock, &CChartDock::SetPruningFigures);
 
   QMenu* zoom = popup(tr("&Zoom"));
   for (const ZoomCommand& entry : kZoomCommands) {

@@ -1103,6 +1103,26 @@ Branches: %8 · total length: %9 px</translation>
         <source>Distancia</source>
         <translation>Distance</translation>
     </message>
+    <message>
+        <source>Poda</source>
+        <translation>Pruning</translation>
+    </message>
+    <message>
+        <source>Longitud total (px)</source>
+        <translation>Total length (px)</translation>
+    </message>
+    <message>
+        <source>Ramas</source>
+        <translation>Branches</translation>
+    </message>
+    <message>
+        <source>Ramas podadas</source>
+        <translation>Branches pruned</translation>
+    </message>
+    <message>
+        <source>Longitud</source>
+        <translation>Length</translation>
+    </message>
 </context>
 <context>
     <name>ostrelo::CCompareDialog</name>

@@ -9,6 +9,9 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
+#include <QLineSeries>
+#include <QChart>
+#include <QChartView>
 #include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,6 +25,7 @@
 #include "run/run_history.h"
 #include "run_driver.h"
 #include "shell/analysis_dock.h"
+#include "shell/history_dock.h"
 #include "shell/image_view.h"
 #include "shell/pruning_command.h"
 
@@ -196,7 +200,10 @@ void SkeletonAnalysisTest::pruningFastForwardsToThePlannedResult() {
   const std::vector<SpurRemoval> removals = PlanPruning(before, 12.0);
   const std::size_t framesBefore = frame.Run().History()->FrameCount();
   app->Pruning()->SetLengthChooser([](QWidget*, double) { return std::optional<double>(12.0); });
+  CChartDock& chart = *app->ChartDock();
+  chart.show();
   QTRY_VERIFY(app->Pruning()->Action()->isEnabled());
+  QVERIFY(!chart.PruningView()->isVisibleTo(&chart));
   app->Pruning()->Action()->trigger();
   QVERIFY(RunToEnd(*app));
   QCOMPARE(frame.StatusText(), kFinishedText);
@@ -205,6 +212,24 @@ void SkeletonAnalysisTest::pruningFastForwardsToThePlannedResult() {
   // One step per spur, and one that shows the result.
   QCOMPARE(frame.Run().History()->FrameCount(), framesBefore + removals.size() + 1);
   QCOMPARE(Cells(ObjectOf(Working(*app), rows, cols)), Cells(PixelsLeft(before, removals)));
+
+  // The chart shows the total length and the branches after each spur.
+  chart.Refresh();
+  QTRY_VERIFY(chart.PruningView()->isVisibleTo(&chart));
+  const QList<QAbstractSeries*> series = chart.PruningChart()->series();
+  QCOMPARE(series.size(), 3);
+  const auto* length = qobject_cast<QLineSeries*>(series[0]);
+  const auto* branches = qobject_cast<QLineSeries*>(series[1]);
+  QVERIFY(length && branches);
+  QCOMPARE(length->count(), static_cast<int>(removals.size()) + 1);
+  std::vector<SpurRemoval> gone;
+  for (int k = 0; k < length->count(); ++k) {
+    const SkeletonSummary summary = AnalyzeSkeleton(PixelsLeft(before, gone), nullptr).summary;
+    QCOMPARE(length->at(k).y(), summary.totalLength.Pixels());
+    QCOMPARE(branches->at(k).y(), static_cast<double>(summary.branches));
+    if (k < static_cast<int>(removals.size())) gone.push_back(removals[static_cast<std::size_t>(k)]);
+  }
+  QVERIFY(length->at(length->count() - 1).y() < length->at(0).y());
 
   // Pruning again to the same length finds nothing and starts nothing.
   QTRY_VERIFY(app->Pruning()->Action()->isEnabled());
