@@ -21,6 +21,7 @@
 #include <cmath>
 
 #include "export/skeleton_tables.h"
+#include "i18n/language.h"
 #include "run/run_control.h"
 #include "shell/image_view.h"
 #include "shell/main_frame.h"
@@ -48,7 +49,7 @@ class SortItem : public QTableWidgetItem {
   }
 };
 
-QString Number(double value) { return QLocale().toString(value, 'f', 2); }
+QString Number(double value) { return LocaleOf(InstalledLanguage()).toString(value, 'f', 2); }
 
 QString TypeName(BranchType type) {
   switch (type) {
@@ -153,6 +154,7 @@ CAnalysisDock::CAnalysisDock(QWidget* parent) : QDockWidget(tr("Análisis del es
   m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_table->verticalHeader()->hide();
   m_table->setSortingEnabled(true);
+  m_table->sortByColumn(kNumber, Qt::AscendingOrder);
   m_table->setMinimumWidth(320);
   layout->addWidget(m_table, 1);
 
@@ -372,12 +374,22 @@ void CAnalysisView::Colour() {
     for (const GridCell& cell : branch.path) picture.setPixel(cell.col, cell.row, colour);
   }
   if (!byWidth) {
+    // A node is one pixel: its colour also fills the background around it,
+    // so it can be found at any zoom without hiding a branch's pixels.
+    const QRgb white = QColor(Qt::white).rgb();
     for (const Branch& branch : m_analysis->branches) {
       if (branch.path.empty() || branch.type == BranchType::Cycle) continue;
       for (const auto& [cell, node] : {std::pair{branch.first, branch.firstNode}, std::pair{branch.second, branch.secondNode}}) {
         const NodeKind kind = m_analysis->nodes[static_cast<std::size_t>(node)].kind;
-        const SkeletonPart part = kind == NodeKind::End ? SkeletonPart::End : SkeletonPart::Junction;
-        picture.setPixel(cell.col, cell.row, PartColour(part).rgb());
+        const QRgb colour = PartColour(kind == NodeKind::End ? SkeletonPart::End : SkeletonPart::Junction).rgb();
+        picture.setPixel(cell.col, cell.row, colour);
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int x = cell.col + dx;
+            const int y = cell.row + dy;
+            if (picture.valid(x, y) && picture.pixel(x, y) == white) picture.setPixel(x, y, colour);
+          }
+        }
       }
     }
   }

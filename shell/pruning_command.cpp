@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "algorithms/spur_pruning.h"
+#include "i18n/language.h"
 #include "run/run_control.h"
 #include "run/run_history.h"
 #include "shell/history_dock.h"
@@ -110,7 +111,7 @@ void CPruningCommand::OnPrune() {
   });
   const std::vector<SpurRemoval> plan = PlanPruning(skeleton, *limit);
   const auto planned = static_cast<std::int64_t>(plan.size());
-  const QString limitText = QLocale().toString(*limit, 'g', 6);
+  const QString limitText = LocaleOf(InstalledLanguage()).toString(*limit, 'g', 6);
   if (planned == 0) {
     m_frame.ShowStatusText(tr("Poda: ninguna rama de extremo a unión mide menos de %1 px.").arg(limitText));
     return;
@@ -133,7 +134,7 @@ QString CPruningCommand::StatusText() const {
   const ShownFrame shown = FrameShownBy(m_frame.Run());
   if (!shown.history || shown.earlier || shown.count < m_firstFrame) return {};
   const std::size_t step = shown.index + 1 - m_firstFrame;  // 0: before the first spur
-  const QString limitText = QLocale().toString(m_limit, 'g', 6);
+  const QString limitText = LocaleOf(InstalledLanguage()).toString(m_limit, 'g', 6);
   if (step == 0) {
     return tr("Poda: ramas más cortas que %1 px: %2. Siguiente Paso muestra la primera.").arg(limitText).arg(m_planned);
   }
