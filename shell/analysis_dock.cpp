@@ -362,6 +362,8 @@ void CAnalysisView::Colour() {
       const std::uint8_t* pixels = working->data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width());
       for (int x = 0; x < picture.width(); ++x) {
         if (pixels[x] == PIXEL_OBJECT) line[x] = PartColour(lone).rgb();
+        // A spur being pruned is no longer skeleton, but still shown marked.
+        if (pixels[x] == PIXEL_MARKED) line[x] = qRgb(255, 0, 0);
       }
     }
   }

@@ -78,6 +78,7 @@ std::optional<double> CPruningCommand::ChooseLength(QWidget* owner, double prese
   layout->addRow(explanation);
   auto* length = new QDoubleSpinBox(&dialog);
   length->setObjectName(QStringLiteral("pruneLength"));
+  length->setLocale(LocaleOf(InstalledLanguage()));
   length->setRange(0.5, 100000.0);
   length->setDecimals(1);
   length->setSingleStep(1.0);
