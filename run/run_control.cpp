@@ -322,6 +322,8 @@ bool RunControl::ContinueWithPruning(double limit) {
   const std::size_t frames = history->FrameCount();
   FrameImage last;
   if (frames == 0 || !history->RenderFrame(frames - 1, last) || last.grey) return false;
+  // The steps go on from the newest frame; a frame shown is changed only while no worker runs.
+  ShowNewestFrame();
   {
     std::lock_guard lock(pauseMutex_);
     if (runActive_ || session_ != session) return false;
@@ -333,7 +335,6 @@ bool RunControl::ContinueWithPruning(double limit) {
   session->ending_ = false;
   session->stopNoticed_ = false;
   session->endedByStop_.store(false);
-  ShowNewestFrame();
   prunedBranches_.store(0);
   detener_.Reset();
   avanzar_.Reset();

@@ -152,8 +152,13 @@ void SkeletonAnalysisTest::pruningStepsBackAndStops() {
     preset = offered;
     return 12.0;
   });
+  // An earlier frame shown when the pruning begins: the steps go on from the newest.
+  app->OnStepBack();
+  QVERIFY(frame.Run().EarlierFrameShown().has_value());
   pruning.Action()->trigger();
   QCOMPARE(preset, 10.0);  // the first time
+  QVERIFY(!frame.Run().EarlierFrameShown().has_value());
+  QCOMPARE(Working(*app), skeleton);
   QCOMPARE(pruning.Planned(), static_cast<std::int64_t>(removals.size()));
   QVERIFY(frame.Run().RunInProgress());
   QVERIFY(!pruning.Action()->isEnabled() || !QTest::qWaitFor([&] { return pruning.Action()->isEnabled(); }, 200));
