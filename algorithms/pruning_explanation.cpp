@@ -70,7 +70,6 @@ PixelExplanation ExplainPruning(const PixelGrid& frame, std::int32_t r, std::int
   }
   const bool spur = branch->type == BranchType::EndToJunction;
   AddTests(explanation, branch->length, spur, limit);
-  explanation.verdictNumbers = {branch->length.Pixels(), limit};
   const bool junctionPixel =
       (Same(branch->first, r, c) && analysis.nodes[static_cast<std::size_t>(branch->firstNode)].kind == NodeKind::Junction) ||
       (Same(branch->second, r, c) && analysis.nodes[static_cast<std::size_t>(branch->secondNode)].kind == NodeKind::Junction);
@@ -78,7 +77,9 @@ PixelExplanation ExplainPruning(const PixelGrid& frame, std::int32_t r, std::int
     explanation.verdict = OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "Píxel de una unión: se queda.");
   } else if (spur && !ShorterThan(branch->length, limit)) {
     explanation.verdict = OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", "rama de %1 px ≥ %2: se queda");
+    explanation.verdictNumbers = {branch->length.Pixels(), limit};
   } else if (spur) {
+    explanation.verdictNumbers = {branch->length.Pixels(), limit};
     // Its junction lost other spurs first, so by its turn it had grown or met no junction.
     explanation.verdict = OSTRELO_TRANSLATABLE(
         "ostrelo::PixelExplanation",
