@@ -15,6 +15,7 @@
 #include "algorithms/spur_pruning.h"
 #include "core/image_store.h"
 #include "cli_process.h"
+#include "pruning_pictures.h"
 #include "run/run_rig.h"
 
 namespace ostrelo::test {
@@ -171,18 +172,6 @@ TEST_F(Explain, BadRequestsExitTwoAndSayWhy) {
   EXPECT_EQ(none.exitCode, 2);
   EXPECT_NE(none.err.find("--explain necesita un método"), std::string::npos);
 }
-
-// A ring with two spurs; the pruning's frames come after the method's own.
-const std::vector<std::string> kRingWithSpurs = {
-    "...........",
-    "..#######..",
-    "..#.....#..",
-    "..#.....#..",
-    "..#######..",
-    "....#..#...",
-    ".......#...",
-    "...........",
-};
 
 PixelSet SkeletonOfFrame(const fs::path& file) {
   ImageStore frame;

@@ -37,6 +37,17 @@ void RunToEnd(RunControl& run) {
   while (run.WaitUntilPausedOrEnded()) run.OnFastForward();
 }
 
+// Opens the cross and runs Zhang-Suen on it to its end, keeping every frame
+// or not; false when the picture could not be opened.
+bool FinishedRun(RunRig<>& rig, bool keepEveryFrame = true) {
+  rig.run->KeepEveryFrame(keepEveryFrame);
+  if (!rig.Open(kCross)) return false;
+  rig.run->SelectMethod(METHOD_ZHANG_SUEN);
+  rig.run->OnStep();
+  RunToEnd(*rig.run);
+  return true;
+}
+
 struct Ended {
   std::vector<std::uint8_t> image;
   std::vector<std::vector<std::uint8_t>> frames;
@@ -62,20 +73,12 @@ TEST(ContinueWithPruning, GoesOnAsARunThatPrunesAsItEnds) {
   for (const double limit : {6.0, 12.0, 30.0}) {
     SCOPED_TRACE(limit);
     RunRig<> oracle;
-    oracle.run->KeepEveryFrame(true);
     oracle.run->PruneTo(limit);
-    ASSERT_TRUE(oracle.Open(kCross));
-    oracle.run->SelectMethod(METHOD_ZHANG_SUEN);
-    oracle.run->OnStep();
-    RunToEnd(*oracle.run);
+    ASSERT_TRUE(FinishedRun(oracle));
     const Ended expected = Record(oracle);
 
     RunRig<> rig;
-    rig.run->KeepEveryFrame(true);
-    ASSERT_TRUE(rig.Open(kCross));
-    rig.run->SelectMethod(METHOD_ZHANG_SUEN);
-    rig.run->OnStep();
-    RunToEnd(*rig.run);
+    ASSERT_TRUE(FinishedRun(rig));
     const std::size_t before = rig.run->History()->FrameCount();
     ASSERT_TRUE(rig.run->ContinueWithPruning(limit));
     EXPECT_TRUE(rig.run->RunInProgress());
@@ -99,11 +102,7 @@ TEST(ContinueWithPruning, GoesOnAsARunThatPrunesAsItEnds) {
 
 TEST(ContinueWithPruning, AStopKeepsTheSpursNotYetRemoved) {
   RunRig<> rig;
-  rig.run->KeepEveryFrame(true);
-  ASSERT_TRUE(rig.Open(kCross));
-  rig.run->SelectMethod(METHOD_ZHANG_SUEN);
-  rig.run->OnStep();
-  RunToEnd(*rig.run);
+  ASSERT_TRUE(FinishedRun(rig));
   const std::size_t before = rig.run->History()->FrameCount();
   ASSERT_TRUE(rig.run->ContinueWithPruning(20));
   ASSERT_TRUE(rig.run->WaitUntilPausedOrEnded());
@@ -140,10 +139,7 @@ TEST(ContinueWithPruning, IsRefusedWhereNoFinishedRunCanGoOn) {
   }
   {
     RunRig<> rig;  // a run that kept no frames has none to go on from
-    ASSERT_TRUE(rig.Open(kCross));
-    rig.run->SelectMethod(METHOD_ZHANG_SUEN);
-    rig.run->OnStep();
-    RunToEnd(*rig.run);
+    ASSERT_TRUE(FinishedRun(rig, false));
     EXPECT_FALSE(rig.run->ContinueWithPruning(5));
   }
 }

@@ -122,6 +122,12 @@ class SkeletonAnalysisTest : public QObject {
     return true;
   }
 
+  // Opens the analysis dock and waits until it has analysed the frame shown.
+  static bool OpenAnalysis(CSkeletonApp& app) {
+    app.Analysis()->ToggleAction()->trigger();
+    return WaitFor([&] { return app.Analysis()->Analysis().has_value(); });
+  }
+
   static bool Step(CSkeletonApp& app) {
     Watchdog watchdog;
     app.OnStep();
@@ -299,8 +305,7 @@ void SkeletonAnalysisTest::rowsAndPixelsChooseEachOther() {
   QVERIFY(app);
   CMainFrame& frame = *app->MainFrame();
   CAnalysisView& analysis = *app->Analysis();
-  analysis.ToggleAction()->trigger();
-  QTRY_VERIFY(analysis.Analysis().has_value());
+  QVERIFY(OpenAnalysis(*app));
   const SkeletonAnalysis expected = *AnalyzeDocument(frame.Document());
   QCOMPARE(analysis.Analysis()->summary, expected.summary);
   QTableWidget& table = *analysis.Dock()->Table();
@@ -386,8 +391,7 @@ void SkeletonAnalysisTest::exportWritesWhatTheBatchToolWrites() {
   QVERIFY(app);
   CMainFrame& frame = *app->MainFrame();
   CAnalysisView& analysis = *app->Analysis();
-  analysis.ToggleAction()->trigger();
-  QTRY_VERIFY(analysis.Analysis().has_value());
+  QVERIFY(OpenAnalysis(*app));
   const SkeletonAnalysis expected = *AnalyzeDocument(frame.Document());
   for (const auto& [name, format] : {std::pair{QStringLiteral("ramas.csv"), AnalysisFormat::Csv},
                                      std::pair{QStringLiteral("ramas.JSON"), AnalysisFormat::Json},
