@@ -23,6 +23,8 @@
 #include "export/skeleton_tables.h"
 #include "i18n/language.h"
 #include "run/run_control.h"
+#include "run/run_history.h"
+#include "shell/history_dock.h"
 #include "shell/image_view.h"
 #include "shell/main_frame.h"
 
@@ -250,11 +252,30 @@ void CAnalysisView::Refresh() {
     return;
   }
   const std::uint64_t version = document.Version();
-  if (m_analysedVersion == version) return;
+  const ShownFrame shown = FrameShownBy(run);
+  const std::size_t frameShown = shown.history ? shown.index : 0;
+  if (m_analysedVersion == version && m_analysedFrame == frameShown) return;
   m_analysedVersion = version;
+  m_analysedFrame = frameShown;
   if (!document.HasImage()) return Forget(tr("Abra una imagen y ejecute un método."));
   if (document.UsesGreyPalette()) return Forget(tr("La imagen muestra distancias, no un esqueleto."));
+  // A frame before the method's end is a shape, not a skeleton: its graph
+  // means little and takes seconds on a large picture.
+  if (!ShowsASkeleton(shown)) {
+    return Forget(tr("El análisis es del esqueleto: del último paso del método y de los pasos de la poda."));
+  }
   Analyse();
+}
+
+bool CAnalysisView::ShowsASkeleton(const ShownFrame& shown) {
+  const RunControl& run = m_frame.Run();
+  if (!shown.history || shown.count == 0) return false;
+  if (!run.RunInProgress() && !run.EndedByStop() && !run.RanOutOfMemory()) {
+    m_finishedRun = shown.history.get();
+    m_finishedFrames = shown.count;
+  }
+  if (shown.history->Info(shown.index).stage == FrameStage::Pruning) return true;
+  return m_finishedRun == shown.history.get() && shown.index + 1 == m_finishedFrames;
 }
 
 void CAnalysisView::Forget(const QString& why) {

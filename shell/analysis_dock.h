@@ -31,6 +31,8 @@ class QWidget;
 namespace ostrelo {
 
 class CMainFrame;
+class RunHistory;
+struct ShownFrame;
 
 // What the view paints each part of the skeleton with.
 enum class SkeletonPart { End, Junction, Isolated, EndToEnd, EndToJunction, JunctionToJunction, Cycle };
@@ -93,6 +95,9 @@ class CAnalysisView : public QObject {
   bool ExportTo(const std::filesystem::path& file);
 
  private:
+  // The frame shown is a skeleton: the last of a run that ended by itself
+  // (or was going on from there), or a step of a pruning.
+  bool ShowsASkeleton(const ShownFrame& shown);
   void Analyse();
   void Forget(const QString& why);
   void FillTable();
@@ -108,6 +113,10 @@ class CAnalysisView : public QObject {
   FileChooser m_chooseFile;
   std::optional<SkeletonAnalysis> m_analysis;
   std::optional<std::uint64_t> m_analysedVersion;
+  std::size_t m_analysedFrame = 0;
+  // The run last seen ended by itself, and its frames then.
+  const RunHistory* m_finishedRun = nullptr;
+  std::size_t m_finishedFrames = 0;
   std::int32_t m_cols = 0;
   // Each skeleton pixel's branch: a path's own pixels before its ends.
   std::unordered_map<std::int64_t, std::int64_t> m_owner;

@@ -1009,6 +1009,10 @@ Branches: %8 · total length: %9 px</translation>
         <source>No se ha podido guardar el análisis en %1.</source>
         <translation>The analysis could not be saved to %1.</translation>
     </message>
+    <message>
+        <source>El análisis es del esqueleto: del último paso del método y de los pasos de la poda.</source>
+        <translation>The analysis is of the skeleton: the method&apos;s last step and the pruning&apos;s steps.</translation>
+    </message>
 </context>
 <context>
     <name>ostrelo::CAnimationExport</name>

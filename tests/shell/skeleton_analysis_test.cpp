@@ -381,6 +381,14 @@ void SkeletonAnalysisTest::viewIsColouredOnlyWhileTheDockIsOpen() {
     QCOMPARE(QColor(frame.View().ColourPicture().pixel(inside.col, inside.row)), WidthColour(branch.width->mean, low, high));
   }
 
+  // An earlier frame is a shape still, which the dock leaves alone; the newest again is coloured again.
+  app->OnStepBack();
+  QTRY_VERIFY(!analysis.Analysis().has_value());
+  QVERIFY(frame.View().ColourPicture().isNull());
+  app->OnStep();
+  QTRY_VERIFY(analysis.Analysis().has_value());
+  QVERIFY(!frame.View().ColourPicture().isNull());
+
   analysis.ToggleAction()->trigger();
   QVERIFY(frame.View().ColourPicture().isNull());
   QVERIFY(frame.View().HighlightedPixels().isEmpty());
