@@ -89,6 +89,7 @@ class SkeletonAnalysisTest : public QObject {
   void pruningStepsBackAndStops();
   void pruningFastForwardsToThePlannedResult();
   void pruningIsOfferedOnlyAfterARunThatFinished();
+  void closingWhileAPruningWaitsEndsIt();
   void dockStartsHiddenAndIsRemembered();
   void rowsAndPixelsChooseEachOther();
   void viewIsColouredOnlyWhileTheDockIsOpen();
@@ -274,6 +275,21 @@ void SkeletonAnalysisTest::pruningIsOfferedOnlyAfterARunThatFinished() {
   QVERIFY(!app->MainFrame()->Run().ContinueWithPruning(5.0));  // a stopped run
   app->Pruning()->Action()->trigger();
   QCOMPARE(asked, 0);
+}
+
+void SkeletonAnalysisTest::closingWhileAPruningWaitsEndsIt() {
+  auto app = FinishedRun();
+  QVERIFY(app);
+  app->Pruning()->SetLengthChooser([](QWidget*, double) { return std::optional<double>(12.0); });
+  QTRY_VERIFY(app->Pruning()->Action()->isEnabled());
+  app->Pruning()->Action()->trigger();
+  QVERIFY(Step(*app));
+  QVERIFY(app->MainFrame()->Run().RunInProgress());
+  Watchdog watchdog;
+  watchdog.Arm("closing the window while a pruning waits at a pause");
+  app->MainFrame()->close();
+  app.reset();  // joins the worker
+  watchdog.Disarm();
 }
 
 void SkeletonAnalysisTest::dockStartsHiddenAndIsRemembered() {
