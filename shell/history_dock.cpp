@@ -384,8 +384,6 @@ void CChartDock::SetPruningFigures(const RunHistory* history, std::size_t firstF
   m_drawnHistory = nullptr;  // draw again at the next refresh
 }
 
-// Step k of the pruning shows spur k marked, spurs 1 to k - 1 gone; the step
-// after the last shows the result.
 void CChartDock::DrawPruning(const ShownFrame& shown) {
   ClearSeries(m_pruningChart);
   const bool ours = shown.history && shown.history.get() == m_pruningHistory && m_pruningFirstFrame > 0 &&
@@ -409,10 +407,10 @@ void CChartDock::DrawPruning(const ShownFrame& shown) {
   }
   auto* here = new QScatterSeries();
   here->setName(tr("Paso mostrado"));
-  if (shown.index + 1 >= m_pruningFirstFrame) {
-    const std::size_t gone = std::min(shown.index + 1 - m_pruningFirstFrame, steps - 1);
-    here->append(static_cast<double>(gone), m_pruningLength[gone]);
-  }
+  // Frame firstFrame + j shows spur j + 1 marked, j gone; the frame before, none.
+  const std::size_t gone =
+      std::min(shown.index >= m_pruningFirstFrame ? shown.index - m_pruningFirstFrame : 0, steps - 1);
+  here->append(static_cast<double>(gone), m_pruningLength[gone]);
   for (QXYSeries* series : {static_cast<QXYSeries*>(length), static_cast<QXYSeries*>(branches), static_cast<QXYSeries*>(here)}) {
     m_pruningChart->addSeries(series);
   }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineSeries>
+#include <QScatterSeries>
 #include <QChart>
 #include <QChartView>
 #include <QPushButton>
@@ -242,6 +243,14 @@ void SkeletonAnalysisTest::pruningFastForwardsToThePlannedResult() {
     if (k < static_cast<int>(removals.size())) gone.push_back(removals[static_cast<std::size_t>(k)]);
   }
   QVERIFY(length->at(length->count() - 1).y() < length->at(0).y());
+  // The point of the frame shown: every spur gone; one step back, the last one still there.
+  const auto* here = qobject_cast<QScatterSeries*>(series[2]);
+  QVERIFY(here && here->count() == 1);
+  QCOMPARE(here->at(0).x(), static_cast<double>(removals.size()));
+  app->OnStepBack();
+  chart.Refresh();
+  const auto* back = qobject_cast<QScatterSeries*>(chart.PruningChart()->series()[2]);
+  QCOMPARE(back->at(0).x(), static_cast<double>(removals.size() - 1));
 
   // Pruning again to the same length finds nothing and starts nothing.
   QTRY_VERIFY(app->Pruning()->Action()->isEnabled());
