@@ -1,0 +1,224 @@
+#include "shell/shape_rebuild_dialog.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "algorithms/method_table.h"
+#include "core/threshold.h"
+#include "imageio/picture_writer.h"
+#include "run/run_history.h"
+
+namespace ostrelo {
+namespace {
+
+QString MethodName(const MethodInfo& method) { return QCoreApplication::translate("Methods", method.fullName); }
+
+QString FileName(const std::filesystem::path& file) { return QFile::decodeName(file.filename().c_str()); }
+
+// The picture as the writer gets it: row after row, and the palette the
+// view uses for a black-and-white image.
+std::vector<std::uint8_t> PixelsOf(const PixelGrid& grid) {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(grid.rows) * static_cast<std::size_t>(grid.cols));
+  if (!pixels.empty()) GridToBuffer(&grid, pixels.data());
+  return pixels;
+}
+
+QImage ImageOf(const PixelGrid& grid) {
+  Palette palette{};
+  SetBinaryPalette(&palette);
+  QImage image(grid.cols, grid.rows, QImage::Format_Indexed8);
+  if (image.isNull()) return image;
+  QList<QRgb> colours(static_cast<qsizetype>(kPaletteEntries));
+  for (std::size_t entry = 0; entry < kPaletteEntries; ++entry) {
+    const std::uint8_t* bgr = &palette[4 * entry];
+    colours[static_cast<qsizetype>(entry)] = qRgb(bgr[2], bgr[1], bgr[0]);
+  }
+  image.setColorTable(colours);
+  for (std::int32_t r = 0; r < grid.rows; ++r) {
+    std::uint8_t* line = image.scanLine(r);
+    for (std::int32_t c = 0; c < grid.cols; ++c) line[c] = grid[r][c];
+  }
+  return image;
+}
+
+}  // namespace
+
+CShapeRebuildDialog::CShapeRebuildDialog(QWidget* owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("shapeRebuildDialog"));
+  setWindowTitle(tr("Reconstruir la forma"));
+  auto* layout = new QVBoxLayout(this);
+  m_explanation = new QLabel(this);
+  m_explanation->setObjectName(QStringLiteral("rebuildExplanation"));
+  m_explanation->setWordWrap(true);
+  layout->addWidget(m_explanation);
+
+  m_pictureLabel = new QLabel;
+  m_pictureLabel->setAlignment(Qt::AlignCenter);
+  m_scroll = new QScrollArea(this);
+  m_scroll->setWidget(m_pictureLabel);
+  m_scroll->setWidgetResizable(true);
+  m_scroll->setMinimumSize(360, 280);
+  layout->addWidget(m_scroll, 1);
+
+  m_legend = new QLabel(this);
+  m_legend->setObjectName(QStringLiteral("rebuildLegend"));
+  m_legend->setWordWrap(true);
+  m_legend->setTextFormat(Qt::RichText);
+  layout->addWidget(m_legend);
+
+  auto* buttons = new QDialogButtonBox(this);
+  m_save = buttons->addButton(tr("&Guardar..."), QDialogButtonBox::ActionRole);
+  m_save->setToolTip(tr("Guarda la forma reconstruida como BMP o PNG"));
+  buttons->addButton(QDialogButtonBox::Close)->setText(tr("&Cerrar"));
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(m_save, &QPushButton::clicked, this, &CShapeRebuildDialog::OnSave);
+  layout->addWidget(buttons);
+
+  m_status = new QStatusBar(this);
+  m_status->setSizeGripEnabled(false);
+  m_share = new QLabel(m_status);
+  m_share->setObjectName(QStringLiteral("rebuildShare"));
+  m_status->addWidget(m_share, 1);
+  layout->addWidget(m_status);
+  ShowNothing(tr("Ejecute un método hasta el final para reconstruir la forma a partir de su esqueleto."));
+  resize(640, 560);
+}
+
+void CShapeRebuildDialog::ShowRun(const RunHistory& history) {
+  const GridPtr input = GridFromBytes(history.Input(), history.Height(), history.Width());
+  FrameImage last;
+  const std::size_t frames = history.FrameCount();
+  GridPtr skeleton;
+  if (frames > 0 && history.RenderFrame(frames - 1, last)) skeleton = GridFromBytes(last.pixels, last.height, last.width);
+  if (!input || !skeleton) {
+    ShowNothing(tr("No hay memoria suficiente para reconstruir la forma."));
+    return;
+  }
+  ShowRebuild(history.Method(), *input, *skeleton, history.StoppedAt().has_value());
+}
+
+void CShapeRebuildDialog::ShowRebuild(int method, const PixelGrid& input, const PixelGrid& skeleton, bool stopped) {
+  const MethodInfo* info = FindMethod(method);
+  if (info == nullptr) {
+    ShowNothing(tr("Ejecute un método hasta el final para reconstruir la forma a partir de su esqueleto."));
+    return;
+  }
+  if (info->rebuild == nullptr) {
+    ShowNothing(tr("%1 adelgaza el objeto quitando píxeles del borde y no guarda a qué distancia del borde "
+                   "queda cada píxel del esqueleto, así que su esqueleto no basta para reconstruir la forma. "
+                   "El esqueleto morfológico y el eje central sí la reconstruyen.")
+                    .arg(MethodName(*info)));
+    return;
+  }
+  if (stopped) {
+    ShowNothing(tr("La ejecución de %1 se detuvo antes de terminar: no dejó un esqueleto completo del que "
+                   "reconstruir la forma.")
+                    .arg(MethodName(*info)));
+    return;
+  }
+  std::optional<ShapeRebuild> rebuild;
+  {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    rebuild = info->rebuild(*info, input, skeleton);
+    QGuiApplication::restoreOverrideCursor();
+  }
+  QImage picture = rebuild ? ImageOf(*rebuild->picture) : QImage();
+  if (!rebuild || picture.isNull()) {
+    ShowNothing(tr("No hay memoria suficiente para reconstruir la forma."));
+    return;
+  }
+  m_rebuild = std::move(rebuild);
+  m_picture = std::move(picture);
+  m_pictureLabel->setPixmap(QPixmap::fromImage(m_picture));
+  m_save->setEnabled(true);
+  const double percent = 100.0 * m_rebuild->Share();
+  if (info->kind == MethodKind::Morphological) {
+    m_explanation->setText(
+        tr("Cada píxel del esqueleto morfológico, dilatado tantas veces como erosiones lo dejaron, "
+           "devuelve exactamente el objeto."));
+    m_legend->setText(tr("<b>Negro</b>: forma reconstruida. <b>Blanco</b>: fondo."));
+  } else {
+    m_explanation->setText(
+        tr("Cada píxel del eje central (%1) es el centro de un disco cuyo radio es su distancia al borde; "
+           "la forma reconstruida es la unión de los discos.")
+            .arg(MethodName(*info)));
+    m_legend->setText(tr("<b>Negro</b>: forma reconstruida. <span style=\"color:#ff0000\"><b>Rojo</b></span>: "
+                         "píxeles del objeto que ningún disco cubre. <b>Blanco</b>: fondo."));
+  }
+  SetShare(tr("Recuperado: %1 de %2 píxeles del objeto (%3 %)")
+                .arg(m_rebuild->recovered)
+                .arg(m_rebuild->objectPixels)
+                .arg(QLocale().toString(percent, 'f', 1)));
+}
+
+QString CShapeRebuildDialog::Explanation() const { return m_explanation->text(); }
+
+QString CShapeRebuildDialog::ShareText() const { return m_share->text(); }
+
+QString CShapeRebuildDialog::SaveMessage() const { return m_status->currentMessage(); }
+
+void CShapeRebuildDialog::ShowNothing(const QString& why) {
+  m_rebuild.reset();
+  m_picture = QImage();
+  m_pictureLabel->setPixmap(QPixmap());
+  m_explanation->setText(why);
+  m_legend->clear();
+  m_save->setEnabled(false);
+  m_status->clearMessage();
+  SetShare(QString());
+}
+
+void CShapeRebuildDialog::SetShare(const QString& text) {
+  m_share->setText(text);
+  emit StatusChanged(text);
+}
+
+// A save's outcome shows over the share for a while; the share stays.
+void CShapeRebuildDialog::SetStatus(const QString& text) {
+  m_status->showMessage(text, 8000);
+  emit StatusChanged(text);
+}
+
+bool CShapeRebuildDialog::SavePicture(const std::filesystem::path& file) const {
+  if (!m_rebuild) return false;
+  const std::optional<PictureFormat> format = PictureFormatOf(file);
+  Palette palette{};
+  if (!format || !SetBinaryPalette(&palette)) return false;
+  const PixelGrid& grid = *m_rebuild->picture;
+  const std::vector<std::uint8_t> pixels = PixelsOf(grid);
+  return WritePictureFile(pixels.data(), palette, grid.cols, grid.rows, *format, file);
+}
+
+void CShapeRebuildDialog::OnSave() {
+  if (!m_rebuild) return;
+  std::optional<std::filesystem::path> chosen;
+  if (m_chooseFile) {
+    chosen = m_chooseFile(this, m_preset);
+  } else {
+    const QString name = QFileDialog::getSaveFileName(this, tr("Guardar la forma reconstruida"),
+                                                      QFile::decodeName(m_preset.c_str()),
+                                                      tr("Imágenes (*.bmp *.png)"));
+    if (!name.isEmpty()) chosen = std::filesystem::path(QFile::encodeName(name).toStdString());
+  }
+  if (!chosen) return;
+  const QString name = FileName(*chosen);
+  if (!PictureFormatOf(*chosen)) {
+    SetStatus(tr("No se ha guardado %1: el nombre debe acabar en .bmp o en .png.").arg(name));
+    return;
+  }
+  SetStatus(SavePicture(*chosen) ? tr("Forma reconstruida guardada en %1.").arg(name)
+                                 : tr("No se ha podido guardar la forma reconstruida en %1.").arg(name));
+}
+
+}  // namespace ostrelo
