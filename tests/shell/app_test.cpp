@@ -151,7 +151,7 @@ void AppTest::menuTexts() {
        "&Siguiente Paso\tF3 | &Avance rápido\tF4 | &Detener\tF10 | - | &Reiniciar\tF12 | Paso &atrás\tMayús+F3 | - | &Umbral automático"},
       {"&Zoom", "25% | 50% | 100% | 200% | 400% | 600% | 800% | - | Acercar | Alejar | Tamaño real (100%) | Ajustar a la ventana"},
       {"&Ver", "Barra de &estado | &Historia | &Gráfica | Inspector | - | &Comparar métodos | Esqueleto &sobre la imagen | "
-               "Mostrar la forma bajo las &distancias | Idioma / Language [Español | English]"},
+               "Mostrar la forma bajo las &distancias | Idioma / Language [Español | English] | &Reconstruir la forma"},
       {"Ay&uda", "&Acerca de Ostrelo... | &Métodos..."},
   };
   const QList<QAction*> popups = app->MainFrame()->menuBar()->actions();
