@@ -1074,6 +1074,10 @@ Copyright (c) 2026, the Ostrelo authors</translation>
         <source>detenido</source>
         <translation>stopped</translation>
     </message>
+    <message>
+        <source>erosión %1</source>
+        <translation>erosion %1</translation>
+    </message>
 </context>
 <context>
     <name>ostrelo::CImageView</name>
@@ -1123,6 +1127,26 @@ Píxeles de borde más cercanos: %2 (marcados en la imagen)
         <translation>Distance to the border: %1
 Nearest border pixels: %2 (marked in the image)
 %3</translation>
+    </message>
+    <message>
+        <source>Eᵏ(X): lo que queda por erosionar</source>
+        <translation>Eᵏ(X): what is left to erode</translation>
+    </message>
+    <message>
+        <source>píxeles que añade este k</source>
+        <translation>pixels this k adds</translation>
+    </message>
+    <message>
+        <source>esqueleto de los k anteriores</source>
+        <translation>skeleton of the earlier k</translation>
+    </message>
+    <message>
+        <source>k de este píxel: entra en el esqueleto en k = %1 (resiste %2 erosiones)</source>
+        <translation>This pixel's k: it joins the skeleton at k = %1 (it withstands %2 erosions)</translation>
+    </message>
+    <message>
+        <source>k de este píxel: ninguno, no entra en el esqueleto (resiste %1 erosiones)</source>
+        <translation>This pixel's k: none, it never joins the skeleton (it withstands %1 erosions)</translation>
     </message>
 </context>
 <context>
