@@ -223,7 +223,8 @@ void CInspectorDock::ShowExplanation(const QString& heading, const PixelExplanat
     m_pattern->update();
   }
   m_facts->setVisible(explanation.axis.has_value() || explanation.morphology.has_value());
-  m_legend->setVisible(explanation.morphology.has_value());
+  // The colours belong to the steps; the last frame is the skeleton in black on white.
+  m_legend->setVisible(explanation.morphology.has_value() && grey);
   if (explanation.morphology) {
     const MorphologyFacts& facts = *explanation.morphology;
     m_facts->setText(facts.skeletonK ? tr("k de este píxel: entra en el esqueleto en k = %1 (resiste %2 erosiones)")

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 #include "algorithms/method_table.h"
@@ -140,7 +141,7 @@ void CShapeRebuildDialog::ShowRebuild(int method, const PixelGrid& input, const 
   }
   m_rebuild = std::move(rebuild);
   m_picture = std::move(picture);
-  m_pictureLabel->setPixmap(QPixmap::fromImage(m_picture));
+  ShowPicture();
   m_save->setEnabled(true);
   const double percent = 100.0 * m_rebuild->Share();
   if (info->kind == MethodKind::Morphological) {
@@ -160,6 +161,25 @@ void CShapeRebuildDialog::ShowRebuild(int method, const PixelGrid& input, const 
                 .arg(m_rebuild->recovered)
                 .arg(m_rebuild->objectPixels)
                 .arg(QLocale().toString(percent, 'f', 1)));
+}
+
+// Enlarged by the largest whole factor that fits, so each pixel stays a
+// sharp square, as in the main view.
+void CShapeRebuildDialog::ShowPicture() {
+  if (m_picture.isNull()) {
+    m_pictureLabel->setPixmap(QPixmap());
+    return;
+  }
+  const QSize room = m_scroll->viewport()->size();
+  const int fits = std::min(room.width() / std::max(1, m_picture.width()), room.height() / std::max(1, m_picture.height()));
+  const int factor = std::clamp(fits, 1, 8);
+  m_pictureLabel->setPixmap(QPixmap::fromImage(
+      m_picture.scaled(m_picture.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+}
+
+void CShapeRebuildDialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  ShowPicture();
 }
 
 QString CShapeRebuildDialog::Explanation() const { return m_explanation->text(); }

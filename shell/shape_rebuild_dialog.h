@@ -62,7 +62,11 @@ class CShapeRebuildDialog : public QDialog {
   // The status line's text changed: the share recovered, a save's outcome.
   void StatusChanged(const QString& text);
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  void ShowPicture();
   void ShowNothing(const QString& why);
   void SetShare(const QString& text);
   void SetStatus(const QString& text);

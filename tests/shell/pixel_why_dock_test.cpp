@@ -371,12 +371,14 @@ void InspectorTest::morphologicalStepShowsItsColoursAndEachPixelsK() {
   const std::optional<ErosionDepths> depths = MeasureErosionDepths(*input);
   QVERIFY(depths);
   bool sawSkeleton = false, sawOther = false;
+  QPoint skeletonPixel;
   for (std::int32_t r = 0; r < input->rows; ++r) {
     for (std::int32_t c = 0; c < input->cols; ++c) {
       if ((*input)[r][c] != PIXEL_OBJECT) continue;
       const std::optional<std::int32_t> k = SkeletonStepOf(*depths, r, c);
       if (k ? sawSkeleton : sawOther) continue;
       (k ? sawSkeleton : sawOther) = true;
+      if (k) skeletonPixel = QPoint(c, r);
       QTest::mouseClick(frame.View().viewport(), Qt::LeftButton, {}, Centre(c, r));
       QVERIFY(dock.Legend()->isVisibleTo(&dock));
       for (const char* colour : {"Eᵏ(X): lo que queda por erosionar", "píxeles que añade este k",
@@ -397,6 +399,16 @@ void InspectorTest::morphologicalStepShowsItsColoursAndEachPixelsK() {
   QTest::mouseClick(frame.View().viewport(), Qt::LeftButton, {}, Centre(0, 0));
   QVERIFY(!dock.Legend()->isVisibleTo(&dock));
   QVERIFY(!dock.Facts()->isVisibleTo(&dock));
+
+  // The last frame is the skeleton in black on white: the pixel keeps its k,
+  // the step colours no longer apply.
+  app->OnFastForward();
+  QVERIFY(WaitFor([&] { return !frame.Run().RunInProgress(); }));
+  for (QMessageBox* box : OpenMessageBoxes()) box->accept();
+  QTest::mouseClick(frame.View().viewport(), Qt::LeftButton, {}, Centre(skeletonPixel.x(), skeletonPixel.y()));
+  QVERIFY(dock.Facts()->isVisibleTo(&dock));
+  QVERIFY(dock.Facts()->text().startsWith(QStringLiteral("k de este píxel: entra en el esqueleto en k = ")));
+  QVERIFY(!dock.Legend()->isVisibleTo(&dock));
 }
 
 }  // namespace ostrelo::test
