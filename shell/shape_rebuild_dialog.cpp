@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -70,6 +71,7 @@ CShapeRebuildDialog::CShapeRebuildDialog(QWidget* owner) : QDialog(owner) {
   m_scroll->setWidget(m_pictureLabel);
   m_scroll->setWidgetResizable(true);
   m_scroll->setMinimumSize(360, 280);
+  m_scroll->viewport()->installEventFilter(this);
   layout->addWidget(m_scroll, 1);
 
   m_legend = new QLabel(this);
@@ -177,9 +179,10 @@ void CShapeRebuildDialog::ShowPicture() {
       m_picture.scaled(m_picture.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
 }
 
-void CShapeRebuildDialog::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  ShowPicture();
+// The viewport is laid out after the dialog itself is resized.
+bool CShapeRebuildDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) ShowPicture();
+  return QDialog::eventFilter(watched, event);
 }
 
 QString CShapeRebuildDialog::Explanation() const { return m_explanation->text(); }

@@ -63,7 +63,7 @@ class CShapeRebuildDialog : public QDialog {
   void StatusChanged(const QString& text);
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ShowPicture();
