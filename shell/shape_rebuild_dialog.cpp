@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -14,9 +13,11 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "algorithms/method_table.h"
+#include "core/thread_start.h"
 #include "core/threshold.h"
 #include "imageio/picture_writer.h"
 #include "run/run_history.h"
@@ -98,20 +99,32 @@ CShapeRebuildDialog::CShapeRebuildDialog(QWidget* owner) : QDialog(owner) {
   resize(640, 560);
 }
 
+CShapeRebuildDialog::~CShapeRebuildDialog() { WaitForWorker(); }
+
+void CShapeRebuildDialog::WaitForWorker() {
+  if (m_worker.joinable()) m_worker.join();
+}
+
 void CShapeRebuildDialog::ShowRun(const RunHistory& history) {
-  const GridPtr input = GridFromBytes(history.Input(), history.Height(), history.Width());
+  GridPtr input = GridFromBytes(history.Input(), history.Height(), history.Width());
   FrameImage last;
   const std::size_t frames = history.FrameCount();
   GridPtr skeleton;
   if (frames > 0 && history.RenderFrame(frames - 1, last)) skeleton = GridFromBytes(last.pixels, last.height, last.width);
-  if (!input || !skeleton) {
-    ShowNothing(tr("No hay memoria suficiente para reconstruir la forma."));
-    return;
-  }
-  ShowRebuild(history.Method(), *input, *skeleton, history.StoppedAt().has_value());
+  Show(history.Method(), std::move(input), std::move(skeleton), history.StoppedAt().has_value());
 }
 
 void CShapeRebuildDialog::ShowRebuild(int method, const PixelGrid& input, const PixelGrid& skeleton, bool stopped) {
+  GridPtr inputCopy = CreateGrid(input.rows, input.cols);
+  GridPtr skeletonCopy = CreateGrid(skeleton.rows, skeleton.cols);
+  if (inputCopy) CopyGrid(&input, inputCopy.get());
+  if (skeletonCopy) CopyGrid(&skeleton, skeletonCopy.get());
+  Show(method, std::move(inputCopy), std::move(skeletonCopy), stopped);
+}
+
+void CShapeRebuildDialog::Show(int method, GridPtr input, GridPtr skeleton, bool stopped) {
+  ++m_serial;  // a rebuild still under way is no longer shown
+  m_busy = false;
   const MethodInfo* info = FindMethod(method);
   if (info == nullptr) {
     ShowNothing(tr("Ejecute un método hasta el final para reconstruir la forma a partir de su esqueleto."));
@@ -130,17 +143,47 @@ void CShapeRebuildDialog::ShowRebuild(int method, const PixelGrid& input, const 
                     .arg(MethodName(*info)));
     return;
   }
-  std::optional<ShapeRebuild> rebuild;
-  {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    rebuild = info->rebuild(*info, input, skeleton);
-    QGuiApplication::restoreOverrideCursor();
-  }
-  QImage picture = rebuild ? ImageOf(*rebuild->picture) : QImage();
-  if (!rebuild || picture.isNull()) {
+  if (!input || !skeleton) {
     ShowNothing(tr("No hay memoria suficiente para reconstruir la forma."));
     return;
   }
+  ShowNothing(tr("Reconstruyendo la forma..."));
+  StartRebuild(*info, std::move(input), std::move(skeleton));
+}
+
+// A large picture takes a second or more to rebuild: on a thread of its own,
+// so the window stays alive meanwhile.
+void CShapeRebuildDialog::StartRebuild(const MethodInfo& info, GridPtr input, GridPtr skeleton) {
+  WaitForWorker();
+  const int serial = m_serial;
+  std::shared_ptr<const PixelGrid> in(std::move(input));
+  std::shared_ptr<const PixelGrid> sk(std::move(skeleton));
+  const MethodInfo* method = &info;
+  std::optional<std::thread> worker = StartThread([this, serial, method, in, sk] {
+    auto made = std::make_shared<std::optional<ShapeRebuild>>(method->rebuild(*method, *in, *sk));
+    auto picture = std::make_shared<QImage>(*made ? ImageOf(*(*made)->picture) : QImage());
+    QMetaObject::invokeMethod(
+        this, [this, serial, method, made, picture] {
+          if (serial == m_serial) Finish(*method, std::move(*made), std::move(*picture));
+        },
+        Qt::QueuedConnection);
+  });
+  if (!worker) {
+    ShowNothing(tr("No hay memoria suficiente para reconstruir la forma."));
+    return;
+  }
+  m_worker = std::move(*worker);
+  m_busy = true;
+}
+
+void CShapeRebuildDialog::Finish(const MethodInfo& method, std::optional<ShapeRebuild> rebuild, QImage picture) {
+  m_busy = false;
+  if (!rebuild || picture.isNull()) {
+    ShowNothing(tr("No hay memoria suficiente para reconstruir la forma."));
+    emit RebuildShown();
+    return;
+  }
+  const MethodInfo* info = &method;
   m_rebuild = std::move(rebuild);
   m_picture = std::move(picture);
   ShowPicture();
@@ -163,6 +206,7 @@ void CShapeRebuildDialog::ShowRebuild(int method, const PixelGrid& input, const 
                 .arg(m_rebuild->recovered)
                 .arg(m_rebuild->objectPixels)
                 .arg(QLocale().toString(percent, 'f', 1)));
+  emit RebuildShown();
 }
 
 // Enlarged by the largest whole factor that fits, so each pixel stays a

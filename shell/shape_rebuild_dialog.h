@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "algorithms/pixel_grid.h"
 #include "algorithms/shape_rebuild.h"
@@ -22,6 +23,7 @@ class QStatusBar;
 namespace ostrelo {
 
 class RunHistory;
+struct MethodInfo;
 
 class CShapeRebuildDialog : public QDialog {
   Q_OBJECT
@@ -33,13 +35,18 @@ class CShapeRebuildDialog : public QDialog {
       std::function<std::optional<std::filesystem::path>(QWidget* owner, const std::filesystem::path& preset)>;
 
   explicit CShapeRebuildDialog(QWidget* owner);
+  // Waits for a rebuild under way.
+  ~CShapeRebuildDialog() override;
 
+  // Both start rebuilding on a thread of their own; RebuildShown follows.
   // The run `history` holds, which has ended: its input and its last frame.
   void ShowRun(const RunHistory& history);
   // The run of method `method` on `input` that ended on `skeleton`; `stopped`
   // when Stop ended it before its skeleton was complete.
   void ShowRebuild(int method, const PixelGrid& input, const PixelGrid& skeleton, bool stopped);
 
+  // A rebuild is under way.
+  bool Busy() const { return m_busy; }
   bool HasPicture() const { return m_rebuild.has_value(); }
   const std::optional<ShapeRebuild>& Rebuild() const { return m_rebuild; }
   QImage Picture() const { return m_picture; }
@@ -59,6 +66,8 @@ class CShapeRebuildDialog : public QDialog {
   QPushButton* SaveButton() const { return m_save; }
 
  signals:
+  // The rebuilt picture, or why there is none, is shown.
+  void RebuildShown();
   // The status line's text changed: the share recovered, a save's outcome.
   void StatusChanged(const QString& text);
 
@@ -66,6 +75,10 @@ class CShapeRebuildDialog : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void Show(int method, GridPtr input, GridPtr skeleton, bool stopped);
+  void StartRebuild(const MethodInfo& info, GridPtr input, GridPtr skeleton);
+  void Finish(const MethodInfo& method, std::optional<ShapeRebuild> rebuild, QImage picture);
+  void WaitForWorker();
   void ShowPicture();
   void ShowNothing(const QString& why);
   void SetShare(const QString& text);
@@ -83,6 +96,9 @@ class CShapeRebuildDialog : public QDialog {
   QImage m_picture;
   std::filesystem::path m_preset;
   FileChooser m_chooseFile;
+  std::thread m_worker;
+  int m_serial = 0;  // which rebuild a finished worker belongs to
+  bool m_busy = false;
 };
 
 }  // namespace ostrelo

@@ -1142,11 +1142,11 @@ Nearest border pixels: %2 (marked in the image)
     </message>
     <message>
         <source>k de este píxel: entra en el esqueleto en k = %1 (resiste %2 erosiones)</source>
-        <translation>This pixel's k: it joins the skeleton at k = %1 (it withstands %2 erosions)</translation>
+        <translation>This pixel&apos;s k: it joins the skeleton at k = %1 (it withstands %2 erosions)</translation>
     </message>
     <message>
         <source>k de este píxel: ninguno, no entra en el esqueleto (resiste %1 erosiones)</source>
-        <translation>This pixel's k: none, it never joins the skeleton (it withstands %1 erosions)</translation>
+        <translation>This pixel&apos;s k: none, it never joins the skeleton (it withstands %1 erosions)</translation>
     </message>
 </context>
 <context>
@@ -1334,6 +1334,10 @@ Nearest border pixels: %2 (marked in the image)
     <message>
         <source>No se ha podido guardar la forma reconstruida en %1.</source>
         <translation>The rebuilt shape could not be saved to %1.</translation>
+    </message>
+    <message>
+        <source>Reconstruyendo la forma...</source>
+        <translation>Rebuilding the shape...</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 #include <filesystem>
 
@@ -81,6 +82,7 @@ class ShapeRebuildDialogTest : public QObject {
   void eachMethodRebuildsOrSaysWhyNot_data();
   void eachMethodRebuildsOrSaysWhyNot();
   void aStoppedRunRebuildsNothing();
+  void aNewerRebuildOrClosingWinsOverOneUnderWay();
   void savedPictureReadsBackAsShown_data();
   void savedPictureReadsBackAsShown();
   void failedSavesSayWhyAndKeepTheOldFile();
@@ -107,6 +109,8 @@ std::unique_ptr<CSkeletonApp> ShapeRebuildDialogTest::RunAndRebuild(int method) 
   }
   if (!QTest::qWaitFor([&run] { return !run.RunInProgress(); })) return nullptr;
   app->OnShapeRebuild();
+  CShapeRebuildDialog* dialog = app->ShapeRebuildDialog();
+  if (dialog == nullptr || !QTest::qWaitFor([dialog] { return !dialog->Busy(); })) return nullptr;
   return app;
 }
 
@@ -134,6 +138,13 @@ void ShapeRebuildDialogTest::offeredOnceARunHasEnded() {
   app->ShapeRebuildAction()->trigger();
   QVERIFY(app->ShapeRebuildDialog() != nullptr);
   QVERIFY(app->ShapeRebuildDialog()->isVisible());
+  // Rebuilt on a thread of its own: the window says so until it is done.
+  QSignalSpy shown(app->ShapeRebuildDialog(), &CShapeRebuildDialog::RebuildShown);
+  if (app->ShapeRebuildDialog()->Busy()) {
+    QCOMPARE(app->ShapeRebuildDialog()->Explanation(), QStringLiteral("Reconstruyendo la forma..."));
+    QVERIFY(shown.wait());
+  }
+  QVERIFY(app->ShapeRebuildDialog()->HasPicture());
   // The share shows in the window's status line too.
   QCOMPARE(app->MainFrame()->StatusText(), app->ShapeRebuildDialog()->ShareText());
 
@@ -209,6 +220,36 @@ void ShapeRebuildDialogTest::aStoppedRunRebuildsNothing() {
   QVERIFY(!dialog->HasPicture());
   QVERIFY(dialog->Explanation().contains(QStringLiteral("se detuvo")));
   QVERIFY(!dialog->SaveButton()->isEnabled());
+}
+
+void ShapeRebuildDialogTest::aNewerRebuildOrClosingWinsOverOneUnderWay() {
+  // A square filling the picture, and a skeleton of its centre alone.
+  const std::int32_t side = 1200;
+  GridPtr square = CreateGrid(side, side);
+  GridPtr centre = CreateGrid(side, side);
+  QVERIFY(square && centre);
+  std::vector<std::uint8_t> cells(std::size_t(side) * side, PIXEL_OBJECT);
+  GridFromBuffer(square.get(), cells.data());
+  std::fill(cells.begin(), cells.end(), PIXEL_BACKGROUND);
+  cells[std::size_t(side / 2) * side + side / 2] = PIXEL_OBJECT;
+  GridFromBuffer(centre.get(), cells.data());
+  {
+    CShapeRebuildDialog closed(nullptr);
+    closed.ShowRebuild(METHOD_AXIS_EUCLIDEAN, *square, *centre, false);
+    QVERIFY(closed.Busy());
+  }  // closed while it rebuilds: it waits, and nothing arrives afterwards
+  QCoreApplication::processEvents();
+
+  CShapeRebuildDialog dialog(nullptr);
+  QSignalSpy shown(&dialog, &CShapeRebuildDialog::RebuildShown);
+  dialog.ShowRebuild(METHOD_AXIS_EUCLIDEAN, *square, *centre, false);
+  const GridPtr ring = Grid(kRingPicture);
+  dialog.ShowRebuild(METHOD_MORPHOLOGICAL, *ring, *ring, false);
+  QVERIFY(QTest::qWaitFor([&dialog] { return !dialog.Busy(); }));
+  QCoreApplication::processEvents();
+  QCOMPARE(shown.count(), 1);
+  QCOMPARE(dialog.Picture().size(), QSize(ring->cols, ring->rows));
+  QCOMPARE(dialog.Rebuild()->recovered, dialog.Rebuild()->objectPixels);
 }
 
 void ShapeRebuildDialogTest::savedPictureReadsBackAsShown_data() {
