@@ -540,6 +540,13 @@ QString CPixelInspector::PointerText(int x, int y) {
   }
   // The distance the run measures there, for a medial-axis run.
   const std::shared_ptr<const RunHistory> history = m_frame.Run().History();
+  // A step of the morphological skeleton names what its grey stands for.
+  const MethodInfo* method = history ? FindMethod(history->Method()) : nullptr;
+  if (document.UsesGreyPalette() && method && method->kind == MethodKind::Morphological) {
+    if (*value == MORPH_ERODING) what += tr(", Eᵏ(X)");
+    if (*value == MORPH_ADDED) what += tr(", añadido en este k");
+    if (*value == MORPH_SKELETON_SO_FAR) what += tr(", esqueleto de k anteriores");
+  }
   if (history && IsMedialAxis(history->Method())) {
     const RunInput* input = InputOf(history);
     if (input && x < input->grid->cols && y < input->grid->rows) {

@@ -1249,6 +1249,18 @@ Nearest border pixels: %2 (marked in the image)
         <source>Plantilla de la primera pasada</source>
         <translation>Template of the first pass</translation>
     </message>
+    <message>
+        <source>, Eᵏ(X)</source>
+        <translation>, Eᵏ(X)</translation>
+    </message>
+    <message>
+        <source>, añadido en este k</source>
+        <translation>, added at this k</translation>
+    </message>
+    <message>
+        <source>, esqueleto de k anteriores</source>
+        <translation>, skeleton of earlier k</translation>
+    </message>
 </context>
 <context>
     <name>ostrelo::CProgressDialog</name>

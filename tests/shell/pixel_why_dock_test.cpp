@@ -372,13 +372,17 @@ void InspectorTest::morphologicalStepShowsItsColoursAndEachPixelsK() {
   QVERIFY(depths);
   bool sawSkeleton = false, sawOther = false;
   QPoint skeletonPixel;
+  std::int32_t skeletonK = 0;
   for (std::int32_t r = 0; r < input->rows; ++r) {
     for (std::int32_t c = 0; c < input->cols; ++c) {
       if ((*input)[r][c] != PIXEL_OBJECT) continue;
       const std::optional<std::int32_t> k = SkeletonStepOf(*depths, r, c);
       if (k ? sawSkeleton : sawOther) continue;
       (k ? sawSkeleton : sawOther) = true;
-      if (k) skeletonPixel = QPoint(c, r);
+      if (k) {
+        skeletonPixel = QPoint(c, r);
+        skeletonK = *k;
+      }
       QTest::mouseClick(frame.View().viewport(), Qt::LeftButton, {}, Centre(c, r));
       QVERIFY(dock.Legend()->isVisibleTo(&dock));
       for (const char* colour : {"Eᵏ(X): lo que queda por erosionar", "píxeles que añade este k",
@@ -395,6 +399,14 @@ void InspectorTest::morphologicalStepShowsItsColoursAndEachPixelsK() {
     }
   }
   QVERIFY(sawSkeleton && sawOther);
+  // The pointer's pane names a step's grey.
+  QTest::mouseMove(frame.View().viewport(), Centre(skeletonPixel.x(), skeletonPixel.y()));
+  QTRY_VERIFY(inspector.PointerPane()->text().startsWith(
+      QStringLiteral("%1, %2: gris ").arg(skeletonPixel.x()).arg(skeletonPixel.y())));
+  const QString meaning = skeletonK < 1    ? QStringLiteral(", esqueleto de k anteriores")
+                          : skeletonK == 1 ? QStringLiteral(", añadido en este k")
+                                           : QStringLiteral(", Eᵏ(X)");
+  QVERIFY2(inspector.PointerPane()->text().endsWith(meaning), qPrintable(inspector.PointerPane()->text()));
   // The background has no k, and no colours to explain.
   QTest::mouseClick(frame.View().viewport(), Qt::LeftButton, {}, Centre(0, 0));
   QVERIFY(!dock.Legend()->isVisibleTo(&dock));
