@@ -88,7 +88,12 @@ QString DescribeFrame(const ShownFrame& shown) {
   QString text = CHistoryDock::tr("Paso %1 de %2").arg(shown.index + 1).arg(shown.count);
   const FrameInfo info = shown.history->Info(shown.index);
   // A stopped run's last frames belong to no stage it reached.
-  const QString stage = info.stopped ? CHistoryDock::tr("detenido") : StageName(info.stage);
+  QString stage = info.stopped ? CHistoryDock::tr("detenido") : StageName(info.stage);
+  // Each step of the morphological skeleton is one erosion, k = 0 first.
+  const MethodInfo* method = FindMethod(shown.history->Method());
+  if (!info.stopped && info.stage == FrameStage::Thinning && method && method->kind == MethodKind::Morphological) {
+    stage = CHistoryDock::tr("erosión %1").arg(shown.index);
+  }
   if (!stage.isEmpty()) text += QStringLiteral(" · ") + stage;
   if (!shown.earlier) text += CHistoryDock::tr(" (el más reciente)");
   return text;

@@ -38,6 +38,7 @@
 #include "run/run_control.h"
 #include "shell/animation_export.h"
 #include "shell/compare_dialog.h"
+#include "shell/shape_rebuild_dialog.h"
 #include "shell/help_dialog.h"
 #include "shell/history_dock.h"
 #include "shell/qt_ui_port.h"
@@ -388,6 +389,12 @@ void CSkeletonApp::CreateMenu() {
   shape->setStatusTip(tr("Mientras se miden las distancias del eje central, el objeto se ve tenue bajo el mapa gris"));
   connect(shape, &QAction::toggled, this, [this](bool on) { View().SetShapeUnderDistances(on); });
   CreateLanguageMenu(view);
+  // Offered once a run has ended.
+  m_shapeRebuildAction = view->addAction(tr("&Reconstruir la forma"));
+  m_shapeRebuildAction->setStatusTip(tr("Reconstruye el objeto a partir del esqueleto de la última ejecución"));
+  m_shapeRebuildAction->setEnabled(false);
+  connect(view, &QMenu::aboutToShow, this, [this] { m_shapeRebuildAction->setEnabled(EndedRun() != nullptr); });
+  connect(m_shapeRebuildAction, &QAction::triggered, this, &CSkeletonApp::OnShapeRebuild);
 
   QMenu* help = popup(tr("Ay&uda"));
   AddCommand(help, tr("&Acerca de Ostrelo..."), ID_APP_ABOUT);
@@ -615,6 +622,32 @@ void CSkeletonApp::OnCompareMethods() {
   m_compareDialog->Compare(*image, View().Document().Width(), View().Document().Height());
   m_compareDialog->show();
   m_compareDialog->raise();
+}
+
+std::shared_ptr<const RunHistory> CSkeletonApp::EndedRun() {
+  std::shared_ptr<const RunHistory> history = Run().RunInProgress() ? nullptr : Run().History();
+  return history && history->FrameCount() > 0 ? history : nullptr;
+}
+
+void CSkeletonApp::OnShapeRebuild() {
+  const std::shared_ptr<const RunHistory> history = EndedRun();
+  if (!history) {
+    m_mainFrame->ShowStatusText(tr("Ejecute un método hasta el final para reconstruir la forma."));
+    return;
+  }
+  if (m_shapeRebuildDialog == nullptr) {
+    m_shapeRebuildDialog = new CShapeRebuildDialog(m_mainFrame.get());
+    m_shapeRebuildDialog->SetSaveChooser([this](QWidget* owner, const std::filesystem::path& preset) {
+      return m_chooseSaveFile(owner, preset);
+    });
+    connect(m_shapeRebuildDialog, &CShapeRebuildDialog::StatusChanged, m_mainFrame.get(), &CMainFrame::ShowStatusText);
+  }
+  const std::filesystem::path folder = m_fileName.empty() ? m_lastFolder : m_fileName.parent_path();
+  const std::string stem = m_fileName.empty() ? std::string("imagen") : m_fileName.stem().string();
+  m_shapeRebuildDialog->SetSavePreset(folder / (stem + "-reconstruccion.bmp"));
+  m_shapeRebuildDialog->ShowRun(*history);
+  m_shapeRebuildDialog->show();
+  m_shapeRebuildDialog->raise();
 }
 
 void CSkeletonApp::RememberFolderOf(const std::filesystem::path& file) {

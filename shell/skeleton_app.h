@@ -30,6 +30,8 @@ namespace ostrelo {
 
 class CAnimationExport;
 class CCompareDialog;
+class CShapeRebuildDialog;
+class RunHistory;
 class CMainFrame;
 class CImageView;
 class CHistoryDock;
@@ -127,6 +129,11 @@ class CSkeletonApp : public QObject {
   CAnimationExport* AnimationExport() const { return m_animationExport; }
   // The comparison window once opened; null before.
   CCompareDialog* CompareDialog() const { return m_compareDialog; }
+  // Ver > "Reconstruir la forma": the shape rebuilt from the run that ended.
+  void OnShapeRebuild();
+  QAction* ShapeRebuildAction() const { return m_shapeRebuildAction; }
+  // The rebuild window once opened; null before.
+  CShapeRebuildDialog* ShapeRebuildDialog() const { return m_shapeRebuildDialog; }
   void UpdateMethodChecks();
   void UpdateZoomChecks();
   // Ver > "Idioma / Language": remembers the choice for the next start.
@@ -171,6 +178,8 @@ class CSkeletonApp : public QObject {
   void OnToggleStatusBar();
   RunControl& Run();
   CImageView& View();
+  // The run that has ended, whose frames are kept; null during a run or before one.
+  std::shared_ptr<const RunHistory> EndedRun();
   void LoadAndShow(const std::filesystem::path& path);
   void ShowLoadProgress(int percent);
   void OnPictureLoaded(const std::shared_ptr<LoadedPicture>& picture);
@@ -214,6 +223,8 @@ class CSkeletonApp : public QObject {
   QString m_statusBeforeEarlierFrame;
   QString m_earlierFrameStatus;
   CCompareDialog* m_compareDialog = nullptr;  // owned by the main frame
+  CShapeRebuildDialog* m_shapeRebuildDialog = nullptr;  // owned by the main frame
+  QAction* m_shapeRebuildAction = nullptr;
   CAnimationExport* m_animationExport = nullptr;  // owned by the main frame
   FileChooser m_chooseAnimationFile = &CSkeletonApp::ChooseAnimationFile;
   // Last: its thread is stopped and joined before anything else goes.

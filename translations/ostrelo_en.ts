@@ -1268,6 +1268,10 @@ Branches: %8 · total length: %9 px</translation>
         <source>detenido</source>
         <translation>stopped</translation>
     </message>
+    <message>
+        <source>erosión %1</source>
+        <translation>erosion %1</translation>
+    </message>
 </context>
 <context>
     <name>ostrelo::CImageView</name>
@@ -1317,6 +1321,26 @@ Píxeles de borde más cercanos: %2 (marcados en la imagen)
         <translation>Distance to the border: %1
 Nearest border pixels: %2 (marked in the image)
 %3</translation>
+    </message>
+    <message>
+        <source>Eᵏ(X): lo que queda por erosionar</source>
+        <translation>Eᵏ(X): what is left to erode</translation>
+    </message>
+    <message>
+        <source>píxeles que añade este k</source>
+        <translation>pixels this k adds</translation>
+    </message>
+    <message>
+        <source>esqueleto de los k anteriores</source>
+        <translation>skeleton of the earlier k</translation>
+    </message>
+    <message>
+        <source>k de este píxel: entra en el esqueleto en k = %1 (resiste %2 erosiones)</source>
+        <translation>This pixel&apos;s k: it joins the skeleton at k = %1 (it withstands %2 erosions)</translation>
+    </message>
+    <message>
+        <source>k de este píxel: ninguno, no entra en el esqueleto (resiste %1 erosiones)</source>
+        <translation>This pixel&apos;s k: none, it never joins the skeleton (it withstands %1 erosions)</translation>
     </message>
 </context>
 <context>
@@ -1419,6 +1443,18 @@ Nearest border pixels: %2 (marked in the image)
         <source>Plantilla de la primera pasada</source>
         <translation>Template of the first pass</translation>
     </message>
+    <message>
+        <source>, Eᵏ(X)</source>
+        <translation>, Eᵏ(X)</translation>
+    </message>
+    <message>
+        <source>, añadido en este k</source>
+        <translation>, added at this k</translation>
+    </message>
+    <message>
+        <source>, esqueleto de k anteriores</source>
+        <translation>, skeleton of earlier k</translation>
+    </message>
 </context>
 <context>
     <name>ostrelo::CProgressDialog</name>
@@ -1482,6 +1518,85 @@ than L are removed one by one, shortest first.</translation>
     <message>
         <source>Poda: ramas podadas: %1</source>
         <translation>Pruning: branches pruned: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ostrelo::CShapeRebuildDialog</name>
+    <message>
+        <source>Reconstruir la forma</source>
+        <translation>Rebuild the shape</translation>
+    </message>
+    <message>
+        <source>&amp;Guardar...</source>
+        <translation>&amp;Save...</translation>
+    </message>
+    <message>
+        <source>Guarda la forma reconstruida como BMP o PNG</source>
+        <translation>Saves the rebuilt shape as BMP or PNG</translation>
+    </message>
+    <message>
+        <source>&amp;Cerrar</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>Ejecute un método hasta el final para reconstruir la forma a partir de su esqueleto.</source>
+        <translation>Run a method to its end to rebuild the shape from its skeleton.</translation>
+    </message>
+    <message>
+        <source>No hay memoria suficiente para reconstruir la forma.</source>
+        <translation>There is not enough memory to rebuild the shape.</translation>
+    </message>
+    <message>
+        <source>%1 adelgaza el objeto quitando píxeles del borde y no guarda a qué distancia del borde queda cada píxel del esqueleto, así que su esqueleto no basta para reconstruir la forma. El esqueleto morfológico y el eje central sí la reconstruyen.</source>
+        <translation>%1 thins the object by removing border pixels and keeps no record of how far each skeleton pixel lies from the border, so its skeleton is not enough to rebuild the shape. The morphological skeleton and the medial axis do rebuild it.</translation>
+    </message>
+    <message>
+        <source>La ejecución de %1 se detuvo antes de terminar: no dejó un esqueleto completo del que reconstruir la forma.</source>
+        <translation>The run of %1 was stopped before its end: it left no complete skeleton to rebuild the shape from.</translation>
+    </message>
+    <message>
+        <source>Cada píxel del esqueleto morfológico, dilatado tantas veces como erosiones lo dejaron, devuelve exactamente el objeto.</source>
+        <translation>Each pixel of the morphological skeleton, dilated as many times as the erosions that left it, gives back exactly the object.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Negro&lt;/b&gt;: forma reconstruida. &lt;b&gt;Blanco&lt;/b&gt;: fondo.</source>
+        <translation>&lt;b&gt;Black&lt;/b&gt;: rebuilt shape. &lt;b&gt;White&lt;/b&gt;: background.</translation>
+    </message>
+    <message>
+        <source>Cada píxel del eje central (%1) es el centro de un disco cuyo radio es su distancia al borde; la forma reconstruida es la unión de los discos.</source>
+        <translation>Each pixel of the medial axis (%1) is the centre of a disk whose radius is its distance to the border; the rebuilt shape is the union of the disks.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Negro&lt;/b&gt;: forma reconstruida. &lt;span style=&quot;color:#ff0000&quot;&gt;&lt;b&gt;Rojo&lt;/b&gt;&lt;/span&gt;: píxeles del objeto que ningún disco cubre. &lt;b&gt;Blanco&lt;/b&gt;: fondo.</source>
+        <translation>&lt;b&gt;Black&lt;/b&gt;: rebuilt shape. &lt;span style=&quot;color:#ff0000&quot;&gt;&lt;b&gt;Red&lt;/b&gt;&lt;/span&gt;: object pixels no disk covers. &lt;b&gt;White&lt;/b&gt;: background.</translation>
+    </message>
+    <message>
+        <source>Recuperado: %1 de %2 píxeles del objeto (%3 %)</source>
+        <translation>Recovered: %1 of %2 object pixels (%3 %)</translation>
+    </message>
+    <message>
+        <source>Guardar la forma reconstruida</source>
+        <translation>Save the rebuilt shape</translation>
+    </message>
+    <message>
+        <source>Imágenes (*.bmp *.png)</source>
+        <translation>Pictures (*.bmp *.png)</translation>
+    </message>
+    <message>
+        <source>No se ha guardado %1: el nombre debe acabar en .bmp o en .png.</source>
+        <translation>Not saved %1: the name must end in .bmp or .png.</translation>
+    </message>
+    <message>
+        <source>Forma reconstruida guardada en %1.</source>
+        <translation>Rebuilt shape saved to %1.</translation>
+    </message>
+    <message>
+        <source>No se ha podido guardar la forma reconstruida en %1.</source>
+        <translation>The rebuilt shape could not be saved to %1.</translation>
+    </message>
+    <message>
+        <source>Reconstruyendo la forma...</source>
+        <translation>Rebuilding the shape...</translation>
     </message>
 </context>
 <context>
@@ -1761,6 +1876,18 @@ Toggle status bar</translation>
     <message>
         <source>Ajustar a la ventana</source>
         <translation>Fit to window</translation>
+    </message>
+    <message>
+        <source>&amp;Reconstruir la forma</source>
+        <translation>&amp;Rebuild the shape</translation>
+    </message>
+    <message>
+        <source>Reconstruye el objeto a partir del esqueleto de la última ejecución</source>
+        <translation>Rebuilds the object from the skeleton of the last run</translation>
+    </message>
+    <message>
+        <source>Ejecute un método hasta el final para reconstruir la forma.</source>
+        <translation>Run a method to its end to rebuild the shape.</translation>
     </message>
 </context>
 <context>

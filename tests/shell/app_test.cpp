@@ -152,7 +152,7 @@ void AppTest::menuTexts() {
        "&Podar ramas..."},
       {"&Zoom", "25% | 50% | 100% | 200% | 400% | 600% | 800% | - | Acercar | Alejar | Tamaño real (100%) | Ajustar a la ventana"},
       {"&Ver", "Barra de &estado | &Historia | &Gráfica | Inspector | &Análisis del esqueleto | - | &Comparar métodos | Esqueleto &sobre la imagen | "
-               "Mostrar la forma bajo las &distancias | Idioma / Language [Español | English]"},
+               "Mostrar la forma bajo las &distancias | Idioma / Language [Español | English] | &Reconstruir la forma"},
       {"Ay&uda", "&Acerca de Ostrelo... | &Métodos..."},
   };
   const QList<QAction*> popups = app->MainFrame()->menuBar()->actions();
