@@ -403,13 +403,35 @@ FrameInfo RunHistory::Info(std::size_t index) const {
   return InfoLocked(index);
 }
 
-std::vector<FrameInfo> RunHistory::AllInfo() const {
+std::vector<FrameInfo> RunHistory::InfoOf(std::span<const std::size_t> frames) const {
+  std::vector<FrameInfo> infos;
+  infos.reserve(frames.size());
   std::lock_guard lock(mutex_);
-  std::vector<FrameInfo> all;
-  if (broken_) return all;
-  all.reserve(frames_);
-  for (std::size_t frame = 0; frame < frames_; ++frame) all.push_back(InfoLocked(frame));
-  return all;
+  for (const std::size_t frame : frames) infos.push_back(InfoLocked(frame));
+  return infos;
+}
+
+// Segments split a stage wherever the palette or the kind of change
+// differs; the outline joins them again.
+HistoryOutline RunHistory::Outline() const {
+  std::lock_guard lock(mutex_);
+  HistoryOutline outline;
+  if (broken_) return outline;
+  outline.frames = frames_;
+  for (std::size_t s = 0; s < segments_.size(); ++s) {
+    const Segment& segment = segments_[s];
+    const std::size_t end = s + 1 < segments_.size() ? segments_[s + 1].firstFrame : frames_;
+    if (outline.stages.empty() || outline.stages.back().stage != segment.stage) {
+      outline.stages.push_back({segment.stage, segment.firstFrame, end});
+    } else {
+      outline.stages.back().end = end;
+    }
+    // A distance frame's figure counts the frames of its segment so far.
+    if (segment.distances) {
+      outline.mostMeasured = std::max(outline.mostMeasured, static_cast<std::int64_t>(end - segment.firstFrame));
+    }
+  }
+  return outline;
 }
 
 std::vector<std::int64_t> RunHistory::DistanceHistogram(std::size_t index) const {

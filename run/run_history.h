@@ -62,6 +62,21 @@ struct FrameInfo {
   bool stopped = false;
 };
 
+// Consecutive frames of one stage.
+struct StageSpan {
+  FrameStage stage = FrameStage::Thinning;
+  std::size_t first = 0;  // 0-based
+  std::size_t end = 0;    // one past its last frame
+};
+
+// What a chart or an animation needs of the whole run, without the figures
+// of every frame: a large run has millions of frames.
+struct HistoryOutline {
+  std::size_t frames = 0;  // none once memory has run out
+  std::vector<StageSpan> stages;
+  std::int64_t mostMeasured = 0;  // distance stage: the most cells a frame had measured
+};
+
 class RunHistory {
  public:
   // A history of a run on `pixels` (width x height, the working image's
@@ -91,8 +106,10 @@ class RunHistory {
   bool RenderFrame(std::size_t index, FrameImage& out) const;
   // Figures of frame `index`; a default FrameInfo past the end.
   FrameInfo Info(std::size_t index) const;
-  // Every frame's figures, in one lock.
-  std::vector<FrameInfo> AllInfo() const;
+  // The figures of each of `frames`, in one lock.
+  std::vector<FrameInfo> InfoOf(std::span<const std::size_t> frames) const;
+  // The frame count and the stages, in one lock.
+  HistoryOutline Outline() const;
   // Distance stage: how many measured cells hold each distance (0..254) in
   // frame `index`; empty outside the stage.
   std::vector<std::int64_t> DistanceHistogram(std::size_t index) const;
