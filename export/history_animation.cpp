@@ -14,10 +14,13 @@ AnimationSource AnimationSourceOf(std::shared_ptr<const RunHistory> history) {
   for (std::size_t s = 1; s < outline.stages.size(); ++s) {
     source.stageStarts.push_back(static_cast<std::int64_t>(outline.stages[s].first + 1));
   }
-  source.render = [history = std::move(history)](std::int64_t frame, std::vector<std::uint8_t>& pixels,
-                                                  Palette& palette) {
+  // The kept frames are asked for in order: each is made from the one before.
+  auto walk = std::make_shared<FrameWalk>(*history);
+  source.render = [history = std::move(history), walk](std::int64_t frame, std::vector<std::uint8_t>& pixels,
+                                                       Palette& palette) {
     FrameImage image;
-    if (frame < 1 || !history->RenderFrame(static_cast<std::size_t>(frame - 1), image)) return false;
+    image.pixels.swap(pixels);  // the last frame's room, reused
+    if (frame < 1 || !walk->Render(static_cast<std::size_t>(frame - 1), image)) return false;
     pixels = std::move(image.pixels);
     return image.grey ? SetGreyPalette(&palette) : SetBinaryPalette(&palette);
   };

@@ -65,6 +65,51 @@ TEST_P(HistoryOfEveryMethod, EveryFrameIsItsPublishForwardsAndBackwards) {
   }
 }
 
+void ExpectSameFrame(const FrameImage& walked, const FrameImage& rendered, std::size_t k) {
+  EXPECT_EQ(walked.pixels, rendered.pixels) << "frame " << k;
+  EXPECT_EQ(walked.grey, rendered.grey) << "frame " << k;
+  EXPECT_EQ(walked.width, rendered.width);
+  EXPECT_EQ(walked.height, rendered.height);
+}
+
+// A walk makes each frame from the one it holds; rendering one frame alone
+// starts from its keyframe and stays the reference. Every frame, every
+// third, and jumps back and over keyframes, through one walk.
+TEST_P(HistoryOfEveryMethod, AWalkMakesTheFramesEachRenderMakes) {
+  for (const PictureCase& picture : Pictures()) {
+    SCOPED_TRACE(picture.name);
+    const GridPtr grid = Grid(picture.picture);
+    const std::vector<std::uint8_t> first = Bytes(*grid);
+    const auto history = RunHistory::Start(GetParam().method, grid->cols, grid->rows, first.data());
+    ASSERT_NE(history, nullptr);
+    HistoryContext run(*history);
+    RunMethodBody(GetParam().method, Grid(picture.picture), run);
+    const std::size_t frames = history->FrameCount();
+    FrameWalk walk(*history);
+    FrameImage walked;
+    FrameImage rendered;
+    if (frames == 0) {
+      EXPECT_FALSE(walk.Render(0, walked));
+      continue;
+    }
+
+    std::vector<std::size_t> asked;
+    for (std::size_t k = 0; k < frames; ++k) asked.push_back(k);
+    for (std::size_t k = 0; k < frames; k += 3) asked.push_back(k);
+    for (const std::size_t k : {frames - 1, frames / 2, frames / 2, std::size_t{0}, frames - 1, frames / 3}) {
+      asked.push_back(k);
+    }
+    for (const std::size_t k : asked) {
+      ASSERT_TRUE(walk.Render(k, walked)) << "frame " << k;
+      ASSERT_TRUE(history->RenderFrame(k, rendered));
+      ExpectSameFrame(walked, rendered, k);
+    }
+    EXPECT_FALSE(walk.Render(frames, walked));
+    ASSERT_TRUE(walk.Render(frames - 1, walked));  // still walks after a refusal
+    EXPECT_EQ(walked.pixels, Bytes(*run.publishedGrids.back()));
+  }
+}
+
 TEST_P(HistoryOfEveryMethod, FiguresOfEveryFrameCountTheirPublish) {
   const Drawing picture = RandomBlobs(24, 30, 11);
   const GridPtr grid = Grid(picture);
