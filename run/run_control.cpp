@@ -435,7 +435,7 @@ void RunControl::CatchUpFromHistory(RunSession& session) {
 }
 
 void RunControl::PublishGrid(RunSession& session, const PixelGrid& grid, const FrameChange& change) {
-  ++publishCount_;
+  session.publishes_.fetch_add(1);
   if (session.history_) session.history_->Append(grid, change, document_.UsesGreyPalette());
   if (change.kind == FrameChange::Kind::Marks) {
     std::lock_guard lock(session.markedMutex_);
@@ -454,6 +454,11 @@ void RunControl::PublishGrid(RunSession& session, const PixelGrid& grid, const F
   // whatever "Avanzar" holds, and waking the watcher for nothing at every
   // publish cost more than the medial axis's own step.
   avanzar_.Reset();
+}
+
+std::int64_t RunControl::PublishCount() const {
+  const std::shared_ptr<RunSession> session = CurrentSession();
+  return session ? session->publishes_.load() : 0;
 }
 
 std::vector<std::int64_t> RunControl::MarkedPerPublish() const {

@@ -129,7 +129,9 @@ class RunControl {
   const ManualResetEvent& Avanzar() const { return avanzar_; }
   const ManualResetEvent& AvanzarFinal() const { return avanzarFinal_; }
   const ManualResetEvent& Detener() const { return detener_; }
-  std::int64_t PublishCount() const { return publishCount_.load(); }
+  // The publishes of the current run, or of the last one once it has ended;
+  // 0 before the first.
+  std::int64_t PublishCount() const;
   // The cells each thinning publish of the last run marked, in order; empty
   // for the medial axis. Read once the run has ended.
   std::vector<std::int64_t> MarkedPerPublish() const;
@@ -213,7 +215,6 @@ class RunControl {
   ManualResetEvent avanzarFinal_;
   ManualResetEvent detener_;
   std::atomic<int> selectedMethod_{METHOD_STENTIFORD};
-  std::atomic<std::int64_t> publishCount_{0};
   // Set first thing by Shutdown: from then on the worker never pauses, sees
   // a stop at every test, and no new run starts.
   std::atomic<bool> closing_{false};

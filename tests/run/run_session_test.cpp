@@ -98,6 +98,7 @@ class OverlappingEndsPort : public HeadlessUiPort {
 
 TEST(RunSession, ALateWorkerFailingInItsEndMessageLeavesTheNextRunAlone) {
   const Reference first = RunReference(METHOD_STENTIFORD, kBlock);
+  ASSERT_GT(first.publishes.size(), 1U);  // so the second run's count cannot be mistaken for it
   RunRig<OverlappingEndsPort> rig;
   ASSERT_TRUE(rig.Open(kBlock));
   rig.run->OnStep();
@@ -114,8 +115,7 @@ TEST(RunSession, ALateWorkerFailingInItsEndMessageLeavesTheNextRunAlone) {
 
   rig.run->OnStep();  // steps the second run: no third worker starts
   ASSERT_TRUE(rig.run->WaitUntilPausedOrEnded());
-  const auto publishesOfFirst = static_cast<std::int64_t>(first.publishes.size());
-  EXPECT_EQ(rig.run->PublishCount(), publishesOfFirst + 1);
+  EXPECT_EQ(rig.run->PublishCount(), 1);  // the second run's own, whatever the first made
   EXPECT_FALSE(rig.run->RanOutOfMemory());
   EXPECT_EQ(rig.Window().slotCommands, LookOf(STATE_START)->slotCommands);
 

@@ -386,7 +386,7 @@ void WholeProgramTest::stentifordStepByStepThenFastForward() {
   QVERIFY(program.Press(Qt::Key_F4));
   QTRY_VERIFY(!firstBox);
   QTRY_VERIFY(TheEndBox());
-  QCOMPARE(program.Run().PublishCount(), std::int64_t{9});
+  QCOMPARE(program.Run().PublishCount(), std::int64_t{1});  // the second run's alone
   QCOMPARE(Shown(program.Document()), kCentreOf5);
 
   // Restart thresholds the loaded file again.
