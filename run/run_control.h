@@ -42,25 +42,9 @@
 #include "run/run_history.h"
 #include "run/run_session.h"
 #include "run/ui_port.h"
+#include "run/ui_state.h"
 
 namespace ostrelo {
-
-enum UiState : int {
-  STATE_IDLE = 0,
-  STATE_LOADED = 1,
-  STATE_LOAD_FAILED = 3,
-  STATE_START = 4,
-  STATE_RUNNING = 5,
-  STATE_FINISHED = 7,
-  // Beyond the described states: a run ended by Stop, and a run (or its
-  // start) cut short because memory ran out. Both look as finished does.
-  STATE_STOPPED = 8,
-  STATE_OUT_OF_MEMORY = 9,
-};
-
-// The look of each state; null for an id that is not a state. A picture
-// converted from another kind is loaded with a status text of its own.
-const StateLook* LookOf(int state, PictureSource source = PictureSource::Bmp8File);
 
 class RunControl {
  public:
