@@ -31,7 +31,7 @@ class WholeRun : public testing::TestWithParam<MethodCase> {
     EXPECT_GE(window.invalidations, 1);
     EXPECT_LE(window.invalidations, rig_.run->PublishCount());
     EXPECT_FALSE(window.progressDialogShown);
-    EXPECT_FALSE(rig_.run->Iniciado().IsSet());
+    EXPECT_FALSE(RunEvents::Iniciado(*rig_.run).IsSet());
     EXPECT_TRUE(rig_.run->OpenAllowed());
     // The end message follows the end of the run; joining the worker waits for it.
     rig_.run.reset();
@@ -47,7 +47,7 @@ TEST_P(WholeRun, FirstStepComputesNothingAndEachLaterStepReleasesOnePublish) {
   OpenAndStart();
   EXPECT_EQ(rig_.run->PublishCount(), 0);
   EXPECT_EQ(rig_.WorkingImage(), Bytes(*Grid(kBlock)));
-  EXPECT_TRUE(rig_.run->Iniciado().IsSet());
+  EXPECT_TRUE(RunEvents::Iniciado(*rig_.run).IsSet());
 
   for (std::size_t k = 0; k < reference.publishes.size(); ++k) {
     SCOPED_TRACE(testing::Message() << "publish " << k + 1);
@@ -69,8 +69,12 @@ TEST_P(WholeRun, FastForwardRunsToTheEndOfTheStageUnderWay) {
   OpenAndStart();
   int fastForwards = 0;
   do {
-    // Neither fast forward nor the medial axis's stage boundaries write the status line.
-    EXPECT_EQ(rig_.Window().state, STATE_START);
+    // Neither fast forward nor the medial axis's stage boundaries leave the
+    // run's states: the status line keeps what the start wrote.
+    const std::vector<UiState> shown = rig_.Window().statesShown;
+    const auto start = std::find(shown.begin(), shown.end(), STATE_START);
+    ASSERT_NE(start, shown.end());
+    EXPECT_TRUE(std::all_of(start, shown.end(), [](UiState s) { return s == STATE_START || s == STATE_RUNNING; }));
     rig_.run->OnFastForward();
     ++fastForwards;
   } while (rig_.run->WaitUntilPausedOrEnded());
