@@ -117,7 +117,7 @@ struct Rig {
     run.OnStep();
     REQUIRE(run.RunInProgress());
     while (run.WaitUntilPausedOrEnded()) run.OnFastForward();
-    REQUIRE(!run.RunInProgress() && !run.Iniciado().IsSet());
+    REQUIRE(!run.RunInProgress() && !run.WorkerRunning());
     REQUIRE(port.Window().state == STATE_FINISHED);
     // The end message comes after the finished look, from the worker's own
     // thread; a run whose message never comes is a hang, and the fuzzer's

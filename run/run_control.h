@@ -108,11 +108,8 @@ class RunControl {
   // requests and join every worker. Idempotent; the destructor calls it.
   void Shutdown();
 
-  // Observation for tests and ostrelo-batch.
-  const ManualResetEvent& Iniciado() const { return iniciado_; }
-  const ManualResetEvent& Avanzar() const { return avanzar_; }
-  const ManualResetEvent& AvanzarFinal() const { return avanzarFinal_; }
-  const ManualResetEvent& Detener() const { return detener_; }
+  // A worker has begun its run ("Iniciado") and not yet cleared it in its end.
+  bool WorkerRunning() const { return iniciado_.IsSet(); }
   // The publishes of the current run, or of the last one once it has ended;
   // 0 before the first.
   std::int64_t PublishCount() const;
@@ -125,6 +122,7 @@ class RunControl {
 
  private:
   friend class RunSession;
+  friend struct RunEvents;  // tests watch and set the four events
 
   // The worker's side of the run, called by its session on the worker thread.
   void WorkerBegin(RunSession& session);

@@ -38,15 +38,16 @@ TEST(SetUiState, NamesThePicturesKindWithTheLoadedState) {
 enum EventBit : unsigned { kIniciado = 1, kAvanzar = 2, kAvanzarFinal = 4, kDetener = 8, kAll = 15 };
 
 unsigned EventsOf(const RunControl& run) {
-  return (run.Iniciado().IsSet() ? kIniciado : 0u) | (run.Avanzar().IsSet() ? kAvanzar : 0u) |
-         (run.AvanzarFinal().IsSet() ? kAvanzarFinal : 0u) | (run.Detener().IsSet() ? kDetener : 0u);
+  return (RunEvents::Iniciado(run).IsSet() ? kIniciado : 0u) | (RunEvents::Avanzar(run).IsSet() ? kAvanzar : 0u) |
+         (RunEvents::AvanzarFinal(run).IsSet() ? kAvanzarFinal : 0u) |
+         (RunEvents::Detener(run).IsSet() ? kDetener : 0u);
 }
 
 // The tests own no worker here, so they may put the events into any state.
 void ForceEvents(const RunControl& run, unsigned bits) {
   const std::pair<unsigned, const ManualResetEvent*> events[] = {
-      {kIniciado, &run.Iniciado()}, {kAvanzar, &run.Avanzar()},
-      {kAvanzarFinal, &run.AvanzarFinal()}, {kDetener, &run.Detener()}};
+      {kIniciado, &RunEvents::Iniciado(run)}, {kAvanzar, &RunEvents::Avanzar(run)},
+      {kAvanzarFinal, &RunEvents::AvanzarFinal(run)}, {kDetener, &RunEvents::Detener(run)}};
   for (const auto& [bit, event] : events) {
     auto& writable = const_cast<ManualResetEvent&>(*event);
     (bits & bit) ? writable.Set() : writable.Reset();
@@ -172,7 +173,7 @@ TEST(SetUiState, StartWithoutAWorkingImageStartsNoWorkerAndTheNextStepTriesAgain
   rig.document.Binarize();
   rig.run->OnStep();
   EXPECT_TRUE(rig.run->WaitUntilPausedOrEnded());
-  EXPECT_TRUE(rig.run->Iniciado().IsSet());
+  EXPECT_TRUE(RunEvents::Iniciado(*rig.run).IsSet());
 }
 
 // The state a refused command is tried in.
@@ -304,7 +305,7 @@ TEST(RunWindows, CommandsWhileTheWorkerStartsTreatTheRunAsInProgress) {
   rig.run->OnStep();
   rig.port.WaitUntilHeld();
 
-  EXPECT_FALSE(rig.run->Iniciado().IsSet());
+  EXPECT_FALSE(RunEvents::Iniciado(*rig.run).IsSet());
   EXPECT_TRUE(rig.run->RunInProgress());
   EXPECT_FALSE(rig.run->OpenAllowed());
   const std::size_t looks = rig.Window().statesShown.size();
@@ -364,7 +365,7 @@ TEST(RunWindows, CommandsWhileTheWorkerEndsStartNoNewRun) {
   rig.run->OnFastForward();
   rig.port.WaitUntilHeld();
 
-  EXPECT_FALSE(rig.run->Iniciado().IsSet());
+  EXPECT_FALSE(RunEvents::Iniciado(*rig.run).IsSet());
   EXPECT_FALSE(rig.run->OpenAllowed());
   const std::size_t looks = rig.Window().statesShown.size();
   rig.run->OnStep();
@@ -383,7 +384,7 @@ TEST(RunWindows, FastForwardAfterStopHoldsTheRunningLookUntilTheWorkerEnds) {
   rig.run->OnStop();
   rig.port.WaitUntilHeld();
 
-  EXPECT_TRUE(rig.run->Iniciado().IsSet());
+  EXPECT_TRUE(RunEvents::Iniciado(*rig.run).IsSet());
   EXPECT_FALSE(rig.run->OpenAllowed());
   rig.run->OnFastForward();
   EXPECT_EQ(rig.Window().state, STATE_RUNNING);

@@ -65,6 +65,24 @@ TEST_P(HistoryOfEveryMethod, EveryFrameIsItsPublishForwardsAndBackwards) {
   }
 }
 
+// A run of `method` on `picture` with every publish in a history; no
+// history when it cannot start.
+struct RecordedRun {
+  std::unique_ptr<RunHistory> history;
+  std::unique_ptr<HistoryContext> run;
+};
+
+RecordedRun RecordRun(int method, const Drawing& picture) {
+  const GridPtr grid = Grid(picture);
+  const std::vector<std::uint8_t> first = Bytes(*grid);
+  RecordedRun recorded;
+  recorded.history = RunHistory::Start(method, grid->cols, grid->rows, first.data());
+  if (!recorded.history) return recorded;
+  recorded.run = std::make_unique<HistoryContext>(*recorded.history);
+  RunMethodBody(method, Grid(picture), *recorded.run);
+  return recorded;
+}
+
 void ExpectSameFrame(const FrameImage& walked, const FrameImage& rendered, std::size_t k) {
   EXPECT_EQ(walked.pixels, rendered.pixels) << "frame " << k;
   EXPECT_EQ(walked.grey, rendered.grey) << "frame " << k;
@@ -78,12 +96,9 @@ void ExpectSameFrame(const FrameImage& walked, const FrameImage& rendered, std::
 TEST_P(HistoryOfEveryMethod, AWalkMakesTheFramesEachRenderMakes) {
   for (const PictureCase& picture : Pictures()) {
     SCOPED_TRACE(picture.name);
-    const GridPtr grid = Grid(picture.picture);
-    const std::vector<std::uint8_t> first = Bytes(*grid);
-    const auto history = RunHistory::Start(GetParam().method, grid->cols, grid->rows, first.data());
-    ASSERT_NE(history, nullptr);
-    HistoryContext run(*history);
-    RunMethodBody(GetParam().method, Grid(picture.picture), run);
+    const RecordedRun recorded = RecordRun(GetParam().method, picture.picture);
+    ASSERT_NE(recorded.history, nullptr);
+    const RunHistory* history = recorded.history.get();
     const std::size_t frames = history->FrameCount();
     FrameWalk walk(*history);
     FrameImage walked;
@@ -106,18 +121,15 @@ TEST_P(HistoryOfEveryMethod, AWalkMakesTheFramesEachRenderMakes) {
     }
     EXPECT_FALSE(walk.Render(frames, walked));
     ASSERT_TRUE(walk.Render(frames - 1, walked));  // still walks after a refusal
-    EXPECT_EQ(walked.pixels, Bytes(*run.publishedGrids.back()));
+    EXPECT_EQ(walked.pixels, Bytes(*recorded.run->publishedGrids.back()));
   }
 }
 
 TEST_P(HistoryOfEveryMethod, FiguresOfEveryFrameCountTheirPublish) {
-  const Drawing picture = RandomBlobs(24, 30, 11);
-  const GridPtr grid = Grid(picture);
-  const std::vector<std::uint8_t> first = Bytes(*grid);
-  const auto history = RunHistory::Start(GetParam().method, grid->cols, grid->rows, first.data());
-  ASSERT_NE(history, nullptr);
-  HistoryContext run(*history);
-  RunMethodBody(GetParam().method, Grid(picture), run);
+  const RecordedRun recorded = RecordRun(GetParam().method, RandomBlobs(24, 30, 11));
+  ASSERT_NE(recorded.history, nullptr);
+  const RunHistory* history = recorded.history.get();
+  const HistoryContext& run = *recorded.run;
 
   const std::size_t frames = run.publishedGrids.size();
   ASSERT_GE(frames, 2U);
@@ -138,13 +150,9 @@ TEST_P(HistoryOfEveryMethod, FiguresOfEveryFrameCountTheirPublish) {
 
 // The outline and the figures of chosen frames agree with every frame's own.
 TEST_P(HistoryOfEveryMethod, OutlineAndChosenFiguresMatchEachFrame) {
-  const Drawing picture = RandomBlobs(24, 30, 5);
-  const GridPtr grid = Grid(picture);
-  const std::vector<std::uint8_t> first = Bytes(*grid);
-  const auto history = RunHistory::Start(GetParam().method, grid->cols, grid->rows, first.data());
-  ASSERT_NE(history, nullptr);
-  HistoryContext run(*history);
-  RunMethodBody(GetParam().method, Grid(picture), run);
+  const RecordedRun recorded = RecordRun(GetParam().method, RandomBlobs(24, 30, 5));
+  ASSERT_NE(recorded.history, nullptr);
+  const RunHistory* history = recorded.history.get();
 
   const HistoryOutline outline = history->Outline();
   ASSERT_EQ(outline.frames, history->FrameCount());

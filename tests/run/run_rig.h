@@ -27,6 +27,7 @@
 #include "run/headless_ui_port.h"
 #include "run/manual_reset_event.h"
 #include "run/run_control.h"
+#include "run_events.h"
 
 namespace ostrelo::test {
 
