@@ -52,6 +52,7 @@
 #include "run/run_control.h"
 #include "shell/image_view.h"
 #include "shell/main_frame.h"
+#include "tests/run/run_events.h"
 
 namespace ostrelo {
 namespace {
@@ -202,7 +203,7 @@ struct Window {
     watch->Restart();
     ServeUntil([&] { return watch->Ticking(); });
     run.OnStep();
-    ServeUntil([&] { return run.Iniciado().IsSet() && !run.StepInProgress(); });
+    ServeUntil([&] { return RunEvents::Iniciado(run).IsSet() && !run.StepInProgress(); });
     stepLoopGapMs = watch->MaxLoopGapMs();
     watch->Restart();
     ServeUntil([&] { return watch->Ticking(); });
@@ -214,7 +215,8 @@ struct Window {
   void KeepFastForwarding() {
     RunControl& run = frame.Run();
     // A paused medial axis waits with "AvanzarFinal" clear and "Avanzar" clear.
-    if (run.RunInProgress() && !run.AvanzarFinal().IsSet() && !run.Avanzar().IsSet() && !run.Detener().IsSet()) {
+    if (run.RunInProgress() && !RunEvents::AvanzarFinal(run).IsSet() && !RunEvents::Avanzar(run).IsSet() &&
+        !RunEvents::Detener(run).IsSet()) {
       run.OnFastForward();
     }
   }
@@ -269,7 +271,8 @@ void BM_WindowStop(benchmark::State& state) {
     const auto stop = Clock::now();
     window.frame.Run().OnStop();
     // The medial axis pauses once more before its skeleton stage after a stop.
-    ServeUntil([&] { return !window.frame.Run().RunInProgress() || !window.frame.Run().AvanzarFinal().IsSet(); });
+    const RunControl& run = window.frame.Run();
+    ServeUntil([&] { return !run.RunInProgress() || !RunEvents::AvanzarFinal(run).IsSet(); });
     const auto stopped = Clock::now();
     state.SetIterationTime(std::chrono::duration<double>(stopped - stop).count());
     state.counters["stop_ms"] = Milliseconds(stopped - stop);

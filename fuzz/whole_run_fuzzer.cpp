@@ -117,8 +117,8 @@ struct Rig {
     run.OnStep();
     REQUIRE(run.RunInProgress());
     while (run.WaitUntilPausedOrEnded()) run.OnFastForward();
-    REQUIRE(!run.RunInProgress() && !run.Iniciado().IsSet());
-    REQUIRE(port.Window().statusText == LookOf(STATE_FINISHED)->statusText);
+    REQUIRE(!run.RunInProgress() && !run.WorkerRunning());
+    REQUIRE(port.Window().state == STATE_FINISHED);
     // The end message comes after the finished look, from the worker's own
     // thread; a run whose message never comes is a hang, and the fuzzer's
     // timeout reports it.

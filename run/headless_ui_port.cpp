@@ -9,12 +9,11 @@ namespace ostrelo {
 HeadlessUiPort::HeadlessUiPort(std::function<void()> onInvalidate)
     : onInvalidate_(std::move(onInvalidate)) {}
 
-void HeadlessUiPort::ApplyLook(const StateLook& look) {
+void HeadlessUiPort::ShowState(UiState state, PictureSource source) {
   std::lock_guard lock(mutex_);
-  window_.looksApplied.push_back(look);
-  window_.sliderEnabled = look.sliderEnabled;
-  if (look.statusText) window_.statusText = *look.statusText;
-  window_.slotCommands = look.slotCommands;
+  window_.statesShown.push_back(state);
+  window_.state = state;
+  window_.source = source;
 }
 
 void HeadlessUiPort::ShowThresholdValue(int value) {

@@ -2,7 +2,6 @@
 // ostrelo-batch, and answers the end message at once.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -17,12 +16,9 @@ namespace ostrelo {
 // What the window would show after the requests so far, and how often it
 // was asked to change.
 struct HeadlessWindow {
-  std::vector<StateLook> looksApplied;
-  bool sliderEnabled = false;
-  std::string statusText;
-  // Before the first state the toolbar holds its resource bindings.
-  std::array<int, kToolbarSlotCount> slotCommands{ID_OPEN_BMP, ID_STEP, ID_FAST_FORWARD,
-                                                  ID_TOOLBAR_SLOT4_RESOURCE, ID_RESTART};
+  std::vector<UiState> statesShown;
+  std::optional<UiState> state;  // the last one shown
+  PictureSource source = PictureSource::Bmp8File;  // the picture's kind at that state
   std::optional<std::string> valueBoxText;
   bool progressDialogShown = false;
   bool templateShown = false;
@@ -41,7 +37,7 @@ class HeadlessUiPort : public UiPort {
   // it needs every publish.
   explicit HeadlessUiPort(std::function<void()> onInvalidate = {});
 
-  void ApplyLook(const StateLook& look) override;
+  void ShowState(UiState state, PictureSource source) override;
   void ShowThresholdValue(int value) override;
   void ShowProgressDialog(bool shown) override;
   void ShowTemplate(const std::optional<Template>& cells) override;

@@ -1,4 +1,4 @@
-// The run control: the look and events of each interface state, the start of
+// The run control: the events of each interface state, the start of
 // a worker, the worker's side of the run protocol, and the run commands.
 //
 // A state is applied in a fixed order: the controls' look first, then the
@@ -13,7 +13,6 @@
 #include "run/run_control.h"
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <new>
 #include <utility>
@@ -38,38 +37,6 @@ constexpr std::chrono::milliseconds kFrameInterval{16};
 // document's lock: a few milliseconds, even with fresh pages to fault in.
 constexpr std::int32_t kRowBytesAtATime = 1 << 20;
 
-struct StateRow {
-  int state;
-  StateLook look;
-};
-
-const std::array<StateRow, 8>& StateTable() {
-  static const std::array<StateRow, 8> table{{
-      {STATE_IDLE,
-       {false, OSTRELO_TRANSLATABLE("RunControl", "Seleccione BMP a cargar."), {ID_OPEN_BMP, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND}}},
-      {STATE_LOADED,
-       {true, OSTRELO_TRANSLATABLE("RunControl", "Archivo BMP cargado."), {ID_OPEN_BMP, ID_STEP, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND}}},
-      {STATE_LOAD_FAILED,
-       {true,
-        OSTRELO_TRANSLATABLE("RunControl", "No es un fichero BMP de 8 bpp, o está comprimido."),
-        {ID_OPEN_BMP, ID_STEP, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND}}},
-      {STATE_START,
-       {false, OSTRELO_TRANSLATABLE("RunControl", "<< Algoritmo iniciado. >>"), {ID_UNBOUND, ID_STEP, ID_FAST_FORWARD, ID_STOP, ID_UNBOUND}}},
-      // Fast forward keeps the status line as the start left it.
-      {STATE_RUNNING,
-       {false, std::nullopt, {ID_UNBOUND, ID_STEP, ID_FAST_FORWARD, ID_STOP, ID_UNBOUND}}},
-      {STATE_FINISHED,
-       {false, OSTRELO_TRANSLATABLE("RunControl", "Algoritmo finalizado."), {ID_OPEN_BMP, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND, ID_RESTART}}},
-      {STATE_STOPPED,
-       {false, OSTRELO_TRANSLATABLE("RunControl", "Algoritmo detenido."), {ID_OPEN_BMP, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND, ID_RESTART}}},
-      {STATE_OUT_OF_MEMORY,
-       {false,
-        OSTRELO_TRANSLATABLE("RunControl", "Memoria insuficiente: el algoritmo se ha interrumpido."),
-        {ID_OPEN_BMP, ID_UNBOUND, ID_UNBOUND, ID_UNBOUND, ID_RESTART}}},
-  }};
-  return table;
-}
-
 // The progress window is for methods that show each pass's template.
 bool ShowsTemplates(int method) {
   const MethodInfo* info = FindMethod(method);
@@ -78,31 +45,13 @@ bool ShowsTemplates(int method) {
 
 }  // namespace
 
-const StateLook* LookOf(int state, PictureSource source) {
-  for (const StateRow& row : StateTable()) {
-    if (row.state != state) continue;
-    // The loaded state's text names BMP files; any other picture is "Imagen".
-    if (state == STATE_LOADED && source == PictureSource::ConvertedPicture) {
-      static const StateLook kPictureLoaded = [&row] {
-        StateLook look = row.look;
-        look.statusText = OSTRELO_TRANSLATABLE("RunControl", "Imagen cargada.");
-        return look;
-      }();
-      return &kPictureLoaded;
-    }
-    return &row.look;
-  }
-  return nullptr;
-}
-
 RunControl::RunControl(ImageDocument& document, UiPort& port) : document_(document), port_(port) {}
 
 RunControl::~RunControl() { Shutdown(); }
 
 void RunControl::SetUiState(int state) {
-  const StateLook* look = LookOf(state, document_.Source());
-  if (look == nullptr) return;
-  port_.ApplyLook(*look);
+  if (!IsUiState(state)) return;
+  port_.ShowState(static_cast<UiState>(state), document_.Source());
   state_.store(state);
 
   switch (state) {
@@ -482,7 +431,7 @@ void RunControl::CatchUpFromHistory(RunSession& session) {
 }
 
 void RunControl::PublishGrid(RunSession& session, const PixelGrid& grid, const FrameChange& change) {
-  ++publishCount_;
+  session.publishes_.fetch_add(1);
   if (session.history_) session.history_->Append(grid, change, document_.UsesGreyPalette());
   if (change.kind == FrameChange::Kind::Marks) {
     std::lock_guard lock(session.markedMutex_);
@@ -501,6 +450,11 @@ void RunControl::PublishGrid(RunSession& session, const PixelGrid& grid, const F
   // whatever "Avanzar" holds, and waking the watcher for nothing at every
   // publish cost more than the medial axis's own step.
   avanzar_.Reset();
+}
+
+std::int64_t RunControl::PublishCount() const {
+  const std::shared_ptr<RunSession> session = CurrentSession();
+  return session ? session->publishes_.load() : 0;
 }
 
 std::vector<std::int64_t> RunControl::MarkedPerPublish() const {

@@ -43,25 +43,9 @@
 #include "run/run_history.h"
 #include "run/run_session.h"
 #include "run/ui_port.h"
+#include "run/ui_state.h"
 
 namespace ostrelo {
-
-enum UiState : int {
-  STATE_IDLE = 0,
-  STATE_LOADED = 1,
-  STATE_LOAD_FAILED = 3,
-  STATE_START = 4,
-  STATE_RUNNING = 5,
-  STATE_FINISHED = 7,
-  // Beyond the described states: a run ended by Stop, and a run (or its
-  // start) cut short because memory ran out. Both look as finished does.
-  STATE_STOPPED = 8,
-  STATE_OUT_OF_MEMORY = 9,
-};
-
-// The look of each state; null for an id that is not a state. A picture
-// converted from another kind is loaded with a status text of its own.
-const StateLook* LookOf(int state, PictureSource source = PictureSource::Bmp8File);
 
 class RunControl {
  public:
@@ -131,12 +115,11 @@ class RunControl {
   // requests and join every worker. Idempotent; the destructor calls it.
   void Shutdown();
 
-  // Observation for tests and ostrelo-batch.
-  const ManualResetEvent& Iniciado() const { return iniciado_; }
-  const ManualResetEvent& Avanzar() const { return avanzar_; }
-  const ManualResetEvent& AvanzarFinal() const { return avanzarFinal_; }
-  const ManualResetEvent& Detener() const { return detener_; }
-  std::int64_t PublishCount() const { return publishCount_.load(); }
+  // A worker has begun its run ("Iniciado") and not yet cleared it in its end.
+  bool WorkerRunning() const { return iniciado_.IsSet(); }
+  // The publishes of the current run, or of the last one once it has ended;
+  // 0 before the first.
+  std::int64_t PublishCount() const;
   // The cells each thinning publish of the last run marked, in order; empty
   // for the medial axis. Read once the run has ended.
   std::vector<std::int64_t> MarkedPerPublish() const;
@@ -146,6 +129,7 @@ class RunControl {
 
  private:
   friend class RunSession;
+  friend struct RunEvents;  // tests watch and set the four events
 
   // The worker's side of the run, called by its session on the worker thread.
   void WorkerBegin(RunSession& session);
@@ -224,7 +208,6 @@ class RunControl {
   ManualResetEvent avanzarFinal_;
   ManualResetEvent detener_;
   std::atomic<int> selectedMethod_{METHOD_STENTIFORD};
-  std::atomic<std::int64_t> publishCount_{0};
   // Set first thing by Shutdown: from then on the worker never pauses, sees
   // a stop at every test, and no new run starts.
   std::atomic<bool> closing_{false};

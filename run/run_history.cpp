@@ -306,38 +306,62 @@ void RunHistory::ApplyMarks(const Segment& segment, std::size_t first, std::size
   }
 }
 
-template <typename Cells>
-void RunHistory::RenderLocked(std::size_t frame, Cells& cells) const {
+std::vector<RunHistory::Keyframe>::const_iterator RunHistory::KeyframeOf(std::size_t frame) const {
   auto keyframe = std::upper_bound(keyframes_.begin(), keyframes_.end(), frame,
                                    [](std::size_t f, const Keyframe& key) { return f < key.frame; });
-  --keyframe;  // the first frame of a kept history always has a keyframe
-  if (keyframe->input) {
+  return --keyframe;  // the first frame of a kept history always has a keyframe
+}
+
+template <typename Cells>
+void RunHistory::LoadKeyframe(const Keyframe& keyframe, Cells& cells) const {
+  if (keyframe.input) {
     cells.assign(input_.begin(), input_.end());
-  } else if (keyframe->inNewest) {
+  } else if (keyframe.inNewest) {
     cells.assign(newest_.begin(), newest_.end());
-  } else if (keyframe->cells.empty()) {
+  } else if (keyframe.cells.empty()) {
     cells.assign(CellCount(), PIXEL_BACKGROUND);
   } else {
-    cells.assign(keyframe->cells.begin(), keyframe->cells.end());
+    cells.assign(keyframe.cells.begin(), keyframe.cells.end());
   }
-  // Segment by segment: thinning frames sweep what the image shows marked,
-  // the others write their cells as stored. Marks the keyframe came with are
-  // found by a scan at the first sweep.
-  std::vector<std::uint32_t> marked;
-  bool markedKnown = false;
-  for (std::size_t s = SegmentIndexOf(keyframe->frame); s < segments_.size() && segments_[s].firstFrame <= frame; ++s) {
+}
+
+// Segment by segment: thinning frames sweep what the image shows marked,
+// the others write their cells as stored. Marks the cells came with are
+// found by a scan at the first sweep.
+template <typename Cells>
+void RunHistory::ApplyFrames(std::size_t first, std::size_t last, Cells& cells, std::vector<std::uint32_t>& marked,
+                             bool& markedKnown) const {
+  for (std::size_t s = SegmentIndexOf(first); s < segments_.size() && segments_[s].firstFrame <= last; ++s) {
     const Segment& segment = segments_[s];
-    const std::size_t first = std::max(segment.firstFrame, keyframe->frame);
+    const std::size_t from = std::max(segment.firstFrame, first);
     const std::size_t next = s + 1 < segments_.size() ? segments_[s + 1].firstFrame : frames_;
-    const std::size_t last = std::min(frame, next - 1);
+    const std::size_t to = std::min(last, next - 1);
     if (segment.marks) {
-      ApplyMarks(segment, first, last, *this, cells, marked, markedKnown);
+      ApplyMarks(segment, from, to, *this, cells, marked, markedKnown);
       continue;
     }
     markedKnown = false;
-    const std::size_t end = ChangesEnd(last);
-    for (std::size_t i = ChangesBegin(first); i < end; ++i) cells[changedCells_[i]] = changedValues_[i];
+    const std::size_t end = ChangesEnd(to);
+    for (std::size_t i = ChangesBegin(from); i < end; ++i) cells[changedCells_[i]] = changedValues_[i];
   }
+}
+
+template <typename Cells>
+void RunHistory::RenderLocked(std::size_t frame, Cells& cells) const {
+  const auto keyframe = KeyframeOf(frame);
+  LoadKeyframe(*keyframe, cells);
+  std::vector<std::uint32_t> marked;
+  bool markedKnown = false;
+  ApplyFrames(keyframe->frame, frame, cells, marked, markedKnown);
+}
+
+void RunHistory::FinishFrame(std::size_t index, std::span<const std::uint8_t> cells, FrameImage& out) const {
+  const Segment& segment = segments_[SegmentIndexOf(index)];
+  if (out.pixels.data() != cells.data()) out.pixels.assign(cells.begin(), cells.end());
+  if (segment.distances) Stretch(out.pixels, StretchOf(index));
+  out.width = width_;
+  out.height = height_;
+  out.grey = segment.grey;
 }
 
 bool RunHistory::RenderFrame(std::size_t index, FrameImage& out) const {
@@ -352,11 +376,35 @@ bool RunHistory::RenderFrame(std::size_t index, FrameImage& out) const {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  const Segment& segment = segments_[SegmentIndexOf(index)];
-  if (segment.distances) Stretch(out.pixels, StretchOf(index));
-  out.width = width_;
-  out.height = height_;
-  out.grey = segment.grey;
+  FinishFrame(index, out.pixels, out);
+  return true;
+}
+
+bool FrameWalk::Render(std::size_t index, FrameImage& out) {
+  const RunHistory& history = history_;
+  std::lock_guard lock(history.mutex_);
+  if (index >= history.frames_ || history.broken_) return false;
+  try {
+    // A keyframe is where the image may start afresh (a whole grid, the
+    // distance stage's blank), which no change records: a walk never
+    // crosses one, it starts again from it.
+    const auto keyframe = history.KeyframeOf(index);
+    if (!held_ || *held_ > index || keyframe->frame > *held_) {
+      held_.reset();
+      history.LoadKeyframe(*keyframe, cells_);
+      marked_.clear();
+      markedKnown_ = false;
+      history.ApplyFrames(keyframe->frame, index, cells_, marked_, markedKnown_);
+    } else if (const std::size_t held = *held_; held < index) {
+      held_.reset();  // until the frames are applied
+      history.ApplyFrames(held + 1, index, cells_, marked_, markedKnown_);
+    }
+    held_ = index;
+    history.FinishFrame(index, cells_, out);
+  } catch (const std::bad_alloc&) {
+    held_.reset();
+    return false;
+  }
   return true;
 }
 
@@ -403,13 +451,35 @@ FrameInfo RunHistory::Info(std::size_t index) const {
   return InfoLocked(index);
 }
 
-std::vector<FrameInfo> RunHistory::AllInfo() const {
+std::vector<FrameInfo> RunHistory::InfoOf(std::span<const std::size_t> frames) const {
+  std::vector<FrameInfo> infos;
+  infos.reserve(frames.size());
   std::lock_guard lock(mutex_);
-  std::vector<FrameInfo> all;
-  if (broken_) return all;
-  all.reserve(frames_);
-  for (std::size_t frame = 0; frame < frames_; ++frame) all.push_back(InfoLocked(frame));
-  return all;
+  for (const std::size_t frame : frames) infos.push_back(InfoLocked(frame));
+  return infos;
+}
+
+// Segments split a stage wherever the palette or the kind of change
+// differs; the outline joins them again.
+HistoryOutline RunHistory::Outline() const {
+  std::lock_guard lock(mutex_);
+  HistoryOutline outline;
+  if (broken_) return outline;
+  outline.frames = frames_;
+  for (std::size_t s = 0; s < segments_.size(); ++s) {
+    const Segment& segment = segments_[s];
+    const std::size_t end = s + 1 < segments_.size() ? segments_[s + 1].firstFrame : frames_;
+    if (outline.stages.empty() || outline.stages.back().stage != segment.stage) {
+      outline.stages.push_back({segment.stage, segment.firstFrame, end});
+    } else {
+      outline.stages.back().end = end;
+    }
+    // A distance frame's figure counts the frames of its segment so far.
+    if (segment.distances) {
+      outline.mostMeasured = std::max(outline.mostMeasured, static_cast<std::int64_t>(end - segment.firstFrame));
+    }
+  }
+  return outline;
 }
 
 std::vector<std::int64_t> RunHistory::DistanceHistogram(std::size_t index) const {

@@ -62,6 +62,23 @@ struct FrameInfo {
   bool stopped = false;
 };
 
+// Consecutive frames of one stage.
+struct StageSpan {
+  FrameStage stage = FrameStage::Thinning;
+  std::size_t first = 0;  // 0-based
+  std::size_t end = 0;    // one past its last frame
+};
+
+// What a chart or an animation needs of the whole run, without the figures
+// of every frame: a large run has millions of frames.
+struct HistoryOutline {
+  std::size_t frames = 0;  // none once memory has run out
+  std::vector<StageSpan> stages;
+  std::int64_t mostMeasured = 0;  // distance stage: the most cells a frame had measured
+};
+
+class FrameWalk;
+
 class RunHistory {
  public:
   // A history of a run on `pixels` (width x height, the working image's
@@ -87,12 +104,15 @@ class RunHistory {
 
   std::size_t FrameCount() const;
   // The exact image of frame `index`; false for an index past the end or a
-  // frame no longer kept.
+  // frame no longer kept. Each call starts from the frame's keyframe; a
+  // sequence of frames is cheaper through a FrameWalk.
   bool RenderFrame(std::size_t index, FrameImage& out) const;
   // Figures of frame `index`; a default FrameInfo past the end.
   FrameInfo Info(std::size_t index) const;
-  // Every frame's figures, in one lock.
-  std::vector<FrameInfo> AllInfo() const;
+  // The figures of each of `frames`, in one lock.
+  std::vector<FrameInfo> InfoOf(std::span<const std::size_t> frames) const;
+  // The frame count and the stages, in one lock.
+  HistoryOutline Outline() const;
   // Distance stage: how many measured cells hold each distance (0..254) in
   // frame `index`; empty outside the stage.
   std::vector<std::int64_t> DistanceHistogram(std::size_t index) const;
@@ -111,6 +131,7 @@ class RunHistory {
   std::int64_t ChangedCells() const;
 
  private:
+  friend class FrameWalk;
   RunHistory(int method, std::int32_t width, std::int32_t height);
   // A history whose input `fillInput(input, cells)` writes.
   static std::unique_ptr<RunHistory> Begin(int method, std::int32_t width, std::int32_t height,
@@ -188,6 +209,16 @@ class RunHistory {
   FrameInfo InfoLocked(std::size_t frame) const;
   template <typename Cells>
   void RenderLocked(std::size_t frame, Cells& cells) const;
+  std::vector<Keyframe>::const_iterator KeyframeOf(std::size_t frame) const;
+  template <typename Cells>
+  void LoadKeyframe(const Keyframe& keyframe, Cells& cells) const;
+  // Applies frames [first, last] to `cells`, which hold frame first - 1.
+  template <typename Cells>
+  void ApplyFrames(std::size_t first, std::size_t last, Cells& cells, std::vector<std::uint32_t>& marked,
+                   bool& markedKnown) const;
+  // `out` gets `cells` as frame `index` shows them: stretched in the
+  // distance stage, with its palette and size.
+  void FinishFrame(std::size_t index, std::span<const std::uint8_t> cells, FrameImage& out) const;
   // Applies the thinning frames [first, last] of one segment to `cells`.
   template <typename Cells>
   static void ApplyMarks(const Segment& segment, std::size_t first, std::size_t last, const RunHistory& history,
@@ -219,6 +250,27 @@ class RunHistory {
   std::int64_t markedNow_ = -1;  // cells marked in the newest frame; -1 before they are counted
   std::int64_t changesSinceKeyframe_ = 0;
   std::int64_t changedTotal_ = 0;
+};
+
+// Frames of one history asked for mostly in increasing order (an animation,
+// a sweep through the run): each is made from the one before rather than
+// from its keyframe, so a sequence applies every change once, where frame
+// by frame it would apply up to an image's worth of changes per frame. A
+// frame behind the one held, or past a keyframe after it, starts again
+// from its keyframe. Holds one image; one thread at a time.
+class FrameWalk {
+ public:
+  // `history` must outlive the walk.
+  explicit FrameWalk(const RunHistory& history) : history_(history) {}
+  // The same image RunHistory::RenderFrame makes.
+  bool Render(std::size_t index, FrameImage& out);
+
+ private:
+  const RunHistory& history_;
+  std::vector<std::uint8_t> cells_;  // frame `held_`, unstretched
+  std::optional<std::size_t> held_;
+  std::vector<std::uint32_t> marked_;  // cells marked since the last sweep, when known
+  bool markedKnown_ = false;
 };
 
 }  // namespace ostrelo

@@ -74,6 +74,7 @@ class RunSession final : public WorkerContext {
   std::atomic<bool> wholeCatchUpOwed_{false};
   std::atomic<bool> ranOutOfMemory_{false};
   std::atomic<bool> endedByStop_{false};
+  std::atomic<std::int64_t> publishes_{0};
   mutable std::mutex markedMutex_;
   std::vector<std::int64_t> markedPerPublish_;
 };

@@ -34,8 +34,8 @@ namespace {
 constexpr int kPollMilliseconds = 100;
 // A chart line needs no more points than a dock has pixels across.
 constexpr std::size_t kMostChartPoints = 2000;
-// Reading every frame's figures takes the history's lock for a moment the
-// worker then waits; while the run computes, the chart follows it this often.
+// Redrawing the chart takes the window's time; while the run computes, the
+// chart follows it this often.
 constexpr qint64 kRunningRedrawMilliseconds = 1000;
 
 // Named with the class's full name: outside the class the catalogue would not find them.
@@ -238,12 +238,15 @@ void CChartDock::ChooseNear(double publish) {
 
 namespace {
 
-// Every frame when they are few, else an even spread that keeps the last.
-template <typename Add>
-void ForSampledFrames(std::size_t count, Add add) {
+// Every frame when they are few, else an even spread that keeps the last;
+// then `shown`, whose figures the chart marks.
+std::vector<std::size_t> SampledFramesAnd(std::size_t count, std::size_t shown) {
+  std::vector<std::size_t> frames;
   const std::size_t stride = std::max<std::size_t>(1, count / kMostChartPoints);
-  for (std::size_t k = 0; k < count; k += stride) add(k);
-  if ((count - 1) % stride != 0) add(count - 1);
+  for (std::size_t k = 0; k < count; k += stride) frames.push_back(k);
+  if ((count - 1) % stride != 0) frames.push_back(count - 1);
+  frames.push_back(shown);
+  return frames;
 }
 
 // Whole ticks 1, 2 or 5 times a power of ten apart, five spans at most.
@@ -280,8 +283,10 @@ QValueAxis* AddAxis(QChart* chart, const QString& title, Qt::Alignment side, dou
 }  // namespace
 
 void CChartDock::DrawThinning(const ShownFrame& shown) {
-  const std::vector<FrameInfo> frames = shown.history->AllInfo();
-  if (frames.empty()) return;
+  const std::size_t count = shown.history->Outline().frames;
+  if (count == 0) return;
+  const std::vector<std::size_t> sampled = SampledFramesAnd(count, shown.index);
+  const std::vector<FrameInfo> infos = shown.history->InfoOf(sampled);
   m_chart->setTitle(tr("Píxeles por paso"));
   auto* marked = new QLineSeries();
   marked->setName(tr("Marcados en el paso"));
@@ -289,19 +294,20 @@ void CChartDock::DrawThinning(const ShownFrame& shown) {
   left->setName(tr("Píxeles de objeto que quedan"));
   double mostMarked = 0;
   double mostLeft = 0;
-  ForSampledFrames(frames.size(), [&](std::size_t k) {
-    marked->append(static_cast<double>(k + 1), static_cast<double>(frames[k].marked));
-    left->append(static_cast<double>(k + 1), static_cast<double>(frames[k].objectLeft));
-    mostMarked = std::max(mostMarked, static_cast<double>(frames[k].marked));
-    mostLeft = std::max(mostLeft, static_cast<double>(frames[k].objectLeft));
-  });
+  for (std::size_t i = 0; i + 1 < sampled.size(); ++i) {
+    const double x = static_cast<double>(sampled[i] + 1);
+    marked->append(x, static_cast<double>(infos[i].marked));
+    left->append(x, static_cast<double>(infos[i].objectLeft));
+    mostMarked = std::max(mostMarked, static_cast<double>(infos[i].marked));
+    mostLeft = std::max(mostLeft, static_cast<double>(infos[i].objectLeft));
+  }
   auto* here = new QScatterSeries();
   here->setName(tr("Paso mostrado"));
-  here->append(static_cast<double>(shown.index + 1), static_cast<double>(frames[shown.index].marked));
+  here->append(static_cast<double>(shown.index + 1), static_cast<double>(infos.back().marked));
   for (QXYSeries* series : {static_cast<QXYSeries*>(marked), static_cast<QXYSeries*>(left), static_cast<QXYSeries*>(here)}) {
     m_chart->addSeries(series);
   }
-  QValueAxis* steps = AddAxis(m_chart, tr("Paso"), Qt::AlignBottom, static_cast<double>(frames.size()));
+  QValueAxis* steps = AddAxis(m_chart, tr("Paso"), Qt::AlignBottom, static_cast<double>(count));
   QValueAxis* markedAxis = AddAxis(m_chart, tr("Marcados"), Qt::AlignLeft, mostMarked);
   QValueAxis* leftAxis = AddAxis(m_chart, tr("Objeto"), Qt::AlignRight, mostLeft);
   for (QXYSeries* series : {static_cast<QXYSeries*>(marked), static_cast<QXYSeries*>(here)}) {
@@ -313,31 +319,30 @@ void CChartDock::DrawThinning(const ShownFrame& shown) {
 }
 
 void CChartDock::DrawAxis(const ShownFrame& shown) {
-  const std::vector<FrameInfo> frames = shown.history->AllInfo();
-  if (frames.empty()) return;
+  const HistoryOutline outline = shown.history->Outline();
+  if (outline.frames == 0) return;
+  const std::vector<std::size_t> sampled = SampledFramesAnd(outline.frames, shown.index);
+  const std::vector<FrameInfo> infos = shown.history->InfoOf(sampled);
   m_chart->setTitle(tr("Distancias medidas"));
   auto* measured = new QLineSeries();
   measured->setName(tr("Píxeles medidos"));
-  std::int64_t mostMeasured = 0;
-  std::int64_t soFar = 0;
+  const std::int64_t mostMeasured = outline.mostMeasured;
   std::size_t lastDistanceFrame = 0;
   bool anyDistance = false;
-  for (std::size_t k = 0; k < frames.size(); ++k) {
-    if (frames[k].stage != FrameStage::Distances) continue;
-    soFar = frames[k].measured;
-    mostMeasured = std::max(mostMeasured, soFar);
-    lastDistanceFrame = k;
+  for (const StageSpan& stage : outline.stages) {
+    if (stage.stage != FrameStage::Distances) continue;
+    lastDistanceFrame = stage.end - 1;
     anyDistance = true;
   }
-  ForSampledFrames(frames.size(), [&](std::size_t k) {
-    const std::int64_t value = frames[k].stage == FrameStage::Border ? 0
-                               : frames[k].stage == FrameStage::Distances ? frames[k].measured
-                                                                          : mostMeasured;
-    measured->append(static_cast<double>(k + 1), static_cast<double>(value));
-  });
+  for (std::size_t i = 0; i + 1 < sampled.size(); ++i) {
+    const std::int64_t value = infos[i].stage == FrameStage::Border ? 0
+                               : infos[i].stage == FrameStage::Distances ? infos[i].measured
+                                                                         : mostMeasured;
+    measured->append(static_cast<double>(sampled[i] + 1), static_cast<double>(value));
+  }
   auto* here = new QScatterSeries();
   here->setName(tr("Paso mostrado"));
-  const FrameInfo& shownInfo = frames[shown.index];
+  const FrameInfo& shownInfo = infos.back();
   const std::int64_t shownMeasured = shownInfo.stage == FrameStage::Border ? 0
                                      : shownInfo.stage == FrameStage::Distances ? shownInfo.measured
                                                                                 : mostMeasured;
@@ -345,7 +350,7 @@ void CChartDock::DrawAxis(const ShownFrame& shown) {
   for (QXYSeries* series : {static_cast<QXYSeries*>(measured), static_cast<QXYSeries*>(here)}) {
     m_chart->addSeries(series);
   }
-  QValueAxis* steps = AddAxis(m_chart, tr("Paso"), Qt::AlignBottom, static_cast<double>(frames.size()));
+  QValueAxis* steps = AddAxis(m_chart, tr("Paso"), Qt::AlignBottom, static_cast<double>(outline.frames));
   QValueAxis* count = AddAxis(m_chart, tr("Píxeles"), Qt::AlignLeft, static_cast<double>(mostMeasured));
   for (QXYSeries* series : {static_cast<QXYSeries*>(measured), static_cast<QXYSeries*>(here)}) {
     series->attachAxis(steps);

@@ -185,7 +185,7 @@ void CMainFrame::ApplyLook(const StateLook& look) {
   m_thresholdSlider->setEnabled(look.sliderEnabled);
   m_valueBox->setEnabled(look.sliderEnabled);
   m_autoThresholdButton->setEnabled(look.sliderEnabled && m_document.HasImage());
-  if (look.statusText) ShowStatusText(QCoreApplication::translate("RunControl", look.statusText->c_str()));
+  if (look.statusText) ShowStatusText(QCoreApplication::translate(kStateLookContext, look.statusText->c_str()));
   for (int slot = 0; slot < kToolbarSlotCount; ++slot) {
     SetButtonInfo(slot, look.slotCommands[static_cast<std::size_t>(slot)]);
   }

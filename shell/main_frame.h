@@ -15,6 +15,7 @@
 
 #include "core/image_document.h"
 #include "run/ui_port.h"
+#include "shell/state_look.h"
 
 class QAction;
 class QLabel;

@@ -30,6 +30,10 @@ QtUiPort::QtUiPort(CMainFrame& frame) : m_frame(frame) {}
 // Queued requests die with this object; a worker that still waits is freed.
 QtUiPort::~QtUiPort() { ReleaseWaiters(); }
 
+void QtUiPort::ShowState(UiState state, PictureSource source) {
+  if (const StateLook* look = LookOf(state, source)) ApplyLook(*look);
+}
+
 void QtUiPort::ApplyLook(const StateLook& look) {
   RunOnGuiThread([this, look] { m_frame.ApplyLook(look); });
 }

@@ -19,6 +19,7 @@
 #include <mutex>
 
 #include "run/ui_port.h"
+#include "shell/state_look.h"
 
 class QMessageBox;
 
@@ -34,7 +35,10 @@ class QtUiPort final : public QObject, public UiPort {
   explicit QtUiPort(CMainFrame& frame);
   ~QtUiPort() override;
 
-  void ApplyLook(const StateLook& look) override;
+  // The window's look of `state`, through ApplyLook.
+  void ShowState(UiState state, PictureSource source) override;
+  // Slider, then status text, then the five slot bindings in slot order.
+  void ApplyLook(const StateLook& look);
   void ShowThresholdValue(int value) override;
   void ShowProgressDialog(bool shown) override;
   void ShowTemplate(const std::optional<Template>& cells) override;

@@ -566,6 +566,13 @@ any file failed), 2 bad usage.
         <translation>End of the algorithm</translation>
     </message>
     <message>
+        <source>Algoritmo detenido</source>
+        <translation>Algorithm stopped</translation>
+    </message>
+</context>
+<context>
+    <name>StateLook</name>
+    <message>
         <source>Seleccione BMP a cargar.</source>
         <translation>Select a BMP to load.</translation>
     </message>
@@ -586,20 +593,16 @@ any file failed), 2 bad usage.
         <translation>Algorithm finished.</translation>
     </message>
     <message>
-        <source>Imagen cargada.</source>
-        <translation>Picture loaded.</translation>
-    </message>
-    <message>
         <source>Algoritmo detenido.</source>
         <translation>Algorithm stopped.</translation>
     </message>
     <message>
-        <source>Algoritmo detenido</source>
-        <translation>Algorithm stopped</translation>
-    </message>
-    <message>
         <source>Memoria insuficiente: el algoritmo se ha interrumpido.</source>
         <translation>Not enough memory: the algorithm was cut short.</translation>
+    </message>
+    <message>
+        <source>Imagen cargada.</source>
+        <translation>Picture loaded.</translation>
     </message>
 </context>
 <context>

@@ -1,4 +1,4 @@
-// The run control outside a method's own results: the look of each state,
+// The run control outside a method's own results: the state each change shows,
 // the event changes and their order, the follow-up actions, the guards of the
 // run commands, and the narrow windows at the start and end of a run.
 #include "run/run_control.h"
@@ -10,80 +10,44 @@
 namespace ostrelo::test {
 namespace {
 
-constexpr int U = ID_UNBOUND;
-
-struct LookRow {
-  int state;
-  bool slider;
-  const char* status;  // null: the status line is left as it is
-  std::array<int, kToolbarSlotCount> slots;
-};
-
-constexpr LookRow kLooks[] = {
-    {STATE_IDLE, false, "Seleccione BMP a cargar.", {57601, U, U, U, U}},
-    {STATE_LOADED, true, "Archivo BMP cargado.", {57601, 32774, U, U, U}},
-    {STATE_LOAD_FAILED, true, "No es un fichero BMP de 8 bpp, o est\xC3\xA1 comprimido.", {57601, 32774, U, U, U}},
-    {STATE_START, false, "<< Algoritmo iniciado. >>", {U, 32774, 32775, 32783, U}},
-    {STATE_RUNNING, false, nullptr, {U, 32774, 32775, 32783, U}},
-    {STATE_FINISHED, false, "Algoritmo finalizado.", {57601, U, U, U, 32782}},
-    {STATE_STOPPED, false, "Algoritmo detenido.", {57601, U, U, U, 32782}},
-    {STATE_OUT_OF_MEMORY, false, "Memoria insuficiente: el algoritmo se ha interrumpido.", {57601, U, U, U, 32782}},
-};
-
-TEST(LookOf, GivesEachStateItsSliderStatusTextAndBindings) {
-  for (const LookRow& row : kLooks) {
-    SCOPED_TRACE(row.state);
-    const StateLook* look = LookOf(row.state);
-    ASSERT_NE(look, nullptr);
-    EXPECT_EQ(look->sliderEnabled, row.slider);
-    EXPECT_EQ(look->statusText, row.status ? std::optional<std::string>(row.status) : std::nullopt);
-    EXPECT_EQ(look->slotCommands, row.slots);
-  }
-  for (int notAState : {-1, 2, 6, 10, 57601}) EXPECT_EQ(LookOf(notAState), nullptr) << notAState;
+// Finished, stopped and out of memory look alike: a finished run's controls.
+bool EndLook(std::optional<UiState> state) {
+  return state == STATE_FINISHED || state == STATE_STOPPED || state == STATE_OUT_OF_MEMORY;
 }
 
-// A picture converted from another kind is no BMP file: only its loaded
-// state's text differs, and only that state's.
-TEST(LookOf, AConvertedPictureLoadsAsAnImage) {
-  for (const LookRow& row : kLooks) {
-    SCOPED_TRACE(row.state);
-    const StateLook* bmp = LookOf(row.state, PictureSource::Bmp8File);
-    const StateLook* converted = LookOf(row.state, PictureSource::ConvertedPicture);
-    ASSERT_NE(converted, nullptr);
-    EXPECT_EQ(converted->sliderEnabled, bmp->sliderEnabled);
-    EXPECT_EQ(converted->slotCommands, bmp->slotCommands);
-    EXPECT_EQ(converted->statusText, row.state == STATE_LOADED ? "Imagen cargada." : bmp->statusText);
-  }
-}
-
-TEST(LookOf, TheDocumentsSourceChoosesTheLoadedText) {
+TEST(SetUiState, NamesThePicturesKindWithTheLoadedState) {
   RunRig<> rig;
   ASSERT_TRUE(rig.Open(kBlock));
-  EXPECT_EQ(rig.Window().statusText, "Archivo BMP cargado.");
+  EXPECT_EQ(rig.Window().state, STATE_LOADED);
+  EXPECT_EQ(rig.Window().source, PictureSource::Bmp8File);
   ImageStore grey;
   grey.header = rig.document.Header();
   grey.pixels.assign(static_cast<std::size_t>(rig.document.Width() * rig.document.Height()), 0);
   grey.source = PictureSource::ConvertedPicture;
   rig.document.ReplaceImage(std::move(grey));
   rig.run->SetUiState(STATE_LOADED);
-  EXPECT_EQ(rig.Window().statusText, "Imagen cargada.");
+  EXPECT_EQ(rig.Window().source, PictureSource::ConvertedPicture);
+  const std::size_t shown = rig.Window().statesShown.size();
   rig.run->OnRestart();
-  EXPECT_EQ(rig.Window().statusText, "Imagen cargada.");
+  EXPECT_GT(rig.Window().statesShown.size(), shown);
+  EXPECT_EQ(rig.Window().state, STATE_LOADED);
+  EXPECT_EQ(rig.Window().source, PictureSource::ConvertedPicture);
 }
 
 // The four events as one value, so a whole change can be compared at once.
 enum EventBit : unsigned { kIniciado = 1, kAvanzar = 2, kAvanzarFinal = 4, kDetener = 8, kAll = 15 };
 
 unsigned EventsOf(const RunControl& run) {
-  return (run.Iniciado().IsSet() ? kIniciado : 0u) | (run.Avanzar().IsSet() ? kAvanzar : 0u) |
-         (run.AvanzarFinal().IsSet() ? kAvanzarFinal : 0u) | (run.Detener().IsSet() ? kDetener : 0u);
+  return (RunEvents::Iniciado(run).IsSet() ? kIniciado : 0u) | (RunEvents::Avanzar(run).IsSet() ? kAvanzar : 0u) |
+         (RunEvents::AvanzarFinal(run).IsSet() ? kAvanzarFinal : 0u) |
+         (RunEvents::Detener(run).IsSet() ? kDetener : 0u);
 }
 
 // The tests own no worker here, so they may put the events into any state.
 void ForceEvents(const RunControl& run, unsigned bits) {
   const std::pair<unsigned, const ManualResetEvent*> events[] = {
-      {kIniciado, &run.Iniciado()}, {kAvanzar, &run.Avanzar()},
-      {kAvanzarFinal, &run.AvanzarFinal()}, {kDetener, &run.Detener()}};
+      {kIniciado, &RunEvents::Iniciado(run)}, {kAvanzar, &RunEvents::Avanzar(run)},
+      {kAvanzarFinal, &RunEvents::AvanzarFinal(run)}, {kDetener, &RunEvents::Detener(run)}};
   for (const auto& [bit, event] : events) {
     auto& writable = const_cast<ManualResetEvent&>(*event);
     (bits & bit) ? writable.Set() : writable.Reset();
@@ -98,9 +62,9 @@ class OrderProbePort : public HeadlessUiPort {
   std::optional<unsigned> eventsAtLook;
   std::optional<unsigned> eventsAtFollowUp;
 
-  void ApplyLook(const StateLook& look) override {
+  void ShowState(UiState state, PictureSource source) override {
     eventsAtLook = EventsOf(*run);
-    HeadlessUiPort::ApplyLook(look);
+    HeadlessUiPort::ShowState(state, source);
   }
   void ShowThresholdValue(int value) override {
     eventsAtFollowUp = EventsOf(*run);
@@ -145,13 +109,13 @@ TEST(SetUiState, AppliesTheLookThenChangesTheEventsThenFollowsUp) {
       const unsigned after = (before & ~row.cleared) | row.set;
       EXPECT_EQ(EventsOf(*rig.run), after);
       const HeadlessWindow window = rig.Window();
-      if (LookOf(row.state) == nullptr) {
-        EXPECT_TRUE(window.looksApplied.empty());
+      if (!IsUiState(row.state)) {
+        EXPECT_TRUE(window.statesShown.empty());
         EXPECT_FALSE(rig.port.eventsAtFollowUp.has_value());
         continue;
       }
-      ASSERT_EQ(window.looksApplied.size(), 1u);
-      EXPECT_EQ(window.looksApplied[0].slotCommands, LookOf(row.state)->slotCommands);
+      ASSERT_EQ(window.statesShown.size(), 1u);
+      EXPECT_EQ(window.statesShown[0], row.state);
       EXPECT_EQ(rig.port.eventsAtLook, before);
       if (rig.port.eventsAtFollowUp) {
         EXPECT_EQ(*rig.port.eventsAtFollowUp, after);
@@ -190,7 +154,7 @@ TEST(SetUiState, LoadStatesThresholdAgainAndRedraw) {
   rig.document.SetThreshold(0.0f);  // every pixel passes: all background
   rig.OpenMissingFile();
   EXPECT_EQ(rig.WorkingImage(), std::vector<std::uint8_t>(thresholded.size(), PIXEL_BACKGROUND));
-  EXPECT_EQ(rig.Window().statusText, "No es un fichero BMP de 8 bpp, o est\xC3\xA1 comprimido.");
+  EXPECT_EQ(rig.Window().state, STATE_LOAD_FAILED);
   EXPECT_EQ(rig.Window().redraws, 2);
 }
 
@@ -201,7 +165,7 @@ TEST(SetUiState, StartWithoutAWorkingImageStartsNoWorkerAndTheNextStepTriesAgain
   std::filesystem::remove(path);
 
   rig.run->OnStep();
-  EXPECT_EQ(rig.Window().statusText, "<< Algoritmo iniciado. >>");
+  EXPECT_EQ(rig.Window().state, STATE_START);
   EXPECT_FALSE(rig.run->RunInProgress());
   EXPECT_FALSE(rig.run->WaitUntilPausedOrEnded());
   EXPECT_EQ(EventsOf(*rig.run), 0u);
@@ -209,7 +173,7 @@ TEST(SetUiState, StartWithoutAWorkingImageStartsNoWorkerAndTheNextStepTriesAgain
   rig.document.Binarize();
   rig.run->OnStep();
   EXPECT_TRUE(rig.run->WaitUntilPausedOrEnded());
-  EXPECT_TRUE(rig.run->Iniciado().IsSet());
+  EXPECT_TRUE(RunEvents::Iniciado(*rig.run).IsSet());
 }
 
 // The state a refused command is tried in.
@@ -273,7 +237,7 @@ TEST_P(RefusedCommand, ChangesNothing) {
 
   EXPECT_EQ(rig.run->WaitUntilPausedOrEnded(), runBefore);
   const HeadlessWindow after = rig.Window();
-  EXPECT_EQ(after.looksApplied.size(), before.looksApplied.size());
+  EXPECT_EQ(after.statesShown, before.statesShown);
   EXPECT_EQ(after.redraws, before.redraws);
   EXPECT_EQ(after.invalidations, before.invalidations);
   EXPECT_EQ(EventsOf(*rig.run), eventsBefore);
@@ -299,33 +263,28 @@ TEST(OpenAllowed, OnlyWhileNoRunIsInProgress) {
 TEST(RunCommands, LeaveTheLookOfTheirState) {
   RunRig<> rig;
   rig.run->SetUiState(STATE_IDLE);
-  EXPECT_EQ(rig.Window().statusText, "Seleccione BMP a cargar.");
+  EXPECT_EQ(rig.Window().state, STATE_IDLE);
   EXPECT_EQ(rig.Window().valueBoxText, "1");
   ASSERT_TRUE(rig.Open(kBlock));
   const auto thresholded = rig.WorkingImage();
 
-  auto expectLook = [&rig](int state, const char* status) {
-    const HeadlessWindow window = rig.Window();
-    EXPECT_EQ(window.slotCommands, LookOf(state)->slotCommands) << state;
-    EXPECT_EQ(window.sliderEnabled, LookOf(state)->sliderEnabled) << state;
-    EXPECT_EQ(window.statusText, status) << state;
-  };
-  expectLook(STATE_LOADED, "Archivo BMP cargado.");
+  auto expectState = [&rig](UiState state) { EXPECT_EQ(rig.Window().state, state) << state; };
+  expectState(STATE_LOADED);
   rig.run->OnStep();
   ASSERT_TRUE(rig.run->WaitUntilPausedOrEnded());
-  expectLook(STATE_START, "<< Algoritmo iniciado. >>");
+  expectState(STATE_START);
   rig.run->OnStep();
   ASSERT_TRUE(rig.run->WaitUntilPausedOrEnded());
-  expectLook(STATE_START, "<< Algoritmo iniciado. >>");
+  expectState(STATE_START);
   rig.run->OnStop();
-  expectLook(STATE_STOPPED, "Algoritmo detenido.");
+  expectState(STATE_STOPPED);
   ASSERT_FALSE(rig.run->WaitUntilPausedOrEnded());
-  expectLook(STATE_STOPPED, "Algoritmo detenido.");
+  expectState(STATE_STOPPED);
   EXPECT_TRUE(rig.run->EndedByStop());
   EXPECT_NE(rig.WorkingImage(), thresholded);
 
   rig.run->OnRestart();
-  expectLook(STATE_LOADED, "Archivo BMP cargado.");
+  expectState(STATE_LOADED);
   EXPECT_EQ(rig.WorkingImage(), thresholded);
   EXPECT_EQ(EventsOf(*rig.run), 0u);
 }
@@ -346,14 +305,14 @@ TEST(RunWindows, CommandsWhileTheWorkerStartsTreatTheRunAsInProgress) {
   rig.run->OnStep();
   rig.port.WaitUntilHeld();
 
-  EXPECT_FALSE(rig.run->Iniciado().IsSet());
+  EXPECT_FALSE(RunEvents::Iniciado(*rig.run).IsSet());
   EXPECT_TRUE(rig.run->RunInProgress());
   EXPECT_FALSE(rig.run->OpenAllowed());
-  const std::size_t looks = rig.Window().looksApplied.size();
+  const std::size_t looks = rig.Window().statesShown.size();
   rig.run->OnRestart();
-  EXPECT_EQ(rig.Window().looksApplied.size(), looks);
+  EXPECT_EQ(rig.Window().statesShown.size(), looks);
   rig.run->OnStep();  // releases the first pause instead of starting again
-  EXPECT_EQ(rig.Window().looksApplied.size(), looks);
+  EXPECT_EQ(rig.Window().statesShown.size(), looks);
 
   rig.port.Open();
   ASSERT_TRUE(rig.run->WaitUntilPausedOrEnded());
@@ -373,12 +332,12 @@ TEST(RunWindows, StopAndFastForwardWhileTheWorkerStartsAreTaken) {
     rig.run->OnStep();
     rig.port.WaitUntilHeld();
     stop ? rig.run->OnStop() : rig.run->OnFastForward();
-    EXPECT_EQ(rig.Window().slotCommands, LookOf(stop ? STATE_STOPPED : STATE_RUNNING)->slotCommands);
+    EXPECT_EQ(rig.Window().state, stop ? STATE_STOPPED : STATE_RUNNING);
 
     rig.port.Open();
     EXPECT_FALSE(rig.run->WaitUntilPausedOrEnded()) << "the run paused as if nothing was asked";
     EXPECT_EQ(rig.run->EndedByStop(), stop);
-    EXPECT_EQ(rig.Window().statusText, stop ? "Algoritmo detenido." : "Algoritmo finalizado.");
+    EXPECT_EQ(rig.Window().state, stop ? STATE_STOPPED : STATE_FINISHED);
     if (stop) {
       EXPECT_EQ(rig.run->PublishCount(), 0);
       EXPECT_EQ(rig.WorkingImage(), thresholded);
@@ -406,16 +365,16 @@ TEST(RunWindows, CommandsWhileTheWorkerEndsStartNoNewRun) {
   rig.run->OnFastForward();
   rig.port.WaitUntilHeld();
 
-  EXPECT_FALSE(rig.run->Iniciado().IsSet());
+  EXPECT_FALSE(RunEvents::Iniciado(*rig.run).IsSet());
   EXPECT_FALSE(rig.run->OpenAllowed());
-  const std::size_t looks = rig.Window().looksApplied.size();
+  const std::size_t looks = rig.Window().statesShown.size();
   rig.run->OnStep();
   rig.run->OnRestart();
-  EXPECT_EQ(rig.Window().looksApplied.size(), looks);
+  EXPECT_EQ(rig.Window().statesShown.size(), looks);
 
   rig.port.Open();
   EXPECT_FALSE(rig.run->WaitUntilPausedOrEnded());
-  EXPECT_EQ(rig.Window().statusText, "Algoritmo finalizado.");
+  EXPECT_EQ(rig.Window().state, STATE_FINISHED);
   EXPECT_TRUE(rig.run->OpenAllowed());
 }
 
@@ -425,21 +384,21 @@ TEST(RunWindows, FastForwardAfterStopHoldsTheRunningLookUntilTheWorkerEnds) {
   rig.run->OnStop();
   rig.port.WaitUntilHeld();
 
-  EXPECT_TRUE(rig.run->Iniciado().IsSet());
+  EXPECT_TRUE(RunEvents::Iniciado(*rig.run).IsSet());
   EXPECT_FALSE(rig.run->OpenAllowed());
   rig.run->OnFastForward();
-  EXPECT_EQ(rig.Window().slotCommands, LookOf(STATE_RUNNING)->slotCommands);
+  EXPECT_EQ(rig.Window().state, STATE_RUNNING);
 
   rig.port.Open();
   EXPECT_FALSE(rig.run->WaitUntilPausedOrEnded());
   const HeadlessWindow window = rig.Window();
-  ASSERT_GE(window.looksApplied.size(), 3u);
-  const auto slotsAt = [&window](std::size_t fromEnd) {
-    return window.looksApplied[window.looksApplied.size() - fromEnd].slotCommands;
+  ASSERT_GE(window.statesShown.size(), 3u);
+  const auto stateAt = [&window](std::size_t fromEnd) {
+    return window.statesShown[window.statesShown.size() - fromEnd];
   };
-  EXPECT_EQ(slotsAt(3), LookOf(STATE_FINISHED)->slotCommands);  // Stop
-  EXPECT_EQ(slotsAt(2), LookOf(STATE_RUNNING)->slotCommands);   // Fast forward
-  EXPECT_EQ(slotsAt(1), LookOf(STATE_FINISHED)->slotCommands);  // WorkerEnd
+  EXPECT_TRUE(EndLook(stateAt(3))) << stateAt(3);  // Stop
+  EXPECT_EQ(stateAt(2), STATE_RUNNING);             // Fast forward
+  EXPECT_TRUE(EndLook(stateAt(1))) << stateAt(1);  // WorkerEnd
 }
 
 }  // namespace

@@ -65,14 +65,71 @@ TEST_P(HistoryOfEveryMethod, EveryFrameIsItsPublishForwardsAndBackwards) {
   }
 }
 
-TEST_P(HistoryOfEveryMethod, FiguresOfEveryFrameCountTheirPublish) {
-  const Drawing picture = RandomBlobs(24, 30, 11);
+// A run of `method` on `picture` with every publish in a history; no
+// history when it cannot start.
+struct RecordedRun {
+  std::unique_ptr<RunHistory> history;
+  std::unique_ptr<HistoryContext> run;
+};
+
+RecordedRun RecordRun(int method, const Drawing& picture) {
   const GridPtr grid = Grid(picture);
   const std::vector<std::uint8_t> first = Bytes(*grid);
-  const auto history = RunHistory::Start(GetParam().method, grid->cols, grid->rows, first.data());
-  ASSERT_NE(history, nullptr);
-  HistoryContext run(*history);
-  RunMethodBody(GetParam().method, Grid(picture), run);
+  RecordedRun recorded;
+  recorded.history = RunHistory::Start(method, grid->cols, grid->rows, first.data());
+  if (!recorded.history) return recorded;
+  recorded.run = std::make_unique<HistoryContext>(*recorded.history);
+  RunMethodBody(method, Grid(picture), *recorded.run);
+  return recorded;
+}
+
+void ExpectSameFrame(const FrameImage& walked, const FrameImage& rendered, std::size_t k) {
+  EXPECT_EQ(walked.pixels, rendered.pixels) << "frame " << k;
+  EXPECT_EQ(walked.grey, rendered.grey) << "frame " << k;
+  EXPECT_EQ(walked.width, rendered.width);
+  EXPECT_EQ(walked.height, rendered.height);
+}
+
+// A walk makes each frame from the one it holds; rendering one frame alone
+// starts from its keyframe and stays the reference. Every frame, every
+// third, and jumps back and over keyframes, through one walk.
+TEST_P(HistoryOfEveryMethod, AWalkMakesTheFramesEachRenderMakes) {
+  for (const PictureCase& picture : Pictures()) {
+    SCOPED_TRACE(picture.name);
+    const RecordedRun recorded = RecordRun(GetParam().method, picture.picture);
+    ASSERT_NE(recorded.history, nullptr);
+    const RunHistory* history = recorded.history.get();
+    const std::size_t frames = history->FrameCount();
+    FrameWalk walk(*history);
+    FrameImage walked;
+    FrameImage rendered;
+    if (frames == 0) {
+      EXPECT_FALSE(walk.Render(0, walked));
+      continue;
+    }
+
+    std::vector<std::size_t> asked;
+    for (std::size_t k = 0; k < frames; ++k) asked.push_back(k);
+    for (std::size_t k = 0; k < frames; k += 3) asked.push_back(k);
+    for (const std::size_t k : {frames - 1, frames / 2, frames / 2, std::size_t{0}, frames - 1, frames / 3}) {
+      asked.push_back(k);
+    }
+    for (const std::size_t k : asked) {
+      ASSERT_TRUE(walk.Render(k, walked)) << "frame " << k;
+      ASSERT_TRUE(history->RenderFrame(k, rendered));
+      ExpectSameFrame(walked, rendered, k);
+    }
+    EXPECT_FALSE(walk.Render(frames, walked));
+    ASSERT_TRUE(walk.Render(frames - 1, walked));  // still walks after a refusal
+    EXPECT_EQ(walked.pixels, Bytes(*recorded.run->publishedGrids.back()));
+  }
+}
+
+TEST_P(HistoryOfEveryMethod, FiguresOfEveryFrameCountTheirPublish) {
+  const RecordedRun recorded = RecordRun(GetParam().method, RandomBlobs(24, 30, 11));
+  ASSERT_NE(recorded.history, nullptr);
+  const RunHistory* history = recorded.history.get();
+  const HistoryContext& run = *recorded.run;
 
   const std::size_t frames = run.publishedGrids.size();
   ASSERT_GE(frames, 2U);
@@ -91,6 +148,49 @@ TEST_P(HistoryOfEveryMethod, FiguresOfEveryFrameCountTheirPublish) {
   }
 }
 
+// The outline and the figures of chosen frames agree with every frame's own.
+TEST_P(HistoryOfEveryMethod, OutlineAndChosenFiguresMatchEachFrame) {
+  const RecordedRun recorded = RecordRun(GetParam().method, RandomBlobs(24, 30, 5));
+  ASSERT_NE(recorded.history, nullptr);
+  const RunHistory* history = recorded.history.get();
+
+  const HistoryOutline outline = history->Outline();
+  ASSERT_EQ(outline.frames, history->FrameCount());
+  ASSERT_FALSE(outline.stages.empty());
+  std::size_t next = 0;
+  std::int64_t mostMeasured = 0;
+  for (std::size_t s = 0; s < outline.stages.size(); ++s) {
+    const StageSpan& stage = outline.stages[s];
+    EXPECT_EQ(stage.first, next);
+    ASSERT_LT(stage.first, stage.end);
+    if (s > 0) {
+      EXPECT_NE(stage.stage, outline.stages[s - 1].stage);
+    }
+    for (std::size_t k = stage.first; k < stage.end; ++k) {
+      const FrameInfo info = history->Info(k);
+      EXPECT_EQ(info.stage, stage.stage) << "frame " << k;
+      if (info.stage == FrameStage::Distances) mostMeasured = std::max(mostMeasured, info.measured);
+    }
+    next = stage.end;
+  }
+  EXPECT_EQ(next, outline.frames);
+  EXPECT_EQ(outline.mostMeasured, mostMeasured);
+
+  const std::vector<std::size_t> chosen = {outline.frames - 1, 0, outline.frames / 2, outline.frames};
+  const std::vector<FrameInfo> infos = history->InfoOf(chosen);
+  ASSERT_EQ(infos.size(), chosen.size());
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    const FrameInfo one = history->Info(chosen[i]);
+    EXPECT_EQ(infos[i].publish, one.publish);
+    EXPECT_EQ(infos[i].stage, one.stage);
+    EXPECT_EQ(infos[i].changed, one.changed);
+    EXPECT_EQ(infos[i].marked, one.marked);
+    EXPECT_EQ(infos[i].objectLeft, one.objectLeft);
+    EXPECT_EQ(infos[i].measured, one.measured);
+  }
+  EXPECT_EQ(infos.back().publish, 0U);  // past the end
+}
+
 INSTANTIATE_TEST_SUITE_P(Methods, HistoryOfEveryMethod, testing::ValuesIn(kMethods),
                          [](const testing::TestParamInfo<MethodCase>& info) { return info.param.name; });
 
@@ -102,14 +202,16 @@ TEST(RunHistory, MedialAxisStagesAndMeasuredCells) {
   ASSERT_NE(history, nullptr);
   HistoryContext run(*history);
   RunMethodBody(METHOD_AXIS_CITYBLOCK, Grid(picture), run);
-  const std::vector<FrameInfo> all = history->AllInfo();
-  ASSERT_GE(all.size(), 3U);
-  EXPECT_EQ(all.front().stage, FrameStage::Border);
-  EXPECT_EQ(all.back().stage, FrameStage::Skeleton);
+  const HistoryOutline outline = history->Outline();
+  ASSERT_EQ(outline.stages.size(), 3U);
+  EXPECT_EQ(outline.stages[0].stage, FrameStage::Border);
+  EXPECT_EQ(outline.stages[1].stage, FrameStage::Distances);
+  EXPECT_EQ(outline.stages[2].stage, FrameStage::Skeleton);
   const std::int64_t objects = std::count(first.begin(), first.end(), PIXEL_OBJECT);
-  EXPECT_EQ(static_cast<std::int64_t>(all.size()), objects + 2);  // one step per object pixel
-  EXPECT_EQ(all[all.size() - 2].measured, objects);
-  const std::vector<std::int64_t> histogram = history->DistanceHistogram(all.size() - 2);
+  EXPECT_EQ(static_cast<std::int64_t>(outline.frames), objects + 2);  // one step per object pixel
+  EXPECT_EQ(outline.mostMeasured, objects);
+  EXPECT_EQ(history->Info(outline.frames - 2).measured, objects);
+  const std::vector<std::int64_t> histogram = history->DistanceHistogram(outline.frames - 2);
   ASSERT_EQ(histogram.size(), 255U);
   EXPECT_EQ(std::accumulate(histogram.begin(), histogram.end(), std::int64_t{0}), objects);
   EXPECT_TRUE(history->DistanceHistogram(0).empty());  // the border is no distance

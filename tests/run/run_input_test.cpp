@@ -43,13 +43,12 @@ TEST(RunInput, EachRunStartsFromTheImageShownAndARestartForgetsIt) {
 
   // A Step after the end runs again on the result, which becomes the input.
   const std::vector<std::uint8_t> result = rig.WorkingImage();
-  const std::int64_t publishes = rig.run->PublishCount();
   RunToEnd(rig, METHOD_AXIS_CITYBLOCK);
   const auto second = rig.run->History();
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->Method(), METHOD_AXIS_CITYBLOCK);
   EXPECT_EQ(InputOf(*second), result);
-  EXPECT_EQ(static_cast<std::int64_t>(second->FrameCount()), rig.run->PublishCount() - publishes);
+  EXPECT_EQ(static_cast<std::int64_t>(second->FrameCount()), rig.run->PublishCount());  // this run's alone
   EXPECT_TRUE(rig.run->MarkedPerPublish().empty());  // the medial axis marks nothing
 
   rig.run->OnRestart();

@@ -27,6 +27,7 @@
 #include "run/headless_ui_port.h"
 #include "run/manual_reset_event.h"
 #include "run/run_control.h"
+#include "run_events.h"
 
 namespace ostrelo::test {
 
@@ -188,12 +189,12 @@ class GatedPort : public HeadlessUiPort {
   void WaitUntilHeld() { held_.Wait(); }
   void Open() { open_.Set(); }
 
-  void ApplyLook(const StateLook& look) override {
-    const bool endLook = look.statusText == "Algoritmo finalizado." || look.statusText == "Algoritmo detenido.";
+  void ShowState(UiState state, PictureSource source) override {
+    const bool endLook = state == STATE_FINISHED || state == STATE_STOPPED;
     if (endLook && std::this_thread::get_id() != testThread_) {
       Hold(Gate::kFinishedLook);
     }
-    HeadlessUiPort::ApplyLook(look);
+    HeadlessUiPort::ShowState(state, source);
   }
   void ShowTemplate(const std::optional<Template>& cells) override {
     if (!cells) Hold(Gate::kWorkerBegin);

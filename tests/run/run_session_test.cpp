@@ -17,7 +17,7 @@ namespace {
 // sees its races rather than the port's lock hiding them.
 class LockFreePort : public UiPort {
  public:
-  void ApplyLook(const StateLook&) override { Count(looks_); }
+  void ShowState(UiState, PictureSource) override { Count(looks_); }
   void ShowThresholdValue(int) override {}
   void ShowProgressDialog(bool) override {}
   void ShowTemplate(const std::optional<Template>&) override {}
@@ -98,6 +98,7 @@ class OverlappingEndsPort : public HeadlessUiPort {
 
 TEST(RunSession, ALateWorkerFailingInItsEndMessageLeavesTheNextRunAlone) {
   const Reference first = RunReference(METHOD_STENTIFORD, kBlock);
+  ASSERT_GT(first.publishes.size(), 1U);  // so the second run's count cannot be mistaken for it
   RunRig<OverlappingEndsPort> rig;
   ASSERT_TRUE(rig.Open(kBlock));
   rig.run->OnStep();
@@ -114,10 +115,9 @@ TEST(RunSession, ALateWorkerFailingInItsEndMessageLeavesTheNextRunAlone) {
 
   rig.run->OnStep();  // steps the second run: no third worker starts
   ASSERT_TRUE(rig.run->WaitUntilPausedOrEnded());
-  const auto publishesOfFirst = static_cast<std::int64_t>(first.publishes.size());
-  EXPECT_EQ(rig.run->PublishCount(), publishesOfFirst + 1);
+  EXPECT_EQ(rig.run->PublishCount(), 1);  // the second run's own, whatever the first made
   EXPECT_FALSE(rig.run->RanOutOfMemory());
-  EXPECT_EQ(rig.Window().slotCommands, LookOf(STATE_START)->slotCommands);
+  EXPECT_EQ(rig.Window().state, STATE_START);
 
   // The second run ends while the first's message may still be open: two
   // end messages at once.
@@ -129,7 +129,7 @@ TEST(RunSession, ALateWorkerFailingInItsEndMessageLeavesTheNextRunAlone) {
   EXPECT_EQ(rig.WorkingImage(), second.publishes.back());
   EXPECT_EQ(rig.run->MarkedPerPublish().size(), second.publishes.size());
   EXPECT_FALSE(rig.run->RanOutOfMemory());
-  EXPECT_EQ(rig.Window().statusText, "Algoritmo finalizado.");
+  EXPECT_EQ(rig.Window().state, STATE_FINISHED);
 
   // And the run after them starts as any other.
   rig.run->OnRestart();

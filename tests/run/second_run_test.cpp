@@ -49,7 +49,7 @@ TEST(SecondRun, ZhangSuenEndingOnPassTwoLeavesWorkForTheNextRun) {
                                                    "#...##",
                                                    "#.####",
                                                })));
-  EXPECT_EQ(rig.run->PublishCount(), 4);
+  EXPECT_EQ(rig.run->PublishCount(), 2);  // each run counts its own
 }
 
 }  // namespace

@@ -26,13 +26,12 @@ class WholeRun : public testing::TestWithParam<MethodCase> {
     EXPECT_EQ(rig_.WorkingImage(), reference.publishes.back());
     EXPECT_EQ(rig_.PaletteEntry(PIXEL_MARKED), kRed);  // black-and-white again
     const HeadlessWindow window = rig_.Window();
-    EXPECT_EQ(window.slotCommands, LookOf(STATE_FINISHED)->slotCommands);
-    EXPECT_EQ(window.statusText, "Algoritmo finalizado.");
+    EXPECT_EQ(window.state, STATE_FINISHED);
     // Fast forward copies only some publishes into the working image.
     EXPECT_GE(window.invalidations, 1);
     EXPECT_LE(window.invalidations, rig_.run->PublishCount());
     EXPECT_FALSE(window.progressDialogShown);
-    EXPECT_FALSE(rig_.run->Iniciado().IsSet());
+    EXPECT_FALSE(RunEvents::Iniciado(*rig_.run).IsSet());
     EXPECT_TRUE(rig_.run->OpenAllowed());
     // The end message follows the end of the run; joining the worker waits for it.
     rig_.run.reset();
@@ -48,7 +47,7 @@ TEST_P(WholeRun, FirstStepComputesNothingAndEachLaterStepReleasesOnePublish) {
   OpenAndStart();
   EXPECT_EQ(rig_.run->PublishCount(), 0);
   EXPECT_EQ(rig_.WorkingImage(), Bytes(*Grid(kBlock)));
-  EXPECT_TRUE(rig_.run->Iniciado().IsSet());
+  EXPECT_TRUE(RunEvents::Iniciado(*rig_.run).IsSet());
 
   for (std::size_t k = 0; k < reference.publishes.size(); ++k) {
     SCOPED_TRACE(testing::Message() << "publish " << k + 1);
@@ -70,8 +69,12 @@ TEST_P(WholeRun, FastForwardRunsToTheEndOfTheStageUnderWay) {
   OpenAndStart();
   int fastForwards = 0;
   do {
-    // Neither fast forward nor the medial axis's stage boundaries write the status line.
-    EXPECT_EQ(rig_.Window().statusText, "<< Algoritmo iniciado. >>");
+    // Neither fast forward nor the medial axis's stage boundaries leave the
+    // run's states: the status line keeps what the start wrote.
+    const std::vector<UiState> shown = rig_.Window().statesShown;
+    const auto start = std::find(shown.begin(), shown.end(), STATE_START);
+    ASSERT_NE(start, shown.end());
+    EXPECT_TRUE(std::all_of(start, shown.end(), [](UiState s) { return s == STATE_START || s == STATE_RUNNING; }));
     rig_.run->OnFastForward();
     ++fastForwards;
   } while (rig_.run->WaitUntilPausedOrEnded());
@@ -114,7 +117,7 @@ TEST_P(WholeRun, AnEmptyImageStillRunsToItsEnd) {
   do rig_.run->OnFastForward();
   while (rig_.run->WaitUntilPausedOrEnded());
   EXPECT_EQ(rig_.run->PublishCount(), static_cast<std::int64_t>(reference.publishes.size()));
-  EXPECT_EQ(rig_.Window().statusText, "Algoritmo finalizado.");
+  EXPECT_EQ(rig_.Window().state, STATE_FINISHED);
 }
 
 // Closing while the worker waits at a pause stops and joins it; the run
@@ -171,21 +174,21 @@ TEST_P(StopDuringRun, EndsWithTheMethodsOwnOutcomeWithoutAnotherPause) {
     ASSERT_TRUE(rig.run->WaitUntilPausedOrEnded()) << pause;
   }
 
-  const std::size_t looksBeforeStop = rig.Window().looksApplied.size();
+  const std::size_t looksBeforeStop = rig.Window().statesShown.size();
   rig.run->OnStop();
-  EXPECT_EQ(rig.Window().statusText, "Algoritmo detenido.");
+  EXPECT_EQ(rig.Window().state, STATE_STOPPED);
   EXPECT_FALSE(rig.run->WaitUntilPausedOrEnded()) << "the stopped worker paused again";
 
   const HeadlessWindow window = rig.Window();
-  ASSERT_GT(window.looksApplied.size(), looksBeforeStop);
-  for (std::size_t look = looksBeforeStop; look < window.looksApplied.size(); ++look) {
-    EXPECT_EQ(window.looksApplied[look].slotCommands, LookOf(STATE_FINISHED)->slotCommands) << look;
+  ASSERT_GT(window.statesShown.size(), looksBeforeStop);
+  for (std::size_t look = looksBeforeStop; look < window.statesShown.size(); ++look) {
+    EXPECT_TRUE(window.statesShown[look] == STATE_STOPPED || window.statesShown[look] == STATE_FINISHED) << look;
   }
   EXPECT_EQ(rig.run->PublishCount(), static_cast<std::int64_t>(reference.publishes.size()));
   const auto image = rig.WorkingImage();
   EXPECT_EQ(image, reference.publishes.empty() ? Bytes(*Grid(kBlock)) : reference.publishes.back());
   EXPECT_EQ(std::count(image.begin(), image.end(), PIXEL_MARKED) > 0, stop.marksLeft);
-  EXPECT_EQ(window.statusText, "Algoritmo detenido.");
+  EXPECT_EQ(window.state, STATE_STOPPED);
   EXPECT_TRUE(rig.run->EndedByStop());
   // The timeline names the stopped run's last frame, and whatever the method
   // published after the Stop, as stopped: never as a stage it did not reach.

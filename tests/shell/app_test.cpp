@@ -22,6 +22,7 @@
 #include <memory>
 #include <thread>
 
+#include "run/run_events.h"
 #include "shell_fixtures.h"
 #include "run/run_control.h"
 #include "shell/progress_dialog.h"
@@ -337,7 +338,7 @@ void AppTest::shortcutKeysReachTheirCommands() {
   progress.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&progress));
   QTest::keyClick(&progress, Qt::Key_F3);
-  QTRY_VERIFY(frame.Run().Iniciado().IsSet());
+  QTRY_VERIFY(RunEvents::Iniciado(frame.Run()).IsSet());
   QCOMPARE(frame.StatusText(), QStringLiteral("<< Algoritmo iniciado. >>"));
   QTest::keyClick(&progress, Qt::Key_F10);
   QTRY_COMPARE(frame.StatusText(), QStringLiteral("Algoritmo detenido."));
@@ -441,7 +442,7 @@ void AppTest::openIsRefusedDuringARun() {
   app->OnOpenBmp();
   app->WaitForLoad();
   app->OnCommand(ID_STEP);
-  QTRY_VERIFY(app->MainFrame()->Run().Iniciado().IsSet());
+  QTRY_VERIFY(RunEvents::Iniciado(app->MainFrame()->Run()).IsSet());
 
   for (int tries = 0; tries < 2; ++tries) app->OnCommand(ID_OPEN_BMP);
   QCOMPARE(chooser.presets.size(), std::size_t{1});

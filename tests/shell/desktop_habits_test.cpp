@@ -14,6 +14,7 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "run/run_events.h"
 #include "shell_fixtures.h"
 #include "imageio/picture_reader.h"
 #include "run/run_control.h"
@@ -142,7 +143,7 @@ void DesktopHabitsTest::pngOpensThroughTheWindow() {
 
   // And a run starts on it as on any BMP.
   app->OnStep();
-  QTRY_VERIFY(frame.Run().Iniciado().IsSet());
+  QTRY_VERIFY(RunEvents::Iniciado(frame.Run()).IsSet());
 }
 
 void DesktopHabitsTest::fileNamedAtStartOpens_data() {

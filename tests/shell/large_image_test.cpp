@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "run/run_events.h"
 #include "shell_fixtures.h"
 #include "run/run_control.h"
 #include "core/image_document.h"
@@ -139,7 +140,7 @@ class LargeImageTest : public QObject {
 
     app->OnCommand(ID_METHOD_ZHANG_SUEN);
     app->OnCommand(ID_STEP);
-    QVERIFY(QTest::qWaitFor([&frame] { return frame.Run().Iniciado().IsSet(); }, kWatchdogMs));
+    QVERIFY(QTest::qWaitFor([&frame] { return RunEvents::Iniciado(frame.Run()).IsSet(); }, kWatchdogMs));
     qInfo("run started: %lld ms", static_cast<long long>(clock.restart()));
     app->OnCommand(ID_STEP);  // the first pass, with its paint
     QVERIFY(QTest::qWaitFor([&frame] { return frame.Run().PublishCount() == 1; }, kWatchdogMs));

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "run/run_events.h"
 #include "shell_fixtures.h"
 #include "run/run_control.h"
 #include "shell/image_view.h"
@@ -367,7 +368,7 @@ void MainFrameTest::closingDuringARunStopsAndJoinsTheWorker() {
   QTemporaryDir dir;
   QVERIFY(LoadRamp(*frame, dir));
   frame->Run().OnStep();  // starts a run that pauses at once
-  QTRY_VERIFY(frame->Run().Iniciado().IsSet());
+  QTRY_VERIFY(RunEvents::Iniciado(frame->Run()).IsSet());
 
   QVERIFY(frame->close());
   QVERIFY(!frame->Run().RunInProgress());
@@ -381,7 +382,7 @@ void MainFrameTest::closingClosesTheEndMessage() {
   QTemporaryDir dir;
   QVERIFY(LoadRamp(*frame, dir));
   frame->Run().OnStep();
-  QTRY_VERIFY(frame->Run().Iniciado().IsSet());
+  QTRY_VERIFY(RunEvents::Iniciado(frame->Run()).IsSet());
   frame->Run().OnFastForward();
   QTRY_COMPARE(OpenMessageBoxes().size(), 1);  // the worker now waits for it
 

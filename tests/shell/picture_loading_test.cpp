@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "run/run_events.h"
 #include "shell_fixtures.h"
 #include "core/image_document.h"
 #include "run/run_control.h"
@@ -208,7 +209,7 @@ void PictureLoadingTest::commandsAreRefusedUntilThePictureIsShown() {
   QVERIFY(app->Loading());
   QVERIFY(opens.presets.empty());
   QVERIFY(saves.presets.empty());
-  QVERIFY(!frame.Run().Iniciado().IsSet());
+  QVERIFY(!RunEvents::Iniciado(frame.Run()).IsSet());
   QCOMPARE(frame.Run().SelectedMethod(), int(METHOD_STENTIFORD));
   QVERIFY(app->MenuAction(ID_METHOD_STENTIFORD)->isChecked());
   QVERIFY(!app->MenuAction(ID_METHOD_ZHANG_SUEN)->isChecked());
@@ -225,7 +226,7 @@ void PictureLoadingTest::commandsAreRefusedUntilThePictureIsShown() {
   QCOMPARE(frame.StatusText(), kPictureLoadedText);
   QCOMPARE(EnabledSlots(frame), (SlotsEnabled{true, true, false, false, false}));
   app->OnCommand(ID_STEP);  // and now it is taken
-  QTRY_VERIFY(frame.Run().Iniciado().IsSet());
+  QTRY_VERIFY(RunEvents::Iniciado(frame.Run()).IsSet());
 }
 
 void PictureLoadingTest::closingDuringALoadIsClean_data() {

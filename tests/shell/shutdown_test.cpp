@@ -127,13 +127,13 @@ void ShutdownTest::closingAtAnyPointOfARunEndsCleanly() {
   QVERIFY(WaitFor([&] { return std::filesystem::exists(temp); }));
 
   program.Command(ID_STEP);
-  QVERIFY(WaitFor([&] { return run.Iniciado().IsSet(); }));
+  QVERIFY(WaitFor([&] { return RunEvents::Iniciado(run).IsSet(); }));
 
   CloseInsidePaint closer(frame);
   switch (point) {
     case Point::kPaused:
       program.Command(ID_STEP);
-      QVERIFY(WaitFor([&] { return run.PublishCount() == 1 && !run.Avanzar().IsSet(); }));
+      QVERIFY(WaitFor([&] { return run.PublishCount() == 1 && !RunEvents::Avanzar(run).IsSet(); }));
       QVERIFY(Settle(run, m_watchdog));
       QVERIFY(run.RunInProgress());
       break;
@@ -142,23 +142,23 @@ void ShutdownTest::closingAtAnyPointOfARunEndsCleanly() {
       break;
     case Point::kFastForwarding:
       program.Command(ID_FAST_FORWARD);
-      QVERIFY(run.AvanzarFinal().IsSet());
+      QVERIFY(RunEvents::AvanzarFinal(run).IsSet());
       break;
     case Point::kEndBoxOpen:
       // The medial axis pauses at its stage boundaries even under fast forward.
       QVERIFY(WaitFor([&] {
         if (!OpenMessageBoxes().isEmpty()) return true;
-        if (run.Iniciado().IsSet() && !run.AvanzarFinal().IsSet()) program.Command(ID_FAST_FORWARD);
+        if (RunEvents::Iniciado(run).IsSet() && !RunEvents::AvanzarFinal(run).IsSet()) program.Command(ID_FAST_FORWARD);
         return false;
       }));
-      QVERIFY(!run.Iniciado().IsSet());
+      QVERIFY(!RunEvents::Iniciado(run).IsSet());
       break;
     case Point::kStopping:
       program.Command(ID_STEP);
       program.Command(ID_STOP);
       // Ending needs the window, which has not run since: the worker is still going.
-      QVERIFY(run.Iniciado().IsSet());
-      QVERIFY(run.Detener().IsSet());
+      QVERIFY(RunEvents::Iniciado(run).IsSet());
+      QVERIFY(RunEvents::Detener(run).IsSet());
       break;
     case Point::kPainting:
       program.Command(ID_FAST_FORWARD);

@@ -189,8 +189,8 @@ class Round : public QObject {
 
   Observed Observe() {
     const RunControl& run = Run();
-    return {LookOf(Frame()), Frame().StatusText(), run.Iniciado().IsSet(), run.Avanzar().IsSet(),
-            run.AvanzarFinal().IsSet(), run.Detener().IsSet()};
+    return {LookOf(Frame()), Frame().StatusText(), RunEvents::Iniciado(run).IsSet(), RunEvents::Avanzar(run).IsSet(),
+            RunEvents::AvanzarFinal(run).IsSet(), RunEvents::Detener(run).IsSet()};
   }
 
   // A worker is still computing or paused: it has not applied its finished state.

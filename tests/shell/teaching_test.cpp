@@ -42,7 +42,7 @@ bool RunToEnd(CSkeletonApp& app) {
   return QTest::qWaitFor(
       [&] {
         RunControl& run = app.MainFrame()->Run();
-        if (run.Iniciado().IsSet() && !run.StepInProgress()) app.OnCommand(ID_FAST_FORWARD);
+        if (RunEvents::Iniciado(run).IsSet() && !run.StepInProgress()) app.OnCommand(ID_FAST_FORWARD);
         return app.MainFrame()->StatusText() == kFinishedText && OpenMessageBoxes().size() == 1;
       },
       5000);
@@ -171,7 +171,8 @@ void TeachingTest::exportWritesTheFramesKeptSoFar() {
   app->OnCommand(ID_METHOD_STENTIFORD);
   for (int step = 0; step < 4; ++step) {
     app->OnCommand(ID_STEP);
-    QVERIFY(QTest::qWaitFor([&] { return app->MainFrame()->Run().Iniciado().IsSet() && !app->MainFrame()->Run().StepInProgress(); }, 5000));
+    const RunControl& run = app->MainFrame()->Run();
+    QVERIFY(QTest::qWaitFor([&] { return RunEvents::Iniciado(run).IsSet() && !run.StepInProgress(); }, 5000));
   }
   QCOMPARE(app->MainFrame()->Run().PublishCount(), 3);
 

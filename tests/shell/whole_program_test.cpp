@@ -221,14 +221,14 @@ class Program : public ScriptedProgram {
   // pause: the publish cleared "Avanzar" and nothing lets it pass the pause.
   bool PausedAfter(std::int64_t publishes) {
     const RunControl& run = Run();
-    return run.PublishCount() == publishes && !run.Avanzar().IsSet() && !run.AvanzarFinal().IsSet();
+    return run.PublishCount() == publishes && !RunEvents::Avanzar(run).IsSet() && !RunEvents::AvanzarFinal(run).IsSet();
   }
 
   // Opens `picture` and starts a run that stops at its first pause.
   bool StartRunOn(const Pic& picture) {
     WillChoose(Write(QStringLiteral("run.bmp"), picture));
     if (!Press(QKeySequence(Qt::CTRL | Qt::Key_A)) || !Press(Qt::Key_F3)) return false;
-    return QTest::qWaitFor([this] { return Run().Iniciado().IsSet(); });
+    return QTest::qWaitFor([this] { return RunEvents::Iniciado(Run()).IsSet(); });
   }
 };
 
@@ -256,7 +256,7 @@ void ExpectRunEnded(Program& program, std::int64_t publishes, const Pic& image,
   QCOMPARE(EnabledSlots(program.Frame()), kFinishedSlots);
   QVERIFY(!program.Frame().ThresholdSlider()->isEnabled());
   QVERIFY(!program.Frame().ProgressDialog().isVisible());
-  QVERIFY(!program.Run().Iniciado().IsSet());
+  QVERIFY(!RunEvents::Iniciado(program.Run()).IsSet());
 }
 
 // An item of the "Eje Central" submenu of "&Método".
@@ -382,11 +382,11 @@ void WholeProgramTest::stentifordStepByStepThenFastForward() {
   // pass deletes nothing there, which ends it, its box replacing the first.
   const QPointer<QMessageBox> firstBox = box;
   QVERIFY(program.Press(Qt::Key_F3));
-  QTRY_VERIFY(program.Run().Iniciado().IsSet());
+  QTRY_VERIFY(RunEvents::Iniciado(program.Run()).IsSet());
   QVERIFY(program.Press(Qt::Key_F4));
   QTRY_VERIFY(!firstBox);
   QTRY_VERIFY(TheEndBox());
-  QCOMPARE(program.Run().PublishCount(), std::int64_t{9});
+  QCOMPARE(program.Run().PublishCount(), std::int64_t{1});  // the second run's alone
   QCOMPARE(Shown(program.Document()), kCentreOf5);
 
   // Restart thresholds the loaded file again.
@@ -452,7 +452,7 @@ void WholeProgramTest::medialAxisShowsBorderThenGrowingDistancesThenSkeleton() {
   program.Click(kOpenButton);
   QCOMPARE(frame.StatusText(), kLoadedText);
   QVERIFY(program.Press(Qt::Key_F3));
-  QTRY_VERIFY(program.Run().Iniciado().IsSet());
+  QTRY_VERIFY(RunEvents::Iniciado(program.Run()).IsSet());
   QVERIFY(!frame.ProgressDialog().isVisible());
 
   // Fast forward runs the border stage and halts at the stage boundary.
@@ -541,7 +541,7 @@ void WholeProgramTest::zhangSuenFromTheToolbarToItsEnd() {
   program.App().WaitForLoad();
   QCOMPARE(frame.StatusText(), kLoadedText);
   program.Click(kStepButton);
-  QTRY_VERIFY(program.Run().Iniciado().IsSet());
+  QTRY_VERIFY(RunEvents::Iniciado(program.Run()).IsSet());
   QCOMPARE(EnabledSlots(frame), kRunSlots);
   QVERIFY(!frame.ProgressDialog().isVisible());
 
@@ -604,7 +604,7 @@ void WholeProgramTest::refusedCommandsChangeNothing() {
   RunControl& run = program.Run();
   const std::optional<Pixels> image = program.Document().WorkingImage();
   const std::int64_t publishes = run.PublishCount();
-  const bool started = run.Iniciado().IsSet();
+  const bool started = RunEvents::Iniciado(run).IsSet();
   const int dialogs = program.DialogsShown();
 
   QVERIFY(program.Press(keys));
@@ -613,7 +613,7 @@ void WholeProgramTest::refusedCommandsChangeNothing() {
   QCOMPARE(EnabledSlots(program.Frame()), enabled);
   QCOMPARE(program.Document().WorkingImage(), image);
   QCOMPARE(run.PublishCount(), publishes);
-  QCOMPARE(run.Iniciado().IsSet(), started);
+  QCOMPARE(RunEvents::Iniciado(run).IsSet(), started);
   QCOMPARE(program.DialogsShown(), dialogs);
   QVERIFY(OpenMessageBoxes().isEmpty());
 }

@@ -183,7 +183,7 @@ EMSCRIPTEN_KEEPALIVE void ostrelo_fast_forward() { TheEngine().run.OnFastForward
 
 EMSCRIPTEN_KEEPALIVE void ostrelo_stop() {
   Engine& engine = TheEngine();
-  if (!engine.run.Iniciado().IsSet()) return;
+  if (!engine.run.WorkerRunning()) return;
   engine.stopped = true;
   engine.run.OnStop();
 }

@@ -10,7 +10,8 @@ namespace ostrelo {
 
 class WebUiPort : public UiPort {
  public:
-  void ApplyLook(const StateLook&) override {}
+  // The page gives each state its look from its own texts.
+  void ShowState(UiState, PictureSource) override {}
   void ShowThresholdValue(int) override {}
   void ShowProgressDialog(bool) override {}
   void ShowTemplate(const std::optional<Template>&) override {}
