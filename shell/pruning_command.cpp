@@ -149,8 +149,9 @@ void CPruningCommand::Refresh() {
   const RunControl& run = m_frame.Run();
   m_action->setEnabled(FinishedRun(run) != nullptr);
   if (!m_following) return;
-  if (!run.RunInProgress()) {
-    // The end's own look has said how the run ended.
+  if (!run.RunTakesCommands()) {
+    // The end's own look says how the run ended, and it may already be shown
+    // while the worker finishes its end.
     m_following = false;
     return;
   }
