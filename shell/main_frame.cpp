@@ -216,7 +216,9 @@ QString CMainFrame::StatusText() const { return m_statusBar->currentMessage(); }
 void CMainFrame::SetButtonInfo(int slot, int command) {
   const auto index = static_cast<std::size_t>(slot);
   m_slotCommands[index] = command;
-  m_slotActions[index]->setEnabled(command == kSlotOwnCommands[index]);
+  const bool offered = command == kSlotOwnCommands[index];
+  m_slotActions[index]->setEnabled(offered);
+  emit SlotBound(slot, offered);
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event) {

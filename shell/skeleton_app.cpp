@@ -344,6 +344,7 @@ void CSkeletonApp::CreateMenu() {
   QMenu* actions = popup(tr("A&cciones"));
   AddCommand(actions, tr("&Siguiente Paso\tF3"), ID_STEP, Qt::Key_F3);
   AddCommand(actions, tr("&Avance rápido\tF4"), ID_FAST_FORWARD, Qt::Key_F4);
+  FollowButton(ID_FAST_FORWARD);
   AddCommand(actions, tr("&Detener\tF10"), ID_STOP, Qt::Key_F10);
   actions->addSeparator();
   AddCommand(actions, tr("&Reiniciar\tF12"), ID_RESTART, Qt::Key_F12);
@@ -445,6 +446,19 @@ void CSkeletonApp::AddCommand(QMenu* menu, const QString& text, int command, con
   // Also on the window itself, so the shortcut works with the menu bar hidden.
   m_mainFrame->addAction(action);
   m_menuActions[command] = action;
+}
+
+// Fast forward answers only while a run is under way, as its button shows:
+// its item and key look the same, so neither seems to offer what it will not do.
+void CSkeletonApp::FollowButton(int command) {
+  const auto own = std::find(kSlotOwnCommands.begin(), kSlotOwnCommands.end(), command);
+  if (own == kSlotOwnCommands.end()) return;
+  const int slot = static_cast<int>(own - kSlotOwnCommands.begin());
+  QAction* item = MenuAction(command);
+  item->setEnabled(m_mainFrame->SlotAction(slot)->isEnabled());
+  connect(m_mainFrame.get(), &CMainFrame::SlotBound, item, [item, slot](int bound, bool offered) {
+    if (bound == slot) item->setEnabled(offered);
+  });
 }
 
 QAction* CSkeletonApp::MenuAction(int command) const {
@@ -730,6 +744,7 @@ void CSkeletonApp::OnStep() {
 }
 
 void CSkeletonApp::OnFastForward() {
+  if (!MenuAction(ID_FAST_FORWARD)->isEnabled()) return;
   Run().OnFastForward();
   AfterFrameShown();
 }

@@ -164,6 +164,8 @@ class CSkeletonApp : public QObject {
   void CreateMenu();
   void CreateLanguageMenu(QMenu* view);
   void AddCommand(QMenu* menu, const QString& text, int command, const QKeySequence& keys = {});
+  // The menu item of a toolbar command enabled exactly when its button is.
+  void FollowButton(int command);
   void OnToggleStatusBar();
   RunControl& Run();
   CImageView& View();
