@@ -24,12 +24,14 @@ struct HelpPage {
   const char* title;
 };
 
-constexpr std::array<HelpPage, 5> kHelpPages = {{
+constexpr std::array<HelpPage, 7> kHelpPages = {{
     {"stentiford", QT_TRANSLATE_NOOP("ostrelo::CHelpDialog", "Stentiford")},
     {"axis-cityblock", QT_TRANSLATE_NOOP("ostrelo::CHelpDialog", "Eje central 4-vecindad")},
     {"axis-chessboard", QT_TRANSLATE_NOOP("ostrelo::CHelpDialog", "Eje central 8-vecindad")},
     {"axis-euclidean", QT_TRANSLATE_NOOP("ostrelo::CHelpDialog", "Eje central euclídeo")},
     {"zhang-suen", QT_TRANSLATE_NOOP("ostrelo::CHelpDialog", "Zhang Suen")},
+    {"guo-hall", QT_TRANSLATE_NOOP("ostrelo::CHelpDialog", "Guo-Hall")},
+    {"morphological", QT_TRANSLATE_NOOP("ostrelo::CHelpDialog", "Esqueleto morfológico")},
 }};
 
 QString PageText(const HelpPage& page) {

@@ -1031,6 +1031,14 @@ Copyright (c) 2026, the Ostrelo authors</translation>
         <source>Ayuda: los métodos</source>
         <translation>Help: the methods</translation>
     </message>
+    <message>
+        <source>Guo-Hall</source>
+        <translation>Guo-Hall</translation>
+    </message>
+    <message>
+        <source>Esqueleto morfológico</source>
+        <translation>Morphological skeleton</translation>
+    </message>
 </context>
 <context>
     <name>ostrelo::CHistoryDock</name>
