@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <atomic>
 #include <filesystem>
@@ -21,9 +22,10 @@ class CAnimationExport : public QObject {
   Q_OBJECT
 
  public:
-  // Starts at once; `owner` parents the progress window.
+  // Starts at once; `owner` parents the progress window, which stands clear
+  // of `picture` (the picture shown, in screen coordinates).
   CAnimationExport(QWidget* owner, AnimationSource source, std::filesystem::path target, int fps,
-                   std::int64_t maxFrames);
+                   std::int64_t maxFrames, const QRect& picture = {});
   // Cancels an export under way and waits for its thread.
   ~CAnimationExport() override;
 

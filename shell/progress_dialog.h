@@ -38,8 +38,9 @@ class CProgressDialog : public QDialog {
   explicit CProgressDialog(QWidget* parent = nullptr);
 
   // Shows the window for a run, out of the icon the user may have made of
-  // it, and above its parent. GUI thread only.
-  void ShowForRun();
+  // it, and above its parent; clear of `picture` (screen coordinates) unless
+  // the user has moved it. GUI thread only.
+  void ShowForRun(const QRect& picture = {});
 
   // No template: hide the cells and keep their values. A template: show the
   // cells, set all nine values, repaint. GUI thread only.
@@ -54,6 +55,8 @@ class CProgressDialog : public QDialog {
 
  private:
   std::array<CStaticColor*, 9> m_cells{};
+  std::optional<QPoint> m_placedAt;  // where the program last put it
+  bool m_placedByUser = false;
 };
 
 }  // namespace ostrelo

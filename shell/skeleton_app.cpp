@@ -31,6 +31,7 @@
 #include <new>
 #include <system_error>
 
+#include "algorithms/stentiford.h"
 #include "export/frame_sampling.h"
 #include "export/gif_animation.h"
 #include "export/history_animation.h"
@@ -40,12 +41,14 @@
 #include "shell/compare_dialog.h"
 #include "shell/help_dialog.h"
 #include "shell/history_dock.h"
+#include "shell/progress_dialog.h"
 #include "shell/qt_ui_port.h"
 #include "shell/image_view.h"
 #include "shell/main_frame.h"
 #include "shell/overlay_picture.h"
 #include "shell/picture_loader.h"
 #include "shell/pixel_why_dock.h"
+#include "shell/window_placement.h"
 
 namespace ostrelo {
 
@@ -596,7 +599,7 @@ void CSkeletonApp::OnExportAnimation() {
   RememberFolderOf(*chosen);
   delete m_animationExport;  // one at a time: an earlier one still under way is cancelled
   m_animationExport = new CAnimationExport(m_mainFrame.get(), std::move(*source), *chosen, kDefaultFps,
-                                           kDefaultMaxFrames);
+                                           kDefaultMaxFrames, PictureOnScreen(View()));
   connect(m_animationExport, &CAnimationExport::Finished, m_mainFrame.get(), &CMainFrame::ShowStatusText);
 }
 
@@ -790,11 +793,22 @@ void CSkeletonApp::CreateDocks() {
 // The status line keeps its own text; while an earlier frame is shown it says
 // so, and says what it said before once the newest is shown again, unless
 // something else has written it meanwhile.
+// An earlier frame of a Stentiford run, or a paused one, shows the template
+// of the pass that made it, as the inspector does; a running worker keeps
+// the progress window up to date itself.
+void CSkeletonApp::ShowTemplateOfFrame(const ShownFrame& shown) {
+  CProgressDialog& progress = m_mainFrame->ProgressDialog();
+  if (!shown.history || shown.history->Method() != METHOD_STENTIFORD || !progress.isVisible()) return;
+  if (!shown.earlier && Run().StepInProgress()) return;
+  progress.ShowTemplate(StentifordTemplateOfFrame(static_cast<std::size_t>(m_inspector->ShownFrameIndex())));
+}
+
 void CSkeletonApp::AfterFrameShown() {
   if (m_historyDock->isVisible()) m_historyDock->Refresh();
   if (m_chartDock->isVisible()) m_chartDock->Refresh();
   m_inspector->Refresh();
   const ShownFrame shown = FrameShownBy(Run());
+  ShowTemplateOfFrame(shown);
   const bool statusIsOurs = !m_earlierFrameStatus.isEmpty() && m_mainFrame->StatusText() == m_earlierFrameStatus;
   if (shown.earlier) {
     if (!statusIsOurs) m_statusBeforeEarlierFrame = m_mainFrame->StatusText();

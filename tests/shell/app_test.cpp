@@ -472,6 +472,8 @@ void AppTest::fastForwardItemAndKeyFollowItsButton() {
   QVERIFY(follows(false));
   app->OnCommand(ID_STEP);
   QVERIFY(follows(true));
+  frame.activateWindow();  // the end box had the keys
+  QVERIFY(QTest::qWaitForWindowActive(&frame));
   QTest::keyClick(&frame, Qt::Key_F4);
   QTRY_COMPARE(frame.StatusText(), kFinishedText);
   QVERIFY(follows(false));

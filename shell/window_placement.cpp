@@ -1,0 +1,101 @@
+#include "shell/window_placement.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <array>
+#include <limits>
+
+#include "core/image_document.h"
+#include "shell/image_view.h"
+
+namespace ostrelo {
+namespace {
+
+constexpr int kGap = 8;  // between the window and what it stands beside
+
+std::int64_t Area(const QRect& rect) {
+  return rect.isEmpty() ? 0 : static_cast<std::int64_t>(rect.width()) * rect.height();
+}
+
+// Inside `area` when it fits there; otherwise at its top-left, so the title
+// bar stays reachable.
+QPoint ClampInto(QPoint corner, const QSize& size, const QRect& area) {
+  corner.setX(std::max(area.left(), std::min(corner.x(), area.right() + 1 - size.width())));
+  corner.setY(std::max(area.top(), std::min(corner.y(), area.bottom() + 1 - size.height())));
+  return corner;
+}
+
+}  // namespace
+
+QRect PictureOnScreen(CImageView& view) {
+  const std::optional<BmpInfoHeader> header = view.Document().Header();
+  QWidget* port = view.viewport();
+  if (!header || !view.isVisible()) return {};
+  const int width = std::min(port->width(), CImageView::DestinationExtent(header->biWidth - view.ScrollX(), view.Zoom()));
+  const int height =
+      std::min(port->height(), CImageView::DestinationExtent(header->biHeight - view.ScrollY(), view.Zoom()));
+  if (width <= 0 || height <= 0) return {};
+  return QRect(port->mapToGlobal(QPoint(0, 0)), QSize(width, height));
+}
+
+QPoint PlaceClearOfPicture(const QRect& mainFrame, const QRect& picture, const QSize& size, const QRect& available) {
+  const int top = picture.isEmpty() ? mainFrame.top() : picture.top();
+  const int inRight = mainFrame.right() + 1 - kGap - size.width();
+  const int inBottom = mainFrame.bottom() + 1 - kGap - size.height();
+  // Beside the window first, level with the picture; then the window's own
+  // corners away from the picture, which is drawn from the view's top left.
+  const std::array<QPoint, 6> candidates{{
+      {mainFrame.right() + 1 + kGap, top},
+      {mainFrame.left() - kGap - size.width(), top},
+      {inRight, inBottom},
+      {inRight, mainFrame.top() + kGap},
+      {mainFrame.left() + kGap, inBottom},
+      {mainFrame.left() + (mainFrame.width() - size.width()) / 2, mainFrame.bottom() + 1 + kGap},
+  }};
+  QPoint best = ClampInto(candidates[2], size, available);
+  std::int64_t leastHidden = std::numeric_limits<std::int64_t>::max();
+  for (const QPoint& candidate : candidates) {
+    const QRect placed(candidate, size);
+    const bool onScreen = available.contains(placed);
+    const QPoint corner = onScreen ? candidate : ClampInto(candidate, size, available);
+    const std::int64_t hidden = Area(QRect(corner, size).intersected(picture));
+    if (onScreen && hidden == 0) return candidate;
+    if (hidden < leastHidden) {
+      leastHidden = hidden;
+      best = corner;
+    }
+  }
+  return best;
+}
+
+void MoveClearOfPicture(QWidget& window, const QWidget& mainWindow, const QRect& picture) {
+  const QScreen* screen = mainWindow.screen() ? mainWindow.screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  // Until a window manager has framed it, the window's borders are taken to
+  // be the main window's.
+  QMargins borders(window.geometry().left() - window.frameGeometry().left(),
+                   window.geometry().top() - window.frameGeometry().top(),
+                   window.frameGeometry().right() - window.geometry().right(),
+                   window.frameGeometry().bottom() - window.geometry().bottom());
+  if (borders.isNull()) {
+    const QRect inner = mainWindow.geometry();
+    const QRect outer = mainWindow.frameGeometry();
+    borders = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                       outer.bottom() - inner.bottom());
+  }
+  const QSize frameSize = window.size().grownBy(borders);
+  window.move(PlaceClearOfPicture(mainWindow.frameGeometry(), picture, frameSize, screen->availableGeometry()));
+}
+
+int WidthForWholeTitle(const QString& title) {
+  QFont font = QGuiApplication::font();
+  font.setBold(true);
+  // Room for an icon and three buttons, and the bar's own margins.
+  constexpr int kButtons = 4 * 24 + 24;
+  return QFontMetrics(font).horizontalAdvance(title) + kButtons;
+}
+
+}  // namespace ostrelo
