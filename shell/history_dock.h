@@ -69,6 +69,8 @@ class CChartDock : public QDockWidget {
   QChart* Chart() const { return m_chart; }
   // The medial axis's histogram of distances, shown below the chart.
   QChart* Histogram() const { return m_histogram; }
+  // The series' names and colours, below the chart.
+  QLabel* Legend() const { return m_legend; }
 
  public slots:
   void Refresh();
@@ -80,6 +82,7 @@ class CChartDock : public QDockWidget {
   void DrawThinning(const ShownFrame& shown);
   void DrawAxis(const ShownFrame& shown);
   void ClearSeries(QChart* chart);
+  void ShowLegend();
   void ChooseNear(double publish);
 
  protected:
@@ -88,6 +91,7 @@ class CChartDock : public QDockWidget {
   RunControl& m_run;
   QChartView* m_view = nullptr;
   QChart* m_chart = nullptr;
+  QLabel* m_legend = nullptr;
   QChartView* m_histogramView = nullptr;
   QChart* m_histogram = nullptr;
   QTimer* m_poll = nullptr;
@@ -95,6 +99,7 @@ class CChartDock : public QDockWidget {
   const RunHistory* m_drawnHistory = nullptr;
   std::size_t m_drawnCount = 0;
   std::size_t m_drawnIndex = 0;
+  bool m_sizeChanged = false;
   QElapsedTimer m_sinceDrawn;
 };
 
