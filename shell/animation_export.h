@@ -5,13 +5,13 @@
 #pragma once
 
 #include <QObject>
-#include <QRect>
 #include <QString>
 #include <atomic>
 #include <filesystem>
 #include <thread>
 
 #include "export/animation_export.h"
+#include "shell/window_placement.h"
 
 class QProgressDialog;
 class QWidget;
@@ -23,9 +23,9 @@ class CAnimationExport : public QObject {
 
  public:
   // Starts at once; `owner` parents the progress window, which stands clear
-  // of `picture` (the picture shown, in screen coordinates).
+  // of the picture in `area`.
   CAnimationExport(QWidget* owner, AnimationSource source, std::filesystem::path target, int fps,
-                   std::int64_t maxFrames, const QRect& picture = {});
+                   std::int64_t maxFrames, const PictureArea& area = {});
   // Cancels an export under way and waits for its thread.
   ~CAnimationExport() override;
 

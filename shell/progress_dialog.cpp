@@ -103,13 +103,13 @@ CProgressDialog::CProgressDialog(QWidget* parent)
 }
 
 // A window the user minimised stays an icon when merely shown again.
-void CProgressDialog::ShowForRun(const QRect& picture) {
+void CProgressDialog::ShowForRun(const PictureArea& area) {
   // Moved by the user between runs: more than a window manager's borders
   // would account for.
   constexpr int kMovedByUser = 48;
   if (m_placedAt && (pos() - *m_placedAt).manhattanLength() > kMovedByUser) m_placedByUser = true;
   if (!m_placedByUser && parentWidget() && !isVisible()) {
-    MoveClearOfPicture(*this, *parentWidget()->window(), picture);
+    MoveClearOfPicture(*this, *parentWidget()->window(), area);
     m_placedAt = pos();
   }
   showNormal();

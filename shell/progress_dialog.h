@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "algorithms/worker_context.h"
+#include "shell/window_placement.h"
 
 namespace ostrelo {
 
@@ -38,9 +39,9 @@ class CProgressDialog : public QDialog {
   explicit CProgressDialog(QWidget* parent = nullptr);
 
   // Shows the window for a run, out of the icon the user may have made of
-  // it, and above its parent; clear of `picture` (screen coordinates) unless
+  // it, and above its parent; clear of the picture in `area` unless
   // the user has moved it. GUI thread only.
-  void ShowForRun(const QRect& picture = {});
+  void ShowForRun(const PictureArea& area = {});
 
   // No template: hide the cells and keep their values. A template: show the
   // cells, set all nine values, repaint. GUI thread only.

@@ -43,7 +43,7 @@ void QtUiPort::ShowProgressDialog(bool shown) {
   RunOnGuiThread([this, shown] {
     CProgressDialog& dialog = m_frame.ProgressDialog();
     if (shown) {
-      dialog.ShowForRun(PictureOnScreen(m_frame.View()));
+      dialog.ShowForRun(PictureAreaOf(m_frame.View()));
     } else {
       dialog.hide();
     }

@@ -599,7 +599,7 @@ void CSkeletonApp::OnExportAnimation() {
   RememberFolderOf(*chosen);
   delete m_animationExport;  // one at a time: an earlier one still under way is cancelled
   m_animationExport = new CAnimationExport(m_mainFrame.get(), std::move(*source), *chosen, kDefaultFps,
-                                           kDefaultMaxFrames, PictureOnScreen(View()));
+                                           kDefaultMaxFrames, PictureAreaOf(View()));
   connect(m_animationExport, &CAnimationExport::Finished, m_mainFrame.get(), &CMainFrame::ShowStatusText);
 }
 

@@ -30,29 +30,35 @@ QPoint ClampInto(QPoint corner, const QSize& size, const QRect& area) {
 
 }  // namespace
 
-QRect PictureOnScreen(CImageView& view) {
-  const std::optional<BmpInfoHeader> header = view.Document().Header();
+PictureArea PictureAreaOf(CImageView& view) {
   QWidget* port = view.viewport();
-  if (!header || !view.isVisible()) return {};
+  if (!view.isVisible()) return {};
+  PictureArea area;
+  area.view = QRect(port->mapToGlobal(QPoint(0, 0)), port->size());
+  const std::optional<BmpInfoHeader> header = view.Document().Header();
+  if (!header) return area;
   const int width = std::min(port->width(), CImageView::DestinationExtent(header->biWidth - view.ScrollX(), view.Zoom()));
   const int height =
       std::min(port->height(), CImageView::DestinationExtent(header->biHeight - view.ScrollY(), view.Zoom()));
-  if (width <= 0 || height <= 0) return {};
-  return QRect(port->mapToGlobal(QPoint(0, 0)), QSize(width, height));
+  if (width > 0 && height > 0) area.picture = QRect(area.view.topLeft(), QSize(width, height));
+  return area;
 }
 
-QPoint PlaceClearOfPicture(const QRect& mainFrame, const QRect& picture, const QSize& size, const QRect& available) {
-  const int top = picture.isEmpty() ? mainFrame.top() : picture.top();
-  const int inRight = mainFrame.right() + 1 - kGap - size.width();
-  const int inBottom = mainFrame.bottom() + 1 - kGap - size.height();
-  // Beside the window first, level with the picture; then the window's own
-  // corners away from the picture, which is drawn from the view's top left.
+QPoint PlaceClearOfPicture(const QRect& mainFrame, const PictureArea& area, const QSize& size,
+                           const QRect& available) {
+  const QRect& picture = area.picture;
+  const QRect inside = area.view.isEmpty() ? mainFrame : area.view;
+  const int top = picture.isEmpty() ? inside.top() : picture.top();
+  const int inRight = inside.right() + 1 - kGap - size.width();
+  const int inBottom = inside.bottom() + 1 - kGap - size.height();
+  // Beside the window first, level with the picture; then the view's own
+  // corners away from the picture, which is drawn from its top left.
   const std::array<QPoint, 6> candidates{{
       {mainFrame.right() + 1 + kGap, top},
       {mainFrame.left() - kGap - size.width(), top},
       {inRight, inBottom},
-      {inRight, mainFrame.top() + kGap},
-      {mainFrame.left() + kGap, inBottom},
+      {inRight, inside.top() + kGap},
+      {inside.left() + kGap, inBottom},
       {mainFrame.left() + (mainFrame.width() - size.width()) / 2, mainFrame.bottom() + 1 + kGap},
   }};
   QPoint best = ClampInto(candidates[2], size, available);
@@ -71,7 +77,7 @@ QPoint PlaceClearOfPicture(const QRect& mainFrame, const QRect& picture, const Q
   return best;
 }
 
-void MoveClearOfPicture(QWidget& window, const QWidget& mainWindow, const QRect& picture) {
+void MoveClearOfPicture(QWidget& window, const QWidget& mainWindow, const PictureArea& area) {
   const QScreen* screen = mainWindow.screen() ? mainWindow.screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   // Until a window manager has framed it, the window's borders are taken to
@@ -87,7 +93,7 @@ void MoveClearOfPicture(QWidget& window, const QWidget& mainWindow, const QRect&
                        outer.bottom() - inner.bottom());
   }
   const QSize frameSize = window.size().grownBy(borders);
-  window.move(PlaceClearOfPicture(mainWindow.frameGeometry(), picture, frameSize, screen->availableGeometry()));
+  window.move(PlaceClearOfPicture(mainWindow.frameGeometry(), area, frameSize, screen->availableGeometry()));
 }
 
 int WidthForWholeTitle(const QString& title) {

@@ -1457,7 +1457,7 @@ Toggle status bar</translation>
     </message>
     <message>
         <source>&amp;Comparar métodos</source>
-        <translation>&amp;Compare methods</translation>
+        <translation>Co&amp;mpare methods</translation>
     </message>
     <message>
         <source>Ejecuta todos los métodos sobre la imagen umbralizada y los muestra juntos</source>

@@ -15,47 +15,53 @@ class WindowPlacementTest : public QObject {
  private slots:
   void placedClearOfThePicture_data() {
     QTest::addColumn<QRect>("mainFrame");
+    QTest::addColumn<QRect>("view");
     QTest::addColumn<QRect>("picture");
-    QTest::addColumn<QRect>("screen");
     QTest::addColumn<QPoint>("expected");
-    const QRect screen(0, 0, 1600, 1000);
     // Room to the right: beside the window, level with the picture.
-    QTest::newRow("right of a small window") << QRect(100, 50, 800, 600) << QRect(110, 120, 300, 200) << screen
-                                             << QPoint(908, 120);
+    QTest::newRow("right of a small window")
+        << QRect(100, 50, 800, 600) << QRect(105, 110, 600, 500) << QRect(105, 110, 300, 200) << QPoint(908, 110);
     // The window at the screen's right edge: on its left.
     QTest::newRow("left of a window at the right edge")
-        << QRect(700, 50, 900, 600) << QRect(710, 120, 300, 200) << screen << QPoint(472, 120);
-    // Maximised: inside, in the bottom-right corner, away from the picture.
-    QTest::newRow("maximised, small picture") << screen << QRect(10, 80, 400, 300) << screen << QPoint(1372, 812);
-    // A picture reaching the bottom-right corner but not the top-right one.
-    QTest::newRow("maximised, low picture") << screen << QRect(10, 200, 1500, 790) << screen << QPoint(1372, 8);
-    // A picture filling the screen: no place is clear; the first, kept on the screen.
-    QTest::newRow("picture everywhere") << screen << QRect(0, 0, 1600, 1000) << screen << QPoint(1380, 0);
-    QTest::newRow("no picture") << QRect(100, 50, 800, 600) << QRect() << screen << QPoint(908, 50);
+        << QRect(700, 50, 900, 600) << QRect(705, 110, 600, 500) << QRect(705, 110, 300, 200) << QPoint(472, 110);
+    // Filling the screen: inside the view, in its bottom-right corner, over
+    // neither the picture nor the docks beside the view.
+    QTest::newRow("maximised, small picture")
+        << QRect(0, 0, 1600, 1000) << QRect(5, 60, 1200, 900) << QRect(5, 60, 400, 300) << QPoint(977, 772);
+    // A picture reaching the view's bottom-right corner but not its top-right one.
+    QTest::newRow("maximised, low picture")
+        << QRect(0, 0, 1600, 1000) << QRect(5, 60, 1200, 900) << QRect(5, 300, 1200, 660) << QPoint(977, 68);
+    // A picture filling the view: no place is clear; the first, kept on the screen.
+    QTest::newRow("picture everywhere")
+        << QRect(0, 0, 1600, 1000) << QRect(0, 0, 1600, 1000) << QRect(0, 0, 1600, 1000) << QPoint(1380, 0);
+    QTest::newRow("no picture") << QRect(100, 50, 800, 600) << QRect(105, 110, 600, 500) << QRect() << QPoint(908, 110);
   }
 
   void placedClearOfThePicture() {
     QFETCH(QRect, mainFrame);
+    QFETCH(QRect, view);
     QFETCH(QRect, picture);
-    QFETCH(QRect, screen);
     QFETCH(QPoint, expected);
+    const QRect screen(0, 0, 1600, 1000);
     const QSize size(220, 180);
-    const QPoint placed = PlaceClearOfPicture(mainFrame, picture, size, screen);
+    const QPoint placed = PlaceClearOfPicture(mainFrame, {view, picture}, size, screen);
     QCOMPARE(placed, expected);
     QVERIFY(screen.contains(QRect(placed, size)));
     if (picture != screen) QVERIFY(!QRect(placed, size).intersects(picture));
+    // Inside the window it stays over the view, off the docks beside it.
+    if (mainFrame.contains(QRect(placed, size))) QVERIFY(view.contains(QRect(placed, size)));
   }
 
-  // Every corner of every screen: on the screen, and clear of the picture
-  // whenever some place beside or inside the window is.
+  // Wherever the window stands, even partly off the screen: on the screen.
   void neverOffTheScreen() {
     const QRect screen(0, 0, 640, 480);
     const QSize size(200, 150);
     for (int x = -100; x <= 600; x += 50) {
       for (int y = -50; y <= 400; y += 50) {
         const QRect mainFrame(x, y, 500, 380);
-        const QRect picture(mainFrame.left() + 5, mainFrame.top() + 60, 120, 90);
-        const QRect placed(PlaceClearOfPicture(mainFrame, picture, size, screen), size);
+        const QRect view(mainFrame.left() + 5, mainFrame.top() + 60, 300, 300);
+        const QRect picture(view.topLeft(), QSize(120, 90));
+        const QRect placed(PlaceClearOfPicture(mainFrame, {view, picture}, size, screen), size);
         QVERIFY2(screen.contains(placed), qPrintable(QStringLiteral("main at %1, %2").arg(x).arg(y)));
       }
     }
