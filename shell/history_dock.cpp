@@ -146,7 +146,7 @@ CChartDock::CChartDock(RunControl& run, QWidget* parent) : QDockWidget(tr("Gráf
   // titles, take less than the share of the width the chart grants its axes
   // (beyond it their labels are shortened); low enough to share the side of
   // a 640 x 480 window with the inspector.
-  m_view->setMinimumSize(360, 250);
+  m_view->setMinimumSize(360, 250);  // FitWidthToAxes widens it for long labels
   m_legend = new QLabel(body);
   m_legend->setObjectName(QStringLiteral("chartLegend"));
   m_legend->setWordWrap(true);
@@ -166,13 +166,13 @@ CChartDock::CChartDock(RunControl& run, QWidget* parent) : QDockWidget(tr("Gráf
   layout->addWidget(m_histogramView, 2);
   // Scrolled up and down rather than drawn over its neighbours when the side
   // is short; never sideways, where the scroll would cut the axis labels.
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(body);
-  scroll->setMinimumWidth(body->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
-  setWidget(scroll);
+  m_scroll = new QScrollArea(this);
+  m_scroll->setWidgetResizable(true);
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_scroll->setWidget(body);
+  FitWidthToAxes();
+  setWidget(m_scroll);
   m_poll = StartPolling(this, [this] { Refresh(); });
 }
 
@@ -302,6 +302,29 @@ QValueAxis* AddAxis(QChart* chart, const QString& title, Qt::Alignment side, dou
 
 }  // namespace
 
+// The chart lets its side axes take at most 40% of its width and shortens
+// their labels beyond it ("150..."): the view is made wide enough for the
+// labels drawn, and the dock for the view.
+void CChartDock::FitWidthToAxes() {
+  constexpr int kLeastWidth = 360;
+  constexpr double kAxesShare = 0.38;  // a little under the chart's own 40%
+  constexpr int kAxisPadding = 24;     // ticks and the gaps beside labels and title
+  constexpr int kChartMargins = 60;
+  int axes = 0;
+  for (QAbstractAxis* axis : m_chart->axes(Qt::Vertical)) {
+    int widest = 0;
+    if (auto* category = qobject_cast<QCategoryAxis*>(axis)) {
+      const QFontMetrics labels(category->labelsFont());
+      for (const QString& label : category->categoriesLabels()) widest = std::max(widest, labels.horizontalAdvance(label));
+    }
+    axes += widest + QFontMetrics(axis->titleFont()).height() + kAxisPadding;
+  }
+  const int width = std::max(kLeastWidth, static_cast<int>(std::ceil(axes / kAxesShare)) + kChartMargins);
+  if (m_view->minimumWidth() != width) m_view->setMinimumWidth(width);
+  QWidget* body = m_scroll->widget();
+  m_scroll->setMinimumWidth(body->minimumSizeHint().width() + m_scroll->verticalScrollBar()->sizeHint().width());
+}
+
 // Each series's name after a mark in its colour, as the chart's own legend
 // would show them; the names wrap as words, never shortened.
 void CChartDock::ShowLegend() {
@@ -348,6 +371,7 @@ void CChartDock::DrawThinning(const ShownFrame& shown) {
   left->attachAxis(steps);
   left->attachAxis(leftAxis);
   ShowLegend();
+  FitWidthToAxes();
 }
 
 void CChartDock::DrawAxis(const ShownFrame& shown) {
@@ -390,6 +414,7 @@ void CChartDock::DrawAxis(const ShownFrame& shown) {
     series->attachAxis(count);
   }
   ShowLegend();
+  FitWidthToAxes();
 
   // The histogram of the distances measured up to the frame shown (all of
   // them once the distance stage is over): one bar per distance.

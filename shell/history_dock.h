@@ -10,6 +10,7 @@
 #include <memory>
 
 class QLabel;
+class QScrollArea;
 class QSlider;
 class QTimer;
 class QChart;
@@ -83,6 +84,7 @@ class CChartDock : public QDockWidget {
   void DrawAxis(const ShownFrame& shown);
   void ClearSeries(QChart* chart);
   void ShowLegend();
+  void FitWidthToAxes();
   void ChooseNear(double publish);
 
  protected:
@@ -92,6 +94,7 @@ class CChartDock : public QDockWidget {
   QChartView* m_view = nullptr;
   QChart* m_chart = nullptr;
   QLabel* m_legend = nullptr;
+  QScrollArea* m_scroll = nullptr;
   QChartView* m_histogramView = nullptr;
   QChart* m_histogram = nullptr;
   QTimer* m_poll = nullptr;

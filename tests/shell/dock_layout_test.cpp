@@ -122,7 +122,9 @@ class DockLayoutTest : public QObject {
     CMainFrame& frame = *app->MainFrame();
     QList<QDockWidget*> docks = {app->HistoryDock(), app->ChartDock(), app->Inspector()->Dock()};
     for (QDockWidget* dock : docks) dock->show();
-    constexpr int kSide = 120;
+    // A thinning's picture large enough that its object count needs six
+    // digits, the longest labels its right axis draws.
+    const int kSide = method == METHOD_ZHANG_SUEN ? 480 : 120;
     app->OpenFile(WriteGreyBmp(dir, QStringLiteral("blob.bmp"), kSide, kSide, Blob(kSide, kSide)));
     app->WaitForLoad();
     app->OnSelectMethod(method);
