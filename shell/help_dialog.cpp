@@ -11,6 +11,7 @@
 #include <array>
 
 #include "i18n/language.h"
+#include "shell/window_placement.h"
 
 // Resources compiled into a static library are linked only when referenced,
 // and the macro that references them must live outside any namespace.
@@ -61,7 +62,7 @@ CHelpDialog::CHelpDialog(QWidget* parent) : QDialog(parent) {
   layout->addWidget(buttons);
   connect(m_pages, &QListWidget::currentRowChanged, this, &CHelpDialog::ShowPage);
   m_pages->setCurrentRow(0);
-  resize(720, 560);
+  ResizeWithinScreen(*this, QSize(720, 560));
 }
 
 void CHelpDialog::ShowPage(int index) {

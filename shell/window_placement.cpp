@@ -96,6 +96,25 @@ void MoveClearOfPicture(QWidget& window, const QWidget& mainWindow, const Pictur
   window.move(PlaceClearOfPicture(mainWindow.frameGeometry(), area, frameSize, screen->availableGeometry()));
 }
 
+void ResizeWithinScreen(QWidget& window, const QSize& wanted) {
+  const QWidget* parent = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+  const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+  if (!screen) {
+    window.resize(wanted);
+    return;
+  }
+  const QRect available = screen->availableGeometry();
+  // Room for the window manager's frame around it.
+  constexpr int kFrameRoom = 40;
+  const QSize size = wanted.boundedTo(available.size() - QSize(kFrameRoom / 2, kFrameRoom))
+                         .expandedTo(window.minimumSizeHint().boundedTo(available.size()));
+  window.resize(size);
+  QRect placed = window.frameGeometry();
+  placed.setSize(size + QSize(kFrameRoom / 2, kFrameRoom));
+  placed.moveCenter(parent ? parent->frameGeometry().center() : available.center());
+  window.move(ClampInto(placed.topLeft(), placed.size(), available));
+}
+
 int WidthForWholeTitle(const QString& title) {
   QFont font = QGuiApplication::font();
   font.setBold(true);

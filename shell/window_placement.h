@@ -34,6 +34,10 @@ QPoint PlaceClearOfPicture(const QRect& mainFrame, const PictureArea& area, cons
 // been shown once.
 void MoveClearOfPicture(QWidget& window, const QWidget& mainWindow, const PictureArea& area);
 
+// Sizes `window` to `wanted`, or less where its screen is smaller, and keeps
+// it on that screen: a small screen still shows its title and its buttons.
+void ResizeWithinScreen(QWidget& window, const QSize& wanted);
+
 // The least width that shows `title` whole in a window manager's title bar,
 // buttons included: the title in the bold font title bars commonly use.
 int WidthForWholeTitle(const QString& title);

@@ -2,6 +2,8 @@
 // window where the screen has room, else in a corner of it away from the
 // picture, never off the screen; the Stentiford progress window shows its
 // title whole.
+#include <QDialog>
+#include <QScreen>
 #include <QtTest>
 
 #include "shell/progress_dialog.h"
@@ -64,6 +66,19 @@ class WindowPlacementTest : public QObject {
         const QRect placed(PlaceClearOfPicture(mainFrame, {view, picture}, size, screen), size);
         QVERIFY2(screen.contains(placed), qPrintable(QStringLiteral("main at %1, %2").arg(x).arg(y)));
       }
+    }
+  }
+
+  // A dialog asking more than the screen has is made to fit it, whole.
+  void dialogsFitTheScreen() {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QSize wanted : {QSize(300, 200), available.size() * 2}) {
+      QDialog dialog;
+      ResizeWithinScreen(dialog, wanted);
+      QVERIFY(dialog.width() <= wanted.width() && dialog.height() <= wanted.height());
+      QVERIFY2(available.contains(dialog.geometry()),
+               qPrintable(QStringLiteral("%1 x %2 at %3, %4").arg(dialog.width()).arg(dialog.height())
+                              .arg(dialog.x()).arg(dialog.y())));
     }
   }
 
