@@ -28,6 +28,7 @@
 #include "cli/batch_options.h"
 #include "cli/explain.h"
 #include "cli/pictures.h"
+#include "cli/quiet_decoding.h"
 #include "cli/reconstruction.h"
 #include "core/image_document.h"
 #include "core/json_writer.h"
@@ -183,7 +184,10 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
   run.PruneTo(options.prune);
 
   ImageStore picture;
-  const PictureLoad load = LoadPictureFile(options.input, picture);
+  const PictureLoad load = [&] {
+    const QuietDecoding quiet;
+    return LoadPictureFile(options.input, picture);
+  }();
   if (!load.loaded) return Fail(io, CannotOpen(options, load.message));
   document.ReplaceImage(std::move(picture));
   if (options.otsuThreshold) {

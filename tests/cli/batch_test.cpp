@@ -146,7 +146,14 @@ TEST_F(Batch, UnreadableInputExitsOneAndLeavesTheOutputAlone) {
   WriteText(empty, "");
   const fs::path fifo = work_ / "fifo.png";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A PNG cut short: its library would print its own "libpng error" line.
+  const fs::path whole = root_ / "whole.png";
+  ASSERT_EQ(Run({input_.string(), whole.string()}).exitCode, 0);
+  const std::string png = ReadAll(whole);
+  const fs::path cut = root_ / "cut.png";
+  WriteText(cut, png.substr(0, png.size() / 2));
   const std::pair<fs::path, std::string> kInputs[] = {
+      {cut, "la imagen est\xC3\xA1 da\xC3\xB1" "ada o incompleta"},
       {work_ / "missing.bmp", "el fichero no existe"},
       {text, "no es una imagen en un formato que Ostrelo sepa leer"},
       {empty, "el fichero est\xC3\xA1 vac\xC3\xADo"},
