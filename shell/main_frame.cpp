@@ -115,6 +115,7 @@ int CMainFrame::OnCreate() {
   setFocusProxy(m_imageView.get());
   KeepKeysInTextBoxes(this);
   connect(m_imageView.get(), &CImageView::PaintFailed, this, &CMainFrame::ShowStatusText);
+  m_progressDialog->FollowView(*m_imageView);
   setAcceptDrops(true);
   return 0;
 }

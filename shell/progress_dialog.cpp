@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "core/pixel_values.h"
+#include "shell/image_view.h"
 #include "shell/window_placement.h"
 
 namespace ostrelo {
@@ -104,16 +105,35 @@ CProgressDialog::CProgressDialog(QWidget* parent)
 
 // A window the user minimised stays an icon when merely shown again.
 void CProgressDialog::ShowForRun(const PictureArea& area) {
-  // Moved by the user between runs: more than a window manager's borders
-  // would account for.
-  constexpr int kMovedByUser = 48;
-  if (m_placedAt && (pos() - *m_placedAt).manhattanLength() > kMovedByUser) m_placedByUser = true;
-  if (!m_placedByUser && parentWidget() && !isVisible()) {
-    MoveClearOfPicture(*this, *parentWidget()->window(), area);
-    m_placedAt = pos();
-  }
+  if (MovedByUser()) m_placedByUser = true;
+  if (!isVisible()) PlaceClear(area);
   showNormal();
   raise();
+}
+
+// Moved further than a window manager's borders would account for.
+bool CProgressDialog::MovedByUser() const {
+  constexpr int kMovedByUser = 48;
+  return m_placedAt && (pos() - *m_placedAt).manhattanLength() > kMovedByUser;
+}
+
+void CProgressDialog::PlaceClear(const PictureArea& area) {
+  if (m_placedByUser || !parentWidget()) return;
+  MoveClearOfPicture(*this, *parentWidget()->window(), area);
+  m_placedAt = pos();
+}
+
+void CProgressDialog::FollowView(CImageView& view) {
+  m_view = &view;
+  view.viewport()->installEventFilter(this);
+}
+
+bool CProgressDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (m_view && watched == m_view->viewport() && event->type() == QEvent::Resize && isVisible() && m_placedAt &&
+      !MovedByUser()) {
+    PlaceClear(PictureAreaOf(*m_view));
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void CProgressDialog::ShowTemplate(const std::optional<Template>& cells) {
