@@ -288,10 +288,6 @@
         <translation>--reconstruction takes one INPUT and OUTPUT, not --out-dir</translation>
     </message>
     <message>
-        <source>no se puede escribir la reconstrucción «%1»</source>
-        <translation>cannot write the reconstruction &apos;%1&apos;</translation>
-    </message>
-    <message>
         <source>Uso: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] [--lang L]
                    [--explain X,Y[,K]] [--animation FICHERO.gif [--fps N] [--max-frames N]]
                    [--overlay FICHERO.png] [--compare HOJA.png] [--analysis FICHERO]

@@ -413,6 +413,21 @@ TEST_F(Batch, ReconstructionRebuildsTheObjectFromSkeletonsThatKeepDistances) {
                  output_.string()}).exitCode, 2);
 }
 
+// A side output that cannot be written fails the run, and says which file
+// and why, as the main output's failure does.
+TEST_F(Batch, UnwritableSideOutputFailsTheRunNamingTheFileAndTheReason) {
+  const fs::path missing = work_ / "missing";
+  for (const auto& [option, name] : {std::pair{"--overlay", "o.png"}, std::pair{"--animation", "a.gif"},
+                                     std::pair{"--compare", "s.png"}, std::pair{"--reconstruction", "r.png"}}) {
+    SCOPED_TRACE(option);
+    const fs::path side = missing / name;
+    const Outcome outcome =
+        Run({"--method", "morphological", option, side.string(), input_.string(), output_.string()});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "ostrelo-batch: no se puede escribir \xC2\xAB" + side.string() + "\xC2\xBB: la carpeta no existe\n");
+  }
+}
+
 // Each suite file either loads, through the BMP reader or Qt's (then the
 // result is a BMP of its size), or is refused with the program's text for
 // files that start like a BMP; nothing crashes.
