@@ -796,7 +796,8 @@ void CSkeletonApp::CreateDocks() {
 // An earlier frame of a Stentiford run, or a paused one, shows the template
 // of the pass that made it, as the inspector does; a running worker keeps
 // the progress window up to date itself.
-void CSkeletonApp::ShowTemplateOfFrame(const ShownFrame& shown) {
+void CSkeletonApp::ShowTemplateOfFrame() {
+  const ShownFrame shown = FrameShownBy(Run());
   CProgressDialog& progress = m_mainFrame->ProgressDialog();
   if (!shown.history || shown.history->Method() != METHOD_STENTIFORD || !progress.isVisible()) return;
   if (!shown.earlier && Run().StepInProgress()) return;
@@ -807,8 +808,8 @@ void CSkeletonApp::AfterFrameShown() {
   if (m_historyDock->isVisible()) m_historyDock->Refresh();
   if (m_chartDock->isVisible()) m_chartDock->Refresh();
   m_inspector->Refresh();
+  ShowTemplateOfFrame();
   const ShownFrame shown = FrameShownBy(Run());
-  ShowTemplateOfFrame(shown);
   const bool statusIsOurs = !m_earlierFrameStatus.isEmpty() && m_mainFrame->StatusText() == m_earlierFrameStatus;
   if (shown.earlier) {
     if (!statusIsOurs) m_statusBeforeEarlierFrame = m_mainFrame->StatusText();

@@ -38,7 +38,6 @@ class CPixelInspector;
 class CPictureLoader;
 class RunControl;
 struct LoadedPicture;
-struct ShownFrame;
 
 // Saving the image as shown: a command of the program's own, beside the
 // framework's file commands.
@@ -192,7 +191,7 @@ class CSkeletonApp : public QObject {
   void CreateDocks();
   // The docks and the status line follow the frame shown.
   void AfterFrameShown();
-  void ShowTemplateOfFrame(const ShownFrame& shown);
+  void ShowTemplateOfFrame();
 
   std::unique_ptr<CMainFrame> m_mainFrame;
   std::unique_ptr<CPixelInspector> m_inspector;  // gone before the frame it draws on
