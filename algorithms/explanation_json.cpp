@@ -2,10 +2,13 @@
 // web page's inspector, so both say the same thing in the same fields.
 #include "algorithms/explanation_json.h"
 
+#include <cmath>
+#include <cstdio>
 #include <type_traits>
 #include <variant>
 
 #include "core/json_writer.h"
+#include "core/translatable.h"
 
 namespace ostrelo {
 namespace {
@@ -22,6 +25,29 @@ void WriteValue(JsonWriter& json, const std::variant<bool, std::int64_t, double>
         }
       },
       value);
+}
+
+// `text` with %1, %2, ... replaced by `numbers`: whole ones without a
+// decimal mark, others to two decimals.
+std::string WithNumbers(std::string text, const std::vector<double>& numbers, const std::string& decimalMark) {
+  for (std::size_t k = numbers.size(); k-- > 0;) {
+    const double value = numbers[k];
+    std::string number;
+    if (value == std::floor(value) && std::abs(value) < 1e15) {
+      number = std::to_string(static_cast<std::int64_t>(value));
+    } else {
+      char buffer[64];
+      std::snprintf(buffer, sizeof buffer, "%.2f", value);
+      number = buffer;
+      const std::size_t point = number.find('.');
+      if (point != std::string::npos) number.replace(point, 1, decimalMark);
+    }
+    const std::string placeholder = "%" + std::to_string(k + 1);
+    for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + number.size())) {
+      text.replace(at, placeholder.size(), number);
+    }
+  }
+  return text;
 }
 
 }  // namespace
@@ -54,7 +80,9 @@ std::string ExplanationJson(const PixelExplanation& explanation, std::int64_t fr
     }
     json.EndObject();
   }
-  json.EndArray().Key("verdict").String(inLanguage(explanation.verdict));
+  // The decimal mark is the language's own: a comma in the program's Spanish.
+  const std::string decimalMark = inLanguage(OSTRELO_TRANSLATABLE("ostrelo::PixelExplanation", ","));
+  json.EndArray().Key("verdict").String(WithNumbers(inLanguage(explanation.verdict), explanation.verdictNumbers, decimalMark));
   if (medialAxis) {
     const std::optional<AxisFacts>& axis = explanation.axis;
     if (axis) {

@@ -21,11 +21,12 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "algorithms/ring_code.h"
-#include "algorithms/thinning_frontier.h"
+#include "algorithms/fast_thinning.h"
 
 namespace ostrelo {
 namespace {
@@ -134,16 +135,18 @@ int ThinToTheEnd(GridPtr grid, WorkerContext& run, MarkPass markPass, Sweep swee
   return run.WorkerEnd(std::move(grid));
 }
 
-const std::array<RingTable, 2>& SubiterationTables() {
-  static const std::array<RingTable, 2> tables = {
-      TabulateRing([](const PixelGrid& grid, std::int32_t r, std::int32_t c) {
-        return GuoHallShouldDelete(Subiteration::First, grid, r, c);
-      }),
-      TabulateRing([](const PixelGrid& grid, std::int32_t r, std::int32_t c) {
-        return GuoHallShouldDelete(Subiteration::Second, grid, r, c);
-      }),
+const std::array<BitThinning::PassRule, 2>& SubiterationRules() {
+  static const std::array<BitThinning::PassRule, 2> rules = {
+      BitThinning::PassRule{TabulateRing([](const PixelGrid& grid, std::int32_t r, std::int32_t c) {
+                              return GuoHallShouldDelete(Subiteration::First, grid, r, c);
+                            }),
+                            std::nullopt},
+      BitThinning::PassRule{TabulateRing([](const PixelGrid& grid, std::int32_t r, std::int32_t c) {
+                              return GuoHallShouldDelete(Subiteration::Second, grid, r, c);
+                            }),
+                            std::nullopt},
   };
-  return tables;
+  return rules;
 }
 
 int ScanToTheEnd(GridPtr grid, WorkerContext& run) {
@@ -166,21 +169,24 @@ int PlainGuoHallThread(GridPtr grid, WorkerContext& run) {
 
 // Every test reads a neighbour only as background or not and the centre must
 // be object, so one ring table per subiteration decides a pixel exactly, and
-// a mark changes no outcome: the frontier marks what the scan marks.
+// a mark changes no outcome: the bit planes and the frontier, which decide a
+// whole subiteration before marking, mark what the scan marks, in its order.
 int GuoHallThread(GridPtr grid, WorkerContext& run) {
   run.WorkerBegin();
   if (!grid) return run.WorkerEnd(std::move(grid));
   const auto stopped = [&run] { return run.StopRequested(); };
-  std::unique_ptr<ThinningFrontier> frontier = ThinningFrontier::For(*grid, SubiterationTables(), stopped);
-  if (!frontier) return ScanToTheEnd(std::move(grid), run);
+  // The planes while the subiterations mark two pixels or more per word
+  // decided: a texture's first ones. On silhouettes, text and blobs the
+  // frontier soon does less work (docs/performance.md).
+  std::unique_ptr<FastThinning> thinning =
+      FastThinning::For(*grid, std::span(SubiterationRules()), 2.0, stopped);
+  if (!thinning) return ScanToTheEnd(std::move(grid), run);
   return ThinToTheEnd(
       std::move(grid), run,
-      [&frontier, &stopped](Subiteration which, std::vector<GridCell>& marks) {
-        if (!frontier->MarkPass(static_cast<int>(which), stopped)) return false;
-        frontier->LastPassMarks(marks);
-        return true;
+      [&thinning, &stopped](Subiteration which, std::vector<GridCell>& marks) {
+        return thinning->MarkPass(static_cast<int>(which), marks, stopped);
       },
-      [&frontier] { return frontier->Sweep(); });
+      [&thinning] { return thinning->Sweep(); });
 }
 
 }  // namespace ostrelo

@@ -9,8 +9,8 @@ namespace ostrelo {
 
 // Worker body: two alternating subiterations, the first one first, until two
 // in a row delete nothing (the second of them is not shown); hands the grid
-// to WorkerEnd. Each subiteration
-// looks only at the pixels whose neighbourhood changed, unless the grid holds
+// to WorkerEnd. Each subiteration decides 64 pixels at a time, or only the
+// pixels whose neighbourhood changed (fast_thinning.h), unless the grid holds
 // values other than 0, 50 and 255.
 int GuoHallThread(GridPtr grid, WorkerContext& run);
 

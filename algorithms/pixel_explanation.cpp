@@ -126,6 +126,8 @@ ThinningPass NextThinningPass(std::int64_t frameIndex, int passCount, int passes
   return next;
 }
 
+PixelExplanation DescribePixel(const PixelGrid& frame, std::int32_t r, std::int32_t c) { return Describe(frame, r, c); }
+
 PixelExplanation ExplainZhangSuen(const PixelGrid& frame, std::int64_t frameIndex, std::int32_t r, std::int32_t c) {
   const ThinningPass next =
       NextThinningPass(frameIndex, /*passCount=*/2, /*passesPerSweep=*/1, frameIndex >= 1 && HasMarks(frame));

@@ -63,6 +63,9 @@ struct PixelExplanation {
   // cells otherwise than the counts take them; empty mostly.
   std::string countNote;
   std::string verdict;
+  // The numbers the verdict names as %1, %2, ..., written in the reader's
+  // language after the verdict is translated.
+  std::vector<double> verdictNumbers;
   // Thinning: the next publish shows the pixel marked. None when no publish follows.
   std::optional<bool> markedNext;
   std::optional<AxisFacts> axis;
@@ -84,6 +87,8 @@ struct ThinningPass {
 ThinningPass NextThinningPass(std::int64_t frameIndex, int passCount, int passesPerSweep, bool frameHasMarks);
 
 // `frame` is frame `frameIndex` of the run; (r, c) inside it.
+// The pixel's value and 3x3 block in `frame`, nothing explained yet.
+PixelExplanation DescribePixel(const PixelGrid& frame, std::int32_t r, std::int32_t c);
 PixelExplanation ExplainZhangSuen(const PixelGrid& frame, std::int64_t frameIndex, std::int32_t r, std::int32_t c);
 PixelExplanation ExplainGuoHall(const PixelGrid& frame, std::int64_t frameIndex, std::int32_t r, std::int32_t c);
 // Frame K >= 1 before the last shows step k = K - 1; frame 0 and the last are

@@ -129,6 +129,7 @@ std::int64_t PublishPruning(PixelGrid& grid, double limit, WorkerContext& run) {
 
 int PruningContext::WorkerEnd(GridPtr grid) {
   if (grid && !inner_.StopRequested()) pruned_ = PublishPruning(*grid, limit_, inner_);
+  if (report_) report_->store(pruned_);
   return inner_.WorkerEnd(std::move(grid));
 }
 

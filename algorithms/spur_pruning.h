@@ -5,6 +5,7 @@
 // and loops stay as they were.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -38,7 +39,10 @@ std::int64_t PublishPruning(PixelGrid& grid, double limit, WorkerContext& run);
 // by step (PublishPruning) before the run ends with it.
 class PruningContext : public WorkerContext {
  public:
-  PruningContext(WorkerContext& inner, double limit) : inner_(inner), limit_(limit) {}
+  // `report`, when given, learns the count before the run ends, so whoever
+  // waits for the end reads it.
+  PruningContext(WorkerContext& inner, double limit, std::atomic<std::int64_t>* report = nullptr)
+      : inner_(inner), limit_(limit), report_(report) {}
   std::int64_t Pruned() const { return pruned_; }
 
   void WorkerBegin() override { inner_.WorkerBegin(); }
@@ -54,6 +58,7 @@ class PruningContext : public WorkerContext {
  private:
   WorkerContext& inner_;
   double limit_;
+  std::atomic<std::int64_t>* report_ = nullptr;
   std::int64_t pruned_ = 0;
 };
 

@@ -1,7 +1,8 @@
 // The skeleton's analysis and pruning against the run that makes the
 // skeleton: a Zhang-Suen run to its end through the run control (headless,
 // keeping no frames, as ostrelo-batch does), the analysis of its result as
-// --analysis makes it (widths included), and pruning it to 20 px.
+// --analysis makes it (widths included), and pruning it to 20 px, planned
+// alone and as the window's pruning steps after the run.
 //
 // The picture is OSTRELO_BENCH_PICTURE when set (the 2048² horse of
 // bench/compare_peers), otherwise a 2048 x 2048 ellipse with a bar through it.
@@ -42,16 +43,20 @@ std::filesystem::path Picture() {
   return path;
 }
 
-// Runs Zhang-Suen on `document` to its end.
-bool RunZhangSuen(ImageDocument& document) {
-  HeadlessUiPort port(nullptr);
-  RunControl run(document, port);
+// Runs Zhang-Suen on `document` to its end through `run`.
+bool RunZhangSuen(ImageDocument& document, RunControl& run) {
   if (!document.LoadBmpFile(Picture())) return false;
   run.SetUiState(STATE_LOADED);
   run.SelectMethod(METHOD_ZHANG_SUEN);
   run.OnStep();
   while (run.WaitUntilPausedOrEnded()) run.OnFastForward();
   return true;
+}
+
+bool RunZhangSuen(ImageDocument& document) {
+  HeadlessUiPort port(nullptr);
+  RunControl run(document, port);
+  return RunZhangSuen(document, run);
 }
 
 const ImageDocument& Skeleton() {
@@ -99,9 +104,35 @@ void PruningTo20(benchmark::State& state) {
   state.counters["removals"] = static_cast<double>(removals);
 }
 
+// Pruning as the window's "Podar ramas..." does it: the finished run, which
+// kept its frames, goes on through one step per spur and one for the
+// result, fast forwarded, each step appended to the run's history.
+void PruningStepsAfterTheRun(benchmark::State& state) {
+  std::int64_t pruned = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      ImageDocument document;
+      HeadlessUiPort port(nullptr);
+      RunControl run(document, port);
+      run.KeepEveryFrame(true);
+      if (!RunZhangSuen(document, run)) state.SkipWithError("cannot load the picture");
+      state.ResumeTiming();
+      if (!run.ContinueWithPruning(20)) state.SkipWithError("the run cannot be pruned");
+      run.OnFastForward();
+      while (run.WaitUntilPausedOrEnded()) run.OnFastForward();
+      pruned = run.PrunedBranches();
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.counters["pruned"] = static_cast<double>(pruned);
+}
+
 BENCHMARK(ZhangSuenRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(AnalysisOfTheResult)->Unit(benchmark::kMillisecond);
 BENCHMARK(PruningTo20)->Unit(benchmark::kMillisecond);
+BENCHMARK(PruningStepsAfterTheRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace ostrelo

@@ -1,4 +1,4 @@
-// The two thinning workers on pictures from files, so that the shapes
+// The thinning workers on pictures from files, so that the shapes
 // bench/compare_peers makes (horse, text, blob, noise) can be timed without
 // the run around them: object is every pixel whose stored byte is 0 in an
 // 8-bit BMP, as compare_peers writes them.
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "algorithms/stentiford.h"
+#include "algorithms/guo_hall.h"
 #include "algorithms/zhang_suen.h"
 #include "bench/free_running_context.h"
 
@@ -78,6 +79,8 @@ void RegisterPictures() {
     benchmark::RegisterBenchmark(("ZhangSuen/" + path).c_str(), RunToTheEnd, ZhangSuenThread, picture)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("Stentiford/" + path).c_str(), RunToTheEnd, StentifordThread, picture)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("GuoHall/" + path).c_str(), RunToTheEnd, GuoHallThread, picture)
         ->Unit(benchmark::kMillisecond);
   }
 }

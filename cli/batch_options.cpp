@@ -100,7 +100,9 @@ const char kBatchUsage[] = QT_TRANSLATE_NOOP(
     "                 que L píxeles (un número mayor que 0), la más corta primero: un paso\n"
     "                 por rama y uno más con el resultado, que --frames y --animation\n"
     "                 incluyen; --analysis analiza el esqueleto podado y --stats añade\n"
-    "                 pruned_branches (ver README)\n"
+    "                 pruned_branches (ver README); con --explain, de la última imagen del\n"
+    "                 método en adelante el veredicto es el de la poda, p. ej. «rama de\n"
+    "                 3,41 px < 10: se poda»\n"
     "  --reconstruction FICHERO\n"
     "                 escribe además la forma reconstruida desde el esqueleto (.bmp o .png):\n"
     "                 en negro lo recuperado, en rojo el objeto que no se recupera. Solo con\n"
@@ -321,9 +323,6 @@ ParsedCommandLine ParseBatchCommandLine(int argc, const char* const* argv) {
   }
   if (options.prune > 0 && options.method == kNoMethod) {
     return UsageError{Say(BatchText::tr("--prune necesita un método distinto de none"))};
-  }
-  if (options.prune > 0 && options.explain) {
-    return UsageError{Say(BatchText::tr("--explain y --prune no se pueden usar juntos"))};
   }
   if (options.animation && options.method == kNoMethod) {
     return UsageError{Say(BatchText::tr("--animation necesita un método distinto de none"))};

@@ -9,6 +9,7 @@
 #include "algorithms/method_table.h"
 #include "algorithms/explanation_json.h"
 #include "algorithms/pixel_explanation.h"
+#include "algorithms/pruning_explanation.h"
 #include "cli/batch_language.h"
 #include "run/run_control.h"
 
@@ -73,7 +74,8 @@ std::optional<std::int64_t> PixelExplainer::FrameToStopAt() const {
 
 void PixelExplainer::TakeFrame() { frame_ = document_.WorkingImage(); }
 
-PixelExplainer::Result PixelExplainer::Explain(int method, std::int64_t publishes) const {
+PixelExplainer::Result PixelExplainer::Explain(int method, std::int64_t publishes, double pruneLimit,
+                                                std::int64_t pruned) const {
   const std::int64_t frameIndex = request_.frame.value_or(publishes);
   if (frameIndex > publishes) {
     return {std::nullopt, Say(BatchText::tr("--explain: la imagen %1 va más allá de la última de la ejecución, %2"),
@@ -102,6 +104,11 @@ PixelExplainer::Result PixelExplainer::Explain(int method, std::int64_t publishe
   if (info->needsBorder) {
     border = FindBorderPoints(*input);
     if (!border) return {std::nullopt, Say(BatchText::tr("--explain: no hay memoria suficiente"))};
+  }
+  // A pruning publishes once per spur and once more for its result.
+  const std::int64_t methodPublishes = publishes - (pruned > 0 ? pruned + 1 : 0);
+  if (pruneLimit > 0 && frameIndex >= methodPublishes) {
+    return {ExplanationJson(ExplainPruning(*frame, r, c, pruneLimit), frameIndex, info->kind, Translated), std::nullopt};
   }
   const ExplainInput in{*frame, frameIndex, *input, border ? &*border : nullptr};
   return {ExplanationJson(info->explain(*info, in, r, c), frameIndex, info->kind, Translated), std::nullopt};

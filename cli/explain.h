@@ -38,12 +38,14 @@ class PixelExplainer {
   // The run shows that frame: keeps the working image.
   void TakeFrame();
   // After the run of `method` (a method id), which made `publishes`
-  // publishes: the JSON object, or an error text when frame K was never shown.
+  // publishes, `pruned` of its spurs pruned to `pruneLimit` px as steps of
+  // their own (0: no pruning): the JSON object, or an error text when frame
+  // K was never shown. From the method's last frame on, the pruning explains.
   struct Result {
     std::optional<std::string> json;
     std::optional<std::string> error;
   };
-  Result Explain(int method, std::int64_t publishes) const;
+  Result Explain(int method, std::int64_t publishes, double pruneLimit = 0, std::int64_t pruned = 0) const;
 
  private:
   const ImageDocument& document_;

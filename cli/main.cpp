@@ -234,7 +234,7 @@ int RunBatch(const BatchOptions& options, const FileRunIo& io) {
   }
   std::optional<PixelExplainer::Result> explanation;
   if (explainer) {
-    explanation = explainer->Explain(options.method, run.PublishCount());
+    explanation = explainer->Explain(options.method, run.PublishCount(), options.prune, run.PrunedBranches());
     if (explanation->error) return UsageFailure(io, *explanation->error);
   }
   if (const auto failure = WriteImageReplacing(document, options.output)) return Fail(io, *failure);

@@ -283,19 +283,22 @@ void RunControl::RunBody(RunSession& session, GridPtr grid) {
     info->run(*info, std::move(grid), session);
     return;
   }
-  PruningContext pruning(session, pruneLimit);
+  PruningContext pruning(session, pruneLimit, &prunedBranches_);
   info->run(*info, std::move(grid), pruning);
-  prunedBranches_.store(pruning.Pruned());
 }
 
 bool RunControl::LaunchWorker(const std::shared_ptr<RunSession>& session, std::int32_t rows, std::int32_t cols) {
+  return LaunchBody(session, [this, session = session.get(), rows, cols] { RunMethod(*session, rows, cols); });
+}
+
+bool RunControl::LaunchBody(const std::shared_ptr<RunSession>& session, std::function<void()> body) {
   std::lock_guard lock(workersMutex_);
   Worker& worker = workers_.emplace_back();
   // The worker owns its session: the run's state lives as long as its thread
   // needs it, whatever run the control has gone on to.
   std::optional<std::thread> thread = StartThread(
-      [this, session, rows, cols, &worker] {
-        RunMethod(*session, rows, cols);
+      [session, body = std::move(body), &worker] {
+        body();
         worker.finished.store(true);
       },
       // Every buffer that grows with the image may fail, down to a list of marks.
@@ -309,6 +312,50 @@ bool RunControl::LaunchWorker(const std::shared_ptr<RunSession>& session, std::i
   }
   worker.thread = std::move(*thread);
   return true;
+}
+
+bool RunControl::ContinueWithPruning(double limit) {
+  if (closing_.load() || !(limit > 0) || state_.load() != STATE_FINISHED || RunInProgress()) return false;
+  const std::shared_ptr<RunSession> session = CurrentSession();
+  const std::shared_ptr<const RunHistory> history = History();
+  if (!session || !history || session->history_ != history || session->RanOutOfMemory()) return false;
+  const std::size_t frames = history->FrameCount();
+  FrameImage last;
+  if (frames == 0 || !history->RenderFrame(frames - 1, last) || last.grey) return false;
+  // The steps go on from the newest frame; a frame shown is changed only while no worker runs.
+  ShowNewestFrame();
+  {
+    std::lock_guard lock(pauseMutex_);
+    if (runActive_ || session_ != session) return false;
+    runActive_ = true;
+    workerPaused_ = false;
+  }
+  // The worker of the run's first part has left its body: the session is
+  // the window thread's until the new worker starts.
+  session->ending_ = false;
+  session->stopNoticed_ = false;
+  session->endedByStop_.store(false);
+  prunedBranches_.store(0);
+  detener_.Reset();
+  avanzar_.Reset();
+  SetUiState(STATE_RUNNING);
+  ReapFinishedWorkers();
+  if (!LaunchBody(session, [this, session = session.get(), last = std::move(last), limit] {
+        PruneBody(*session, last, limit);
+      })) {
+    SetUiState(STATE_FINISHED);
+    EndSession(*session);
+    return false;
+  }
+  return true;
+}
+
+void RunControl::PruneBody(RunSession& session, const FrameImage& last, double limit) {
+  GridPtr grid = GridFromBytes(last.pixels, last.height, last.width);
+  if (!grid) throw std::bad_alloc();  // ends as a run out of memory
+  session.WorkerBegin();
+  prunedBranches_.store(PublishPruning(*grid, limit, session));
+  session.WorkerEnd(std::move(grid));
 }
 
 // Joining a finished worker cannot block: it has left its body and only

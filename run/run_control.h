@@ -26,6 +26,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -109,6 +110,12 @@ class RunControl {
   // of their own (0: they do not), and how many spurs the last run pruned.
   void PruneTo(double limit) { pruneLimit_.store(limit); }
   std::int64_t PrunedBranches() const { return prunedBranches_.load(); }
+  // Goes on with the run that last finished (not stopped) by pruning its
+  // last frame to `limit` px, one spur per step, appended to the same
+  // history: Step, Fast forward, Stop and Step back work on those steps as
+  // on any stage, and the run ends again as runs do. False where refused: a
+  // run in progress, no finished run with a history, a grey last frame.
+  bool ContinueWithPruning(double limit);
   // The frames of the current run, from its first Step until Restart, a new
   // load or a new run; null before any, or when runs keep no history.
   std::shared_ptr<const RunHistory> History() const;
@@ -178,6 +185,10 @@ class RunControl {
   std::shared_ptr<RunHistory> StartHistory(int method, const PixelGrid& grid) const;
   void ForgetHistory();
   bool LaunchWorker(const std::shared_ptr<RunSession>& session, std::int32_t rows, std::int32_t cols);
+  // Starts a worker that owns `session` and runs `body`.
+  bool LaunchBody(const std::shared_ptr<RunSession>& session, std::function<void()> body);
+  // Worker thread: the pruning steps of a finished run, from its last frame.
+  void PruneBody(RunSession& session, const FrameImage& last, double limit);
   void ReapFinishedWorkers();
   void SetWorkerPaused(bool paused);
   void NotifyPauseWatchers();

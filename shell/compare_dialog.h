@@ -1,4 +1,4 @@
-// Ver > "Comparar métodos": the five methods run to their end on the
+// Ver > "Comparar métodos": every method run to its end on the
 // thresholded image, in the background and apart from the main window's run,
 // shown as the comparison sheet; two of them chosen show their difference in
 // three colours.

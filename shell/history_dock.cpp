@@ -90,7 +90,12 @@ QString DescribeFrame(const ShownFrame& shown) {
   QString text = CHistoryDock::tr("Paso %1 de %2").arg(shown.index + 1).arg(shown.count);
   const FrameInfo info = shown.history->Info(shown.index);
   // A stopped run's last frames belong to no stage it reached.
-  const QString stage = info.stopped ? CHistoryDock::tr("detenido") : StageName(info.stage);
+  QString stage = info.stopped ? CHistoryDock::tr("detenido") : StageName(info.stage);
+  // Each step of the morphological skeleton is one erosion, k = 0 first.
+  const MethodInfo* method = FindMethod(shown.history->Method());
+  if (!info.stopped && info.stage == FrameStage::Thinning && method && method->kind == MethodKind::Morphological) {
+    stage = CHistoryDock::tr("erosión %1").arg(shown.index);
+  }
   if (!stage.isEmpty()) text += QStringLiteral(" · ") + stage;
   if (!shown.earlier) text += CHistoryDock::tr(" (el más reciente)");
   return text;
@@ -164,6 +169,15 @@ CChartDock::CChartDock(RunControl& run, QWidget* parent) : QDockWidget(tr("Gráf
   layout->addWidget(m_view, 3);
   layout->addWidget(m_legend);
   layout->addWidget(m_histogramView, 2);
+  m_pruningChart = new QChart();
+  m_pruningChart->setBackgroundRoundness(0);
+  m_pruningChart->legend()->setAlignment(Qt::AlignBottom);
+  m_pruningView = new QChartView(m_pruningChart, body);
+  m_pruningView->setObjectName(QStringLiteral("pruningChart"));
+  m_pruningView->setRenderHint(QPainter::Antialiasing);
+  m_pruningView->setMinimumSize(300, 220);
+  m_pruningView->hide();
+  layout->addWidget(m_pruningView, 2);
   // Scrolled up and down rather than drawn over its neighbours when the side
   // is short; never sideways, where the scroll would cut the axis labels.
   m_scroll = new QScrollArea(this);
@@ -202,6 +216,7 @@ void CChartDock::Refresh() {
   m_drawnIndex = shown.index;
   ClearSeries(m_chart);
   ClearSeries(m_histogram);
+  DrawPruning(shown);
   const bool thinning = shown.history && IsThinning(shown.history->Method());
   m_histogramView->hide();  // until a distance is measured
   m_legend->clear();
@@ -442,6 +457,56 @@ void CChartDock::DrawAxis(const ShownFrame& shown) {
   QValueAxis* barAxis = AddAxis(m_histogram, tr("Píxeles"), Qt::AlignLeft, static_cast<double>(tallest));
   series->attachAxis(distanceAxis);
   series->attachAxis(barAxis);
+}
+
+void CChartDock::SetPruningFigures(const RunHistory* history, std::size_t firstFrame, std::vector<double> length,
+                                   std::vector<double> branches) {
+  m_pruningHistory = history;
+  m_pruningFirstFrame = firstFrame;
+  m_pruningLength = std::move(length);
+  m_pruningBranches = std::move(branches);
+  m_drawnHistory = nullptr;  // draw again at the next refresh
+}
+
+void CChartDock::DrawPruning(const ShownFrame& shown) {
+  ClearSeries(m_pruningChart);
+  const bool ours = shown.history && shown.history.get() == m_pruningHistory && m_pruningFirstFrame > 0 &&
+                    shown.count > m_pruningFirstFrame && !m_pruningLength.empty() &&
+                    m_pruningLength.size() == m_pruningBranches.size();
+  m_pruningView->setVisible(ours);
+  if (!ours) return;
+  m_pruningChart->setTitle(tr("Poda"));
+  auto* length = new QLineSeries();
+  length->setName(tr("Longitud total (px)"));
+  auto* branches = new QLineSeries();
+  branches->setName(tr("Ramas"));
+  const std::size_t steps = m_pruningLength.size();
+  double longest = 0;
+  double most = 0;
+  for (std::size_t k = 0; k < steps; ++k) {
+    length->append(static_cast<double>(k), m_pruningLength[k]);
+    branches->append(static_cast<double>(k), m_pruningBranches[k]);
+    longest = std::max(longest, m_pruningLength[k]);
+    most = std::max(most, m_pruningBranches[k]);
+  }
+  auto* here = new QScatterSeries();
+  here->setName(tr("Paso mostrado"));
+  // Frame firstFrame + j shows spur j + 1 marked, j gone; the frame before, none.
+  const std::size_t gone =
+      std::min(shown.index >= m_pruningFirstFrame ? shown.index - m_pruningFirstFrame : 0, steps - 1);
+  here->append(static_cast<double>(gone), m_pruningLength[gone]);
+  for (QXYSeries* series : {static_cast<QXYSeries*>(length), static_cast<QXYSeries*>(branches), static_cast<QXYSeries*>(here)}) {
+    m_pruningChart->addSeries(series);
+  }
+  QValueAxis* removed = AddAxis(m_pruningChart, tr("Ramas podadas"), Qt::AlignBottom, static_cast<double>(steps - 1));
+  QValueAxis* lengthAxis = AddAxis(m_pruningChart, tr("Longitud"), Qt::AlignLeft, longest);
+  QValueAxis* branchAxis = AddAxis(m_pruningChart, tr("Ramas"), Qt::AlignRight, most);
+  for (QXYSeries* series : {static_cast<QXYSeries*>(length), static_cast<QXYSeries*>(here)}) {
+    series->attachAxis(removed);
+    series->attachAxis(lengthAxis);
+  }
+  branches->attachAxis(removed);
+  branches->attachAxis(branchAxis);
 }
 
 }  // namespace ostrelo

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QScrollArea;
@@ -72,6 +73,14 @@ class CChartDock : public QDockWidget {
   QChart* Histogram() const { return m_histogram; }
   // The series' names and colours, below the chart.
   QLabel* Legend() const { return m_legend; }
+  // The pruning after the run: total length and branches per step, shown
+  // below the chart while the run shown has them.
+  QChart* PruningChart() const { return m_pruningChart; }
+  QChartView* PruningView() const { return m_pruningView; }
+  // The run `history` goes on from frame `firstFrame` (0-based, its first
+  // spur) with a pruning: after k spurs, `length[k]` px in `branches[k]` branches.
+  void SetPruningFigures(const RunHistory* history, std::size_t firstFrame, std::vector<double> length,
+                         std::vector<double> branches);
 
  public slots:
   void Refresh();
@@ -82,6 +91,7 @@ class CChartDock : public QDockWidget {
  private:
   void DrawThinning(const ShownFrame& shown);
   void DrawAxis(const ShownFrame& shown);
+  void DrawPruning(const ShownFrame& shown);
   void ClearSeries(QChart* chart);
   void ShowLegend();
   void FitWidthToAxes();
@@ -104,6 +114,12 @@ class CChartDock : public QDockWidget {
   std::size_t m_drawnIndex = 0;
   bool m_sizeChanged = false;
   QElapsedTimer m_sinceDrawn;
+  QChartView* m_pruningView = nullptr;
+  QChart* m_pruningChart = nullptr;
+  const RunHistory* m_pruningHistory = nullptr;
+  std::size_t m_pruningFirstFrame = 0;
+  std::vector<double> m_pruningLength;
+  std::vector<double> m_pruningBranches;
 };
 
 }  // namespace ostrelo

@@ -334,6 +334,7 @@ void CImageView::paintEvent(QPaintEvent* /*event*/) {
 }
 
 CImageView::Scaling CImageView::ScaleShownPart(const QRect& client) {
+  if (!m_colourPicture.isNull()) return ScaleColourPart(m_colourPicture, client);
   if (m_skeletonOverlay) {
     // Read before it is made: a change meanwhile only makes the next paint make it again.
     const std::uint64_t version = m_document.Version();
@@ -595,6 +596,11 @@ void CImageView::SetInspectedPixel(std::optional<QPoint> pixel) {
 // shows at 25% too; drawn over the image, never into it. The inspected pixel
 // gets a wider orange frame with a white rim, which shows on black, white,
 // red and grey alike.
+void CImageView::SetColourPicture(QImage picture) {
+  m_colourPicture = picture.isNull() ? QImage() : picture.convertToFormat(QImage::Format_RGB32);
+  viewport()->update();
+}
+
 void CImageView::PaintHighlights(QPainter& painter) const {
   if ((m_highlighted.isEmpty() && !m_inspected) || !IsUsableZoom(m_zoom)) return;
   const auto frameAround = [this](const QPoint& pixel, int smallest) {

@@ -95,6 +95,10 @@ class CImageView : public QAbstractScrollArea {
 
   // The image pixel under a point of the viewport; none off the image.
   std::optional<QPoint> ImagePixelAt(QPoint viewportPoint) const;
+  // A colour picture of the image's size shown in place of the working
+  // image; a null one shows the working image again.
+  void SetColourPicture(QImage picture);
+  const QImage& ColourPicture() const { return m_colourPicture; }
   // Image pixels outlined over the image (x = column, y = row); none by default.
   void SetHighlightedPixels(QVector<QPoint> pixels);
   const QVector<QPoint>& HighlightedPixels() const { return m_highlighted; }
@@ -182,6 +186,7 @@ class CImageView : public QAbstractScrollArea {
   int m_zoomWheel = 0;
   std::optional<QPointF> m_zoomAnchor;  // viewport point of the last Ctrl+wheel turn
   QVector<QPoint> m_highlighted;
+  QImage m_colourPicture;
   std::optional<QPoint> m_inspected;
 };
 

@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "algorithms/morphological_skeleton.h"
 #include "algorithms/stentiford.h"
 #include "core/pixel_values.h"
 #include "run/run_control.h"
@@ -44,6 +45,22 @@ QString Translated(const std::string& text) {
 QString Yes(bool yes) { return yes ? CInspectorDock::tr("sí") : CInspectorDock::tr("no"); }
 
 QString Number(double value) { return QString::number(value, 'g', 7); }
+
+// A square of the grey the run paints `value` in, framed so white shows too.
+QString Swatch(std::uint8_t value) {
+  const QString grey = QString::number(value);
+  return QStringLiteral("<span style=\"background-color:rgb(%1,%1,%1); color:rgb(%1,%1,%1);\">&nbsp;&nbsp;&nbsp;&nbsp;</span>")
+      .arg(grey);
+}
+
+// The colours of a morphological step, in the order a pixel goes through them.
+QString MorphologyLegend() {
+  return QStringLiteral("<table cellspacing=\"3\"><tr><td>%1</td><td>%2</td></tr><tr><td>%3</td><td>%4</td></tr>"
+                        "<tr><td>%5</td><td>%6</td></tr></table>")
+      .arg(Swatch(MORPH_ERODING), CInspectorDock::tr("Eᵏ(X): lo que queda por erosionar"),
+           Swatch(MORPH_ADDED), CInspectorDock::tr("píxeles que añade este k"),
+           Swatch(MORPH_SKELETON_SO_FAR), CInspectorDock::tr("esqueleto de los k anteriores"));
+}
 
 QString ValueText(const std::variant<bool, std::int64_t, double>& value) {
   return std::visit(
@@ -154,8 +171,15 @@ CInspectorDock::CInspectorDock(QWidget* parent) : QDockWidget(tr("Inspector"), p
 
   m_facts = new QLabel(contents);
   m_facts->setWordWrap(true);
+  m_facts->setTextFormat(Qt::PlainText);
   m_facts->hide();
   layout->addWidget(m_facts);
+  m_legend = new QLabel(contents);
+  m_legend->setObjectName(QStringLiteral("inspectorLegend"));
+  m_legend->setWordWrap(true);
+  m_legend->setTextFormat(Qt::RichText);
+  m_legend->hide();
+  layout->addWidget(m_legend);
 
   m_tests = new QTableWidget(0, 3, contents);
   m_tests->setHorizontalHeaderLabels({tr("Prueba"), tr("Valor"), tr("Cumple")});
@@ -198,7 +222,18 @@ void CInspectorDock::ShowExplanation(const QString& heading, const PixelExplanat
     for (std::size_t k = 0; k < m_patternCells.size(); ++k) m_patternCells[k]->SetColor((*explanation.pattern)[k]);
     m_pattern->update();
   }
-  m_facts->setVisible(explanation.axis.has_value());
+  m_facts->setVisible(explanation.axis.has_value() || explanation.morphology.has_value());
+  // The colours belong to the steps; the last frame is the skeleton in black on white.
+  m_legend->setVisible(explanation.morphology.has_value() && grey);
+  if (explanation.morphology) {
+    const MorphologyFacts& facts = *explanation.morphology;
+    m_facts->setText(facts.skeletonK ? tr("k de este píxel: entra en el esqueleto en k = %1 (resiste %2 erosiones)")
+                                           .arg(*facts.skeletonK)
+                                           .arg(facts.depth)
+                                     : tr("k de este píxel: ninguno, no entra en el esqueleto (resiste %1 erosiones)")
+                                           .arg(facts.depth));
+    m_legend->setText(MorphologyLegend());
+  }
   if (explanation.axis) {
     QStringList nearest;
     for (const BorderPoint& point : explanation.axis->nearest) {
@@ -234,6 +269,7 @@ void CInspectorDock::ShowMessage(const QString& text) {
   for (CPixelCell* cell : m_cells) cell->SetValue(std::nullopt, false);
   m_pattern->hide();
   m_facts->hide();
+  m_legend->hide();
   m_tests->setRowCount(0);
   m_verdict->clear();
 }
@@ -504,6 +540,13 @@ QString CPixelInspector::PointerText(int x, int y) {
   }
   // The distance the run measures there, for a medial-axis run.
   const std::shared_ptr<const RunHistory> history = m_frame.Run().History();
+  // A step of the morphological skeleton names what its grey stands for.
+  const MethodInfo* method = history ? FindMethod(history->Method()) : nullptr;
+  if (document.UsesGreyPalette() && method && method->kind == MethodKind::Morphological) {
+    if (*value == MORPH_ERODING) what += tr(", Eᵏ(X)");
+    if (*value == MORPH_ADDED) what += tr(", añadido en este k");
+    if (*value == MORPH_SKELETON_SO_FAR) what += tr(", esqueleto de k anteriores");
+  }
   if (history && IsMedialAxis(history->Method())) {
     const RunInput* input = InputOf(history);
     if (input && x < input->grid->cols && y < input->grid->rows) {

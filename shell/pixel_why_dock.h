@@ -66,6 +66,8 @@ class CInspectorDock : public QDockWidget {
   CPixelCell* Cell(int k) const { return m_cells[static_cast<std::size_t>(k)]; }
   QTableWidget* Tests() const { return m_tests; }
   QLabel* Facts() const { return m_facts; }
+  // The morphological skeleton's colours, shown beside its pixels.
+  QLabel* Legend() const { return m_legend; }
   QLabel* Verdict() const { return m_verdict; }
   QWidget* Pattern() const { return m_pattern; }
   CStaticColor* PatternCell(int k) const { return m_patternCells[static_cast<std::size_t>(k)]; }
@@ -78,6 +80,7 @@ class CInspectorDock : public QDockWidget {
   QLabel* m_patternCaption = nullptr;
   std::array<CStaticColor*, 9> m_patternCells{};
   QLabel* m_facts = nullptr;
+  QLabel* m_legend = nullptr;
   QTableWidget* m_tests = nullptr;
   QLabel* m_verdict = nullptr;
 };

@@ -39,6 +39,7 @@
 #include "run/run_control.h"
 #include "shell/animation_export.h"
 #include "shell/compare_dialog.h"
+#include "shell/shape_rebuild_dialog.h"
 #include "shell/help_dialog.h"
 #include "shell/history_dock.h"
 #include "shell/progress_dialog.h"
@@ -48,6 +49,8 @@
 #include "shell/overlay_picture.h"
 #include "shell/picture_loader.h"
 #include "shell/pixel_why_dock.h"
+#include "shell/pruning_command.h"
+#include "shell/analysis_dock.h"
 #include "shell/window_placement.h"
 
 namespace ostrelo {
@@ -356,6 +359,9 @@ void CSkeletonApp::CreateMenu() {
   actions->addSeparator();
   AddCommand(actions, tr("&Umbral automático"), ID_AUTO_THRESHOLD);
   MenuAction(ID_AUTO_THRESHOLD)->setStatusTip(tr("Pone el umbral de Otsu para los grises de la imagen cargada"));
+  m_pruning = new CPruningCommand(*m_mainFrame);
+  actions->addAction(m_pruning->Action());
+  connect(m_pruning, &CPruningCommand::PruningStarted, m_chartDock, &CChartDock::SetPruningFigures);
 
   QMenu* zoom = popup(tr("&Zoom"));
   for (const ZoomCommand& entry : kZoomCommands) {
@@ -374,6 +380,8 @@ void CSkeletonApp::CreateMenu() {
     view->addAction(toggle);
   }
   view->addAction(m_inspector->ToggleAction());
+  m_analysis = new CAnalysisView(*m_mainFrame);
+  view->addAction(m_analysis->ToggleAction());
   view->addSeparator();
   AddCommand(view, tr("&Comparar métodos"), ID_COMPARE_METHODS);
   MenuAction(ID_COMPARE_METHODS)->setStatusTip(tr("Ejecuta todos los métodos sobre la imagen umbralizada y los muestra juntos"));
@@ -385,6 +393,12 @@ void CSkeletonApp::CreateMenu() {
   shape->setStatusTip(tr("Mientras se miden las distancias del eje central, el objeto se ve tenue bajo el mapa gris"));
   connect(shape, &QAction::toggled, this, [this](bool on) { View().SetShapeUnderDistances(on); });
   CreateLanguageMenu(view);
+  // Offered once a run has ended.
+  m_shapeRebuildAction = view->addAction(tr("&Reconstruir la forma"));
+  m_shapeRebuildAction->setStatusTip(tr("Reconstruye el objeto a partir del esqueleto de la última ejecución"));
+  m_shapeRebuildAction->setEnabled(false);
+  connect(view, &QMenu::aboutToShow, this, [this] { m_shapeRebuildAction->setEnabled(EndedRun() != nullptr); });
+  connect(m_shapeRebuildAction, &QAction::triggered, this, &CSkeletonApp::OnShapeRebuild);
 
   QMenu* help = popup(tr("Ay&uda"));
   AddCommand(help, tr("&Acerca de Ostrelo..."), ID_APP_ABOUT);
@@ -625,6 +639,32 @@ void CSkeletonApp::OnCompareMethods() {
   m_compareDialog->Compare(*image, View().Document().Width(), View().Document().Height());
   m_compareDialog->show();
   m_compareDialog->raise();
+}
+
+std::shared_ptr<const RunHistory> CSkeletonApp::EndedRun() {
+  std::shared_ptr<const RunHistory> history = Run().RunInProgress() ? nullptr : Run().History();
+  return history && history->FrameCount() > 0 ? history : nullptr;
+}
+
+void CSkeletonApp::OnShapeRebuild() {
+  const std::shared_ptr<const RunHistory> history = EndedRun();
+  if (!history) {
+    m_mainFrame->ShowStatusText(tr("Ejecute un método hasta el final para reconstruir la forma."));
+    return;
+  }
+  if (m_shapeRebuildDialog == nullptr) {
+    m_shapeRebuildDialog = new CShapeRebuildDialog(m_mainFrame.get());
+    m_shapeRebuildDialog->SetSaveChooser([this](QWidget* owner, const std::filesystem::path& preset) {
+      return m_chooseSaveFile(owner, preset);
+    });
+    connect(m_shapeRebuildDialog, &CShapeRebuildDialog::StatusChanged, m_mainFrame.get(), &CMainFrame::ShowStatusText);
+  }
+  const std::filesystem::path folder = m_fileName.empty() ? m_lastFolder : m_fileName.parent_path();
+  const std::string stem = m_fileName.empty() ? std::string("imagen") : m_fileName.stem().string();
+  m_shapeRebuildDialog->SetSavePreset(folder / (stem + "-reconstruccion.bmp"));
+  m_shapeRebuildDialog->ShowRun(*history);
+  m_shapeRebuildDialog->show();
+  m_shapeRebuildDialog->raise();
 }
 
 void CSkeletonApp::RememberFolderOf(const std::filesystem::path& file) {

@@ -30,12 +30,16 @@ namespace ostrelo {
 
 class CAnimationExport;
 class CCompareDialog;
+class CShapeRebuildDialog;
+class RunHistory;
 class CMainFrame;
 class CImageView;
 class CHistoryDock;
 class CChartDock;
 class CPixelInspector;
 class CPictureLoader;
+class CPruningCommand;
+class CAnalysisView;
 class RunControl;
 struct LoadedPicture;
 
@@ -125,6 +129,11 @@ class CSkeletonApp : public QObject {
   CAnimationExport* AnimationExport() const { return m_animationExport; }
   // The comparison window once opened; null before.
   CCompareDialog* CompareDialog() const { return m_compareDialog; }
+  // Ver > "Reconstruir la forma": the shape rebuilt from the run that ended.
+  void OnShapeRebuild();
+  QAction* ShapeRebuildAction() const { return m_shapeRebuildAction; }
+  // The rebuild window once opened; null before.
+  CShapeRebuildDialog* ShapeRebuildDialog() const { return m_shapeRebuildDialog; }
   void UpdateMethodChecks();
   void UpdateZoomChecks();
   // Ver > "Idioma / Language": remembers the choice for the next start.
@@ -135,6 +144,8 @@ class CSkeletonApp : public QObject {
   QAction* LanguageAction(Language language) const;
   CHistoryDock* HistoryDock() const { return m_historyDock; }
   CChartDock* ChartDock() const { return m_chartDock; }
+  CPruningCommand* Pruning() const { return m_pruning; }
+  CAnalysisView* Analysis() const { return m_analysis; }
   const std::filesystem::path& FileName() const { return m_fileName; }
   void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
   // Asks where to save, with a name preset; the default runs MakeSaveDialog.
@@ -169,6 +180,8 @@ class CSkeletonApp : public QObject {
   void OnToggleStatusBar();
   RunControl& Run();
   CImageView& View();
+  // The run that has ended, whose frames are kept; null during a run or before one.
+  std::shared_ptr<const RunHistory> EndedRun();
   void LoadAndShow(const std::filesystem::path& path);
   void ShowLoadProgress(int percent);
   void OnPictureLoaded(const std::shared_ptr<LoadedPicture>& picture);
@@ -207,10 +220,14 @@ class CSkeletonApp : public QObject {
   std::filesystem::path m_lastFolder;
   CHistoryDock* m_historyDock = nullptr;  // owned by the main frame
   CChartDock* m_chartDock = nullptr;
+  CPruningCommand* m_pruning = nullptr;  // owned by the main frame
+  CAnalysisView* m_analysis = nullptr;
   // What the status line said before it told of an earlier frame.
   QString m_statusBeforeEarlierFrame;
   QString m_earlierFrameStatus;
   CCompareDialog* m_compareDialog = nullptr;  // owned by the main frame
+  CShapeRebuildDialog* m_shapeRebuildDialog = nullptr;  // owned by the main frame
+  QAction* m_shapeRebuildAction = nullptr;
   CAnimationExport* m_animationExport = nullptr;  // owned by the main frame
   FileChooser m_chooseAnimationFile = &CSkeletonApp::ChooseAnimationFile;
   // Last: its thread is stopped and joined before anything else goes.

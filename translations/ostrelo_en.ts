@@ -200,10 +200,6 @@
         <translation>--prune needs a method other than none</translation>
     </message>
     <message>
-        <source>--explain y --prune no se pueden usar juntos</source>
-        <translation>--explain and --prune cannot be used together</translation>
-    </message>
-    <message>
         <source>Pruebe «ostrelo-batch --help» para ver todas las opciones.</source>
         <translation>Try &apos;ostrelo-batch --help&apos; for every option.</translation>
     </message>
@@ -367,7 +363,9 @@ transparentes sobre blanco.
                  que L píxeles (un número mayor que 0), la más corta primero: un paso
                  por rama y uno más con el resultado, que --frames y --animation
                  incluyen; --analysis analiza el esqueleto podado y --stats añade
-                 pruned_branches (ver README)
+                 pruned_branches (ver README); con --explain, de la última imagen del
+                 método en adelante el veredicto es el de la poda, p. ej. «rama de
+                 3,41 px &lt; 10: se poda»
   --reconstruction FICHERO
                  escribe además la forma reconstruida desde el esqueleto (.bmp o .png):
                  en negro lo recuperado, en rojo el objeto que no se recupera. Solo con
@@ -451,7 +449,9 @@ rest of what Qt reads become grey, (B + 2G + R) / 4, transparent parts on white.
                  than L pixels (a number above 0), the shortest first: one step per
                  branch and one more with the result, which --frames and --animation
                  include; --analysis analyses the pruned skeleton and --stats adds
-                 pruned_branches (see README)
+                 pruned_branches (see README); with --explain, from the method&apos;s last
+                 frame on the verdict is the pruning&apos;s, e.g. &quot;branch of 3.41 px &lt; 10:
+                 pruned&quot;
   --reconstruction FILE
                  also write the shape rebuilt from the skeleton (.bmp or .png): what
                  is rebuilt in black, the object not rebuilt in red. Only with
@@ -837,6 +837,180 @@ Copyright (c) 2026, the Ostrelo authors</translation>
     </message>
 </context>
 <context>
+    <name>ostrelo::CAnalysisDock</name>
+    <message>
+        <source>extremo–extremo</source>
+        <translation>end–end</translation>
+    </message>
+    <message>
+        <source>extremo–unión</source>
+        <translation>end–junction</translation>
+    </message>
+    <message>
+        <source>unión–unión</source>
+        <translation>junction–junction</translation>
+    </message>
+    <message>
+        <source>ciclo</source>
+        <translation>cycle</translation>
+    </message>
+    <message>
+        <source>Exportar el análisis</source>
+        <translation>Export the analysis</translation>
+    </message>
+    <message>
+        <source>Tabla CSV (*.csv)</source>
+        <translation>CSV table (*.csv)</translation>
+    </message>
+    <message>
+        <source>JSON (*.json)</source>
+        <translation>JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>Grafo GraphML (*.graphml)</source>
+        <translation>GraphML graph (*.graphml)</translation>
+    </message>
+    <message>
+        <source>Análisis del esqueleto</source>
+        <translation>Skeleton analysis</translation>
+    </message>
+    <message>
+        <source>Rama</source>
+        <translation>Branch</translation>
+    </message>
+    <message>
+        <source>Tipo</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Longitud</source>
+        <translation>Length</translation>
+    </message>
+    <message>
+        <source>Euclídea</source>
+        <translation>Euclidean</translation>
+    </message>
+    <message>
+        <source>Píxeles</source>
+        <translation>Pixels</translation>
+    </message>
+    <message>
+        <source>Anchura media</source>
+        <translation>Mean width</translation>
+    </message>
+    <message>
+        <source>Anchura mín.</source>
+        <translation>Min. width</translation>
+    </message>
+    <message>
+        <source>Anchura máx.</source>
+        <translation>Max. width</translation>
+    </message>
+    <message>
+        <source>Extremo 1</source>
+        <translation>End 1</translation>
+    </message>
+    <message>
+        <source>Extremo 2</source>
+        <translation>End 2</translation>
+    </message>
+    <message>
+        <source>Colorear por anchura</source>
+        <translation>Colour by width</translation>
+    </message>
+    <message>
+        <source>extremo</source>
+        <translation>end</translation>
+    </message>
+    <message>
+        <source>unión</source>
+        <translation>junction</translation>
+    </message>
+    <message>
+        <source>píxel aislado</source>
+        <translation>isolated pixel</translation>
+    </message>
+    <message>
+        <source>rama extremo–extremo</source>
+        <translation>end–end branch</translation>
+    </message>
+    <message>
+        <source>rama extremo–unión</source>
+        <translation>end–junction branch</translation>
+    </message>
+    <message>
+        <source>rama unión–unión</source>
+        <translation>junction–junction branch</translation>
+    </message>
+    <message>
+        <source>Exportar...</source>
+        <translation>Export...</translation>
+    </message>
+    <message>
+        <source>Guarda la tabla de ramas en CSV, JSON o GraphML</source>
+        <translation>Saves the table of branches as CSV, JSON or GraphML</translation>
+    </message>
+</context>
+<context>
+    <name>ostrelo::CAnalysisView</name>
+    <message>
+        <source>&amp;Análisis del esqueleto</source>
+        <translation>Skeleton &amp;analysis</translation>
+    </message>
+    <message>
+        <source>Muestra u oculta el análisis del esqueleto: ramas, extremos y uniones</source>
+        <translation>Shows or hides the skeleton&apos;s analysis: branches, ends and junctions</translation>
+    </message>
+    <message>
+        <source>Se analiza el esqueleto cuando la ejecución está en pausa o ha terminado.</source>
+        <translation>The skeleton is analysed when the run is paused or has ended.</translation>
+    </message>
+    <message>
+        <source>Abra una imagen y ejecute un método.</source>
+        <translation>Open a picture and run a method.</translation>
+    </message>
+    <message>
+        <source>La imagen muestra distancias, no un esqueleto.</source>
+        <translation>The image shows distances, not a skeleton.</translation>
+    </message>
+    <message>
+        <source>Píxeles del esqueleto: %1 · componentes: %2 · ciclos: %3
+Extremos: %4 · uniones: %5 (%6 píxeles) · aislados: %7
+Ramas: %8 · longitud total: %9 px</source>
+        <translation>Skeleton pixels: %1 · components: %2 · loops: %3
+Ends: %4 · junctions: %5 (%6 pixels) · isolated: %7
+Branches: %8 · total length: %9 px</translation>
+    </message>
+    <message>
+        <source>Anchura media de cada rama: %1 px … %2 px</source>
+        <translation>Mean width of each branch: %1 px … %2 px</translation>
+    </message>
+    <message>
+        <source>Sin anchuras: la imagen no tiene fondo.</source>
+        <translation>No widths: the picture has no background.</translation>
+    </message>
+    <message>
+        <source>No hay análisis que exportar: abra una imagen y ejecute un método.</source>
+        <translation>There is no analysis to export: open a picture and run a method.</translation>
+    </message>
+    <message>
+        <source>No se ha exportado %1: el nombre debe acabar en .csv, .json o .graphml.</source>
+        <translation>%1 was not exported: the name must end in .csv, .json or .graphml.</translation>
+    </message>
+    <message>
+        <source>Análisis guardado en %1.</source>
+        <translation>Analysis saved to %1.</translation>
+    </message>
+    <message>
+        <source>No se ha podido guardar el análisis en %1.</source>
+        <translation>The analysis could not be saved to %1.</translation>
+    </message>
+    <message>
+        <source>El análisis es del esqueleto: del último paso del método y de los pasos de la poda.</source>
+        <translation>The analysis is of the skeleton: the method&apos;s last step and the pruning&apos;s steps.</translation>
+    </message>
+</context>
+<context>
     <name>ostrelo::CAnimationExport</name>
     <message>
         <source>Exportando la animación...</source>
@@ -928,6 +1102,26 @@ Copyright (c) 2026, the Ostrelo authors</translation>
     <message>
         <source>Distancia</source>
         <translation>Distance</translation>
+    </message>
+    <message>
+        <source>Poda</source>
+        <translation>Pruning</translation>
+    </message>
+    <message>
+        <source>Longitud total (px)</source>
+        <translation>Total length (px)</translation>
+    </message>
+    <message>
+        <source>Ramas</source>
+        <translation>Branches</translation>
+    </message>
+    <message>
+        <source>Ramas podadas</source>
+        <translation>Branches pruned</translation>
+    </message>
+    <message>
+        <source>Longitud</source>
+        <translation>Length</translation>
     </message>
 </context>
 <context>
@@ -1078,6 +1272,10 @@ Copyright (c) 2026, the Ostrelo authors</translation>
         <source>detenido</source>
         <translation>stopped</translation>
     </message>
+    <message>
+        <source>erosión %1</source>
+        <translation>erosion %1</translation>
+    </message>
 </context>
 <context>
     <name>ostrelo::CImageView</name>
@@ -1127,6 +1325,26 @@ Píxeles de borde más cercanos: %2 (marcados en la imagen)
         <translation>Distance to the border: %1
 Nearest border pixels: %2 (marked in the image)
 %3</translation>
+    </message>
+    <message>
+        <source>Eᵏ(X): lo que queda por erosionar</source>
+        <translation>Eᵏ(X): what is left to erode</translation>
+    </message>
+    <message>
+        <source>píxeles que añade este k</source>
+        <translation>pixels this k adds</translation>
+    </message>
+    <message>
+        <source>esqueleto de los k anteriores</source>
+        <translation>skeleton of the earlier k</translation>
+    </message>
+    <message>
+        <source>k de este píxel: entra en el esqueleto en k = %1 (resiste %2 erosiones)</source>
+        <translation>This pixel&apos;s k: it joins the skeleton at k = %1 (it withstands %2 erosions)</translation>
+    </message>
+    <message>
+        <source>k de este píxel: ninguno, no entra en el esqueleto (resiste %1 erosiones)</source>
+        <translation>This pixel&apos;s k: none, it never joins the skeleton (it withstands %1 erosions)</translation>
     </message>
 </context>
 <context>
@@ -1229,6 +1447,18 @@ Nearest border pixels: %2 (marked in the image)
         <source>Plantilla de la primera pasada</source>
         <translation>Template of the first pass</translation>
     </message>
+    <message>
+        <source>, Eᵏ(X)</source>
+        <translation>, Eᵏ(X)</translation>
+    </message>
+    <message>
+        <source>, añadido en este k</source>
+        <translation>, added at this k</translation>
+    </message>
+    <message>
+        <source>, esqueleto de k anteriores</source>
+        <translation>, skeleton of earlier k</translation>
+    </message>
 </context>
 <context>
     <name>ostrelo::CProgressDialog</name>
@@ -1239,6 +1469,138 @@ Nearest border pixels: %2 (marked in the image)
     <message>
         <source>Plantilla</source>
         <translation>Template</translation>
+    </message>
+</context>
+<context>
+    <name>ostrelo::CPruningCommand</name>
+    <message>
+        <source>&amp;Podar ramas...</source>
+        <translation>&amp;Prune branches...</translation>
+    </message>
+    <message>
+        <source>Quita, paso a paso, las ramas de extremo a unión más cortas que una longitud</source>
+        <translation>Removes, step by step, the end-to-junction branches shorter than a length</translation>
+    </message>
+    <message>
+        <source>Podar ramas</source>
+        <translation>Prune branches</translation>
+    </message>
+    <message>
+        <source>Se quitan una a una, de la más corta a la más larga, las ramas
+que van de un extremo a una unión y miden menos de L.</source>
+        <translation>The branches that run from an end to a junction and are shorter
+than L are removed one by one, shortest first.</translation>
+    </message>
+    <message>
+        <source> px</source>
+        <translation> px</translation>
+    </message>
+    <message>
+        <source>Longitud L:</source>
+        <translation>Length L:</translation>
+    </message>
+    <message>
+        <source>Podar</source>
+        <translation>Prune</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Poda: ninguna rama de extremo a unión mide menos de %1 px.</source>
+        <translation>Pruning: no end-to-junction branch is shorter than %1 px.</translation>
+    </message>
+    <message>
+        <source>Poda: ramas más cortas que %1 px: %2. Siguiente Paso muestra la primera.</source>
+        <translation>Pruning: branches shorter than %1 px: %2. Next Step shows the first.</translation>
+    </message>
+    <message>
+        <source>Poda: rama %1 de %2</source>
+        <translation>Pruning: branch %1 of %2</translation>
+    </message>
+    <message>
+        <source>Poda: ramas podadas: %1</source>
+        <translation>Pruning: branches pruned: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ostrelo::CShapeRebuildDialog</name>
+    <message>
+        <source>Reconstruir la forma</source>
+        <translation>Rebuild the shape</translation>
+    </message>
+    <message>
+        <source>&amp;Guardar...</source>
+        <translation>&amp;Save...</translation>
+    </message>
+    <message>
+        <source>Guarda la forma reconstruida como BMP o PNG</source>
+        <translation>Saves the rebuilt shape as BMP or PNG</translation>
+    </message>
+    <message>
+        <source>&amp;Cerrar</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>Ejecute un método hasta el final para reconstruir la forma a partir de su esqueleto.</source>
+        <translation>Run a method to its end to rebuild the shape from its skeleton.</translation>
+    </message>
+    <message>
+        <source>No hay memoria suficiente para reconstruir la forma.</source>
+        <translation>There is not enough memory to rebuild the shape.</translation>
+    </message>
+    <message>
+        <source>%1 adelgaza el objeto quitando píxeles del borde y no guarda a qué distancia del borde queda cada píxel del esqueleto, así que su esqueleto no basta para reconstruir la forma. El esqueleto morfológico y el eje central sí la reconstruyen.</source>
+        <translation>%1 thins the object by removing border pixels and keeps no record of how far each skeleton pixel lies from the border, so its skeleton is not enough to rebuild the shape. The morphological skeleton and the medial axis do rebuild it.</translation>
+    </message>
+    <message>
+        <source>La ejecución de %1 se detuvo antes de terminar: no dejó un esqueleto completo del que reconstruir la forma.</source>
+        <translation>The run of %1 was stopped before its end: it left no complete skeleton to rebuild the shape from.</translation>
+    </message>
+    <message>
+        <source>Cada píxel del esqueleto morfológico, dilatado tantas veces como erosiones lo dejaron, devuelve exactamente el objeto.</source>
+        <translation>Each pixel of the morphological skeleton, dilated as many times as the erosions that left it, gives back exactly the object.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Negro&lt;/b&gt;: forma reconstruida. &lt;b&gt;Blanco&lt;/b&gt;: fondo.</source>
+        <translation>&lt;b&gt;Black&lt;/b&gt;: rebuilt shape. &lt;b&gt;White&lt;/b&gt;: background.</translation>
+    </message>
+    <message>
+        <source>Cada píxel del eje central (%1) es el centro de un disco cuyo radio es su distancia al borde; la forma reconstruida es la unión de los discos.</source>
+        <translation>Each pixel of the medial axis (%1) is the centre of a disk whose radius is its distance to the border; the rebuilt shape is the union of the disks.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Negro&lt;/b&gt;: forma reconstruida. &lt;span style=&quot;color:#ff0000&quot;&gt;&lt;b&gt;Rojo&lt;/b&gt;&lt;/span&gt;: píxeles del objeto que ningún disco cubre. &lt;b&gt;Blanco&lt;/b&gt;: fondo.</source>
+        <translation>&lt;b&gt;Black&lt;/b&gt;: rebuilt shape. &lt;span style=&quot;color:#ff0000&quot;&gt;&lt;b&gt;Red&lt;/b&gt;&lt;/span&gt;: object pixels no disk covers. &lt;b&gt;White&lt;/b&gt;: background.</translation>
+    </message>
+    <message>
+        <source>Recuperado: %1 de %2 píxeles del objeto (%3 %)</source>
+        <translation>Recovered: %1 of %2 object pixels (%3 %)</translation>
+    </message>
+    <message>
+        <source>Guardar la forma reconstruida</source>
+        <translation>Save the rebuilt shape</translation>
+    </message>
+    <message>
+        <source>Imágenes (*.bmp *.png)</source>
+        <translation>Pictures (*.bmp *.png)</translation>
+    </message>
+    <message>
+        <source>No se ha guardado %1: el nombre debe acabar en .bmp o en .png.</source>
+        <translation>Not saved %1: the name must end in .bmp or .png.</translation>
+    </message>
+    <message>
+        <source>Forma reconstruida guardada en %1.</source>
+        <translation>Rebuilt shape saved to %1.</translation>
+    </message>
+    <message>
+        <source>No se ha podido guardar la forma reconstruida en %1.</source>
+        <translation>The rebuilt shape could not be saved to %1.</translation>
+    </message>
+    <message>
+        <source>Reconstruyendo la forma...</source>
+        <translation>Rebuilding the shape...</translation>
     </message>
 </context>
 <context>
@@ -1519,6 +1881,18 @@ Toggle status bar</translation>
         <source>Ajustar a la ventana</source>
         <translation>Fit to window</translation>
     </message>
+    <message>
+        <source>&amp;Reconstruir la forma</source>
+        <translation>&amp;Rebuild the shape</translation>
+    </message>
+    <message>
+        <source>Reconstruye el objeto a partir del esqueleto de la última ejecución</source>
+        <translation>Rebuilds the object from the skeleton of the last run</translation>
+    </message>
+    <message>
+        <source>Ejecute un método hasta el final para reconstruir la forma.</source>
+        <translation>Run a method to its end to rebuild the shape.</translation>
+    </message>
 </context>
 <context>
     <name>ostrelo::PixelExplanation</name>
@@ -1729,6 +2103,54 @@ Toggle status bar</translation>
     <message>
         <source>los vecinos rojos cuentan como fondo: se borran antes de este paso</source>
         <translation>red neighbours count as background: they are deleted before this step</translation>
+    </message>
+    <message>
+        <source>,</source>
+        <translation>.</translation>
+    </message>
+    <message>
+        <source>longitud de la rama (px)</source>
+        <translation>length of the branch (px)</translation>
+    </message>
+    <message>
+        <source>va de un extremo a una unión</source>
+        <translation>runs from an end to a junction</translation>
+    </message>
+    <message>
+        <source>más corta que L</source>
+        <translation>shorter than L</translation>
+    </message>
+    <message>
+        <source>rama de %1 px &lt; %2: se poda</source>
+        <translation>branch of %1 px &lt; %2: pruned</translation>
+    </message>
+    <message>
+        <source>Píxel aislado: la poda no lo toca.</source>
+        <translation>Isolated pixel: the pruning leaves it alone.</translation>
+    </message>
+    <message>
+        <source>Píxel de una unión: se queda.</source>
+        <translation>Pixel of a junction: it stays.</translation>
+    </message>
+    <message>
+        <source>rama de %1 px ≥ %2: se queda</source>
+        <translation>branch of %1 px ≥ %2: it stays</translation>
+    </message>
+    <message>
+        <source>rama de %1 px &lt; %2, pero al podarse antes otras ramas de su unión crece o deja de acabar en una unión: se queda</source>
+        <translation>branch of %1 px &lt; %2, but as other branches of its junction are pruned first it grows or stops ending at a junction: it stays</translation>
+    </message>
+    <message>
+        <source>rama de extremo a extremo: la poda no la toca</source>
+        <translation>end-to-end branch: the pruning leaves it alone</translation>
+    </message>
+    <message>
+        <source>rama de unión a unión: la poda no la toca</source>
+        <translation>junction-to-junction branch: the pruning leaves it alone</translation>
+    </message>
+    <message>
+        <source>ciclo: la poda no lo toca</source>
+        <translation>cycle: the pruning leaves it alone</translation>
     </message>
 </context>
 </TS>

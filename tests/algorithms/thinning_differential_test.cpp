@@ -37,7 +37,7 @@ struct Method {
 const Method kMethods[] = {
     {"Stentiford", StentifordThread, PlainStentifordThread, true},
     {"ZhangSuen", ZhangSuenThread, PlainZhangSuenThread, true},
-    {"GuoHall", GuoHallThread, PlainGuoHallThread, false},
+    {"GuoHall", GuoHallThread, PlainGuoHallThread, true},
 };
 
 GridPtr CopyOf(const PixelGrid& grid) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cli_process.h"
+#include "pruning_pictures.h"
 #include "core/bmp_writer.h"
 #include "core/image_store.h"
 
@@ -139,18 +140,6 @@ TEST_F(BatchAnalysis, WhatCannotBeWrittenIsRefusedBeforeTheRun) {
       RunBatch({"--analysis", "xml", "--out-dir", (root_ / "r").string(), input_.string()}, root_ / "streams");
   EXPECT_EQ(withFolder.exitCode, 2);
 }
-
-// A ring with short spurs that thinning leaves spurs.
-const std::vector<std::string> kRingWithSpurs = {
-    "...........",
-    "..#######..",
-    "..#.....#..",
-    "..#.....#..",
-    "..#######..",
-    "....#..#...",
-    ".......#...",
-    "...........",
-};
 
 TEST_F(BatchAnalysis, PruningIsStepsOfTheRunAndTheAnalysisSeesItsResult) {
   Palette palette{};

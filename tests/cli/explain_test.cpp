@@ -7,8 +7,15 @@
 #include <string>
 #include <vector>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
 #include "algorithms/pixel_explanation.h"
+#include "algorithms/spur_pruning.h"
+#include "core/image_store.h"
 #include "cli_process.h"
+#include "pruning_pictures.h"
 #include "run/run_rig.h"
 
 namespace ostrelo::test {
@@ -164,6 +171,72 @@ TEST_F(Explain, BadRequestsExitTwoAndSayWhy) {
   const Outcome none = Run("none", "1,1");
   EXPECT_EQ(none.exitCode, 2);
   EXPECT_NE(none.err.find("--explain necesita un método"), std::string::npos);
+}
+
+PixelSet SkeletonOfFrame(const fs::path& file) {
+  ImageStore frame;
+  EXPECT_TRUE(LoadBmpFile(file, frame));
+  std::vector<GridCell> cells;
+  for (std::int32_t r = 0; r < frame.Height(); ++r) {
+    for (std::int32_t c = 0; c < frame.Width(); ++c) {
+      if (frame.pixels[static_cast<std::size_t>(r * frame.Width() + c)] != PIXEL_BACKGROUND) cells.push_back({r, c});
+    }
+  }
+  return PixelSet(frame.Height(), frame.Width(), std::move(cells));
+}
+
+// As the verdict writes a length: whole, or to two decimals with `mark`.
+std::string Length(double pixels, const char* mark) {
+  if (pixels == std::floor(pixels)) return std::to_string(static_cast<long long>(pixels));
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", pixels);
+  std::string result = text;
+  result.replace(result.find('.'), 1, mark);
+  return result;
+}
+
+TEST_F(Explain, PruningStepsExplainTheSpurThatGoesAndWhatStays) {
+  const fs::path ring = WritePictureBmp(kRingWithSpurs, root_);
+  const fs::path frames = root_ / "frames";
+  const Outcome run = RunBatch({"--method", "zhang-suen", "--prune", "5", "--stats", "--frames", frames.string(),
+                                ring.string(), output_.string()},
+                               root_);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto number = [&run](const std::string& key) { return std::strtoll(JsonField(run.out, key).c_str(), nullptr, 10); };
+  const long long publishes = number("publishes");
+  const long long pruned = number("pruned_branches");
+  ASSERT_GE(pruned, 1);
+  // The method's last frame, where the pruning begins.
+  const long long last = publishes - pruned - 1;
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%06lld.bmp", last);
+  const PixelSet skeleton = SkeletonOfFrame(frames / name);
+  const std::vector<SpurRemoval> removals = PlanPruning(skeleton, 5.0);
+  ASSERT_EQ(static_cast<long long>(removals.size()), pruned);
+
+  const auto explain = [&](const GridCell& cell, const std::string& frame, const std::string& language) {
+    std::string request = std::to_string(cell.col) + "," + std::to_string(cell.row);
+    if (!frame.empty()) request += "," + frame;
+    const Outcome outcome = RunBatch({"--method", "zhang-suen", "--prune", "5", "--lang", language, "--explain", request,
+                                      ring.string(), (root_ / "explained.bmp").string()},
+                                     root_);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    return JsonField(outcome.out, "verdict");
+  };
+  for (const SpurRemoval& removal : removals) {
+    const GridCell end = removal.pixels.front();
+    SCOPED_TRACE(std::to_string(end.col) + "," + std::to_string(end.row));
+    EXPECT_EQ(explain(end, std::to_string(last), "es"),
+              "\"rama de " + Length(removal.length.Pixels(), ",") + " px < 5: se poda\"");
+    EXPECT_EQ(explain(end, std::to_string(last), "en"),
+              "\"branch of " + Length(removal.length.Pixels(), ".") + " px < 5: pruned\"");
+  }
+  // The pruned result is the ring alone, which no pruning touches.
+  const PixelSet left = PixelsLeft(skeleton, removals);
+  ASSERT_GT(left.Size(), 0);
+  EXPECT_EQ(explain(left.Point(0), "", "es"), "\"ciclo: la poda no lo toca\"");
+  // Background is no skeleton.
+  EXPECT_EQ(explain({0, 0}, std::to_string(last), "es"), "\"Fuera del esqueleto.\"");
 }
 
 }  // namespace

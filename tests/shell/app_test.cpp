@@ -149,10 +149,11 @@ void AppTest::menuTexts() {
                   "Esqueleto morfológico"},
       // The described items first; the program's own follow them.
       {"A&cciones",
-       "&Siguiente Paso\tF3 | &Avance rápido\tF4 | &Detener\tF10 | - | &Reiniciar\tF12 | Paso &atrás\tMayús+F3 | - | &Umbral automático"},
+       "&Siguiente Paso\tF3 | &Avance rápido\tF4 | &Detener\tF10 | - | &Reiniciar\tF12 | Paso &atrás\tMayús+F3 | - | &Umbral automático | "
+       "&Podar ramas..."},
       {"&Zoom", "25% | 50% | 100% | 200% | 400% | 600% | 800% | - | Acercar | Alejar | Tamaño real (100%) | Ajustar a la ventana"},
-      {"&Ver", "Barra de &estado | &Historia | &Gráfica | Inspector | - | &Comparar métodos | Esqueleto &sobre la imagen | "
-               "Mostrar la forma bajo las &distancias | Idioma / Language [Español | English]"},
+      {"&Ver", "Barra de &estado | &Historia | &Gráfica | Inspector | &Análisis del esqueleto | - | &Comparar métodos | Esqueleto &sobre la imagen | "
+               "Mostrar la forma bajo las &distancias | Idioma / Language [Español | English] | &Reconstruir la forma"},
       {"Ay&uda", "&Acerca de Ostrelo... | &Métodos..."},
   };
   const QList<QAction*> popups = app->MainFrame()->menuBar()->actions();

@@ -1,7 +1,8 @@
 // The pixel inspector in the real main window, offscreen: the pointer's pane,
 // the dock hidden at first start and remembered, a click explaining the pixel
 // of the frame shown as the algorithms do, the medial axis's nearest border
-// pixels outlined in the view, and a hidden dock changing nothing.
+// pixels outlined in the view, the morphological skeleton's colours and each
+// pixel's k, and a hidden dock changing nothing.
 #include <QAction>
 #include <QDockWidget>
 #include <QLabel>
@@ -13,10 +14,12 @@
 #include <QtTest>
 #include <memory>
 
+#include "algorithms/morphological_skeleton.h"
 #include "algorithms/pixel_explanation.h"
 #include "algorithms/stentiford.h"
 #include "run/run_control.h"
 #include "run_driver.h"
+#include "shell/history_dock.h"
 #include "shell/image_view.h"
 #include "shell/pixel_why_dock.h"
 #include "shell/progress_dialog.h"
@@ -80,6 +83,7 @@ class InspectorTest : public QObject {
   void hiddenDockLeavesClicksAlone();
   void followsTheFrameOnTheScreenAndClearsOnANewPicture();
   void markedPixelShowsTheTestsThatMarkedIt();
+  void morphologicalStepShowsItsColoursAndEachPixelsK();
   void templateWindowAndInspectorShowTheSameTemplate();
 
  private:
@@ -352,6 +356,74 @@ void InspectorTest::markedPixelShowsTheTestsThatMarkedIt() {
   // An object pixel of the same frame is explained on the frame itself.
   QTest::mouseClick(frame.View().viewport(), Qt::LeftButton, {}, Centre(4, 3));
   QVERIFY(!dock.Note()->isVisibleTo(&dock));
+}
+
+// The k a pixel joins the skeleton at comes from the run's depth map here,
+// and from the pixel's own neighbourhood in the inspector.
+void InspectorTest::morphologicalStepShowsItsColoursAndEachPixelsK() {
+  auto app = OpenBlob(METHOD_MORPHOLOGICAL);
+  QVERIFY(app);
+  QVERIFY(Step(*app, 3));  // the run starts, shows k = 0, then k = 1
+  CMainFrame& frame = *app->MainFrame();
+  QCOMPARE(DescribeFrame(FrameShownBy(frame.Run())), QStringLiteral("Paso 2 de 2 · erosión 1 (el más reciente)"));
+  CPixelInspector& inspector = *app->Inspector();
+  inspector.ToggleAction()->trigger();
+  CInspectorDock& dock = *inspector.Dock();
+
+  const GridPtr input = Grid(kBlob);
+  const std::optional<ErosionDepths> depths = MeasureErosionDepths(*input);
+  QVERIFY(depths);
+  bool sawSkeleton = false, sawOther = false;
+  QPoint skeletonPixel;
+  std::int32_t skeletonK = 0;
+  for (std::int32_t r = 0; r < input->rows; ++r) {
+    for (std::int32_t c = 0; c < input->cols; ++c) {
+      if ((*input)[r][c] != PIXEL_OBJECT) continue;
+      const std::optional<std::int32_t> k = SkeletonStepOf(*depths, r, c);
+      if (k ? sawSkeleton : sawOther) continue;
+      (k ? sawSkeleton : sawOther) = true;
+      if (k) {
+        skeletonPixel = QPoint(c, r);
+        skeletonK = *k;
+      }
+      QTest::mouseClick(frame.View().viewport(), Qt::LeftButton, {}, Centre(c, r));
+      QVERIFY(dock.Legend()->isVisibleTo(&dock));
+      for (const char* colour : {"Eᵏ(X): lo que queda por erosionar", "píxeles que añade este k",
+                                 "esqueleto de los k anteriores"}) {
+        QVERIFY(dock.Legend()->text().contains(QString::fromUtf8(colour)));
+      }
+      const QString expected =
+          k ? QStringLiteral("k de este píxel: entra en el esqueleto en k = %1 (resiste %2 erosiones)")
+                  .arg(*k)
+                  .arg(depths->At(r, c))
+            : QStringLiteral("k de este píxel: ninguno, no entra en el esqueleto (resiste %1 erosiones)")
+                  .arg(depths->At(r, c));
+      QCOMPARE(dock.Facts()->text(), expected);
+    }
+  }
+  QVERIFY(sawSkeleton && sawOther);
+  // The pointer's pane names a step's grey.
+  QTest::mouseMove(frame.View().viewport(), Centre(skeletonPixel.x(), skeletonPixel.y()));
+  QTRY_VERIFY(inspector.PointerPane()->text().startsWith(
+      QStringLiteral("%1, %2: gris ").arg(skeletonPixel.x()).arg(skeletonPixel.y())));
+  const QString meaning = skeletonK < 1    ? QStringLiteral(", esqueleto de k anteriores")
+                          : skeletonK == 1 ? QStringLiteral(", añadido en este k")
+                                           : QStringLiteral(", Eᵏ(X)");
+  QVERIFY2(inspector.PointerPane()->text().endsWith(meaning), qPrintable(inspector.PointerPane()->text()));
+  // The background has no k, and no colours to explain.
+  QTest::mouseClick(frame.View().viewport(), Qt::LeftButton, {}, Centre(0, 0));
+  QVERIFY(!dock.Legend()->isVisibleTo(&dock));
+  QVERIFY(!dock.Facts()->isVisibleTo(&dock));
+
+  // The last frame is the skeleton in black on white: the pixel keeps its k,
+  // the step colours no longer apply.
+  app->OnFastForward();
+  QVERIFY(WaitFor([&] { return !frame.Run().RunInProgress(); }));
+  for (QMessageBox* box : OpenMessageBoxes()) box->accept();
+  QTest::mouseClick(frame.View().viewport(), Qt::LeftButton, {}, Centre(skeletonPixel.x(), skeletonPixel.y()));
+  QVERIFY(dock.Facts()->isVisibleTo(&dock));
+  QVERIFY(dock.Facts()->text().startsWith(QStringLiteral("k de este píxel: entra en el esqueleto en k = ")));
+  QVERIFY(!dock.Legend()->isVisibleTo(&dock));
 }
 
 }  // namespace ostrelo::test
