@@ -638,6 +638,12 @@ void AppTest::aboutBoxLayoutAndEscape() {
     QVERIFY(version);
     QCOMPARE(version->text(), QStringLiteral("Versión 1.0 --- Enero, 2004"));
     QCOMPARE(version->geometry(), QRect(11, 63, 240, 82));
+    // Below the described lines, the program's own version, whole in its room.
+    const auto* licence = about->findChild<QLabel*>(QStringLiteral("licence"));
+    QVERIFY(licence);
+    QVERIFY2(QRegularExpression(QStringLiteral("^Ostrelo \\d+\\.\\d+(\\.\\d+)?\\. ")).match(licence->text()).hasMatch(),
+             qPrintable(licence->text()));
+    QVERIFY(licence->heightForWidth(licence->width()) <= licence->height());
     const auto* ok = about->findChild<QPushButton*>();
     QVERIFY(ok);
     QCOMPARE(ok->text(), QStringLiteral("Aceptar"));
