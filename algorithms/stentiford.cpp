@@ -47,6 +47,11 @@ const Template kStentifordTemplates[4] = {
     {X, X, X, O, O, B, X, X, X},  // right: E background, centre and W object
 };
 
+std::optional<Template> StentifordTemplateOfFrame(std::size_t frameIndex) {
+  if (frameIndex == 0) return std::nullopt;
+  return kStentifordTemplates[(frameIndex - 1) % 4];
+}
+
 namespace {
 
 // Which axis the outer loop walks and in which direction each loop runs.

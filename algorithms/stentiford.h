@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
+
 #include "algorithms/pixel_grid.h"
 #include "algorithms/worker_context.h"
 
@@ -7,6 +10,11 @@ namespace ostrelo {
 
 // The four templates, one per side: top, left, bottom, right.
 extern const Template kStentifordTemplates[4];
+
+// The template of the pass that made frame `frameIndex` of a run: each pass
+// publishes once, in template order, and frame 0 is the run's input, which
+// no pass made. The progress window and the inspector both show it.
+std::optional<Template> StentifordTemplateOfFrame(std::size_t frameIndex);
 
 // True when the centre is not 0, or when every template cell other than 10
 // equals the grid cell under it.

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "cli/batch_language.h"
+#include "cli/quiet_decoding.h"
 #include "core/atomic_file.h"
 #include "core/bmp_format.h"
 #include "core/thread_start.h"
@@ -162,6 +163,7 @@ class Report {
 
   void Add(const BatchOptions& oneFile, const FileOutcome& outcome) {
     std::lock_guard lock(mutex_);
+    const TerminalTurn turn;  // other files' pictures may be being decoded
     bar_.Clear();
     switch (outcome.status) {
       case FileStatus::Written:
@@ -186,6 +188,7 @@ class Report {
 
   int Finish() {
     std::lock_guard lock(mutex_);
+    const TerminalTurn turn;
     bar_.Clear();
     std::fprintf(stderr, "%s%s\n", kProgramPrefix,
                  Say(BatchText::tr("%1 ficheros: %2 escritos, %3 omitidos, %4 fallidos"), std::to_string(total_),

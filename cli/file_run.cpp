@@ -20,6 +20,7 @@
 #include "cli/batch_language.h"
 #include "cli/explain.h"
 #include "cli/pictures.h"
+#include "cli/quiet_decoding.h"
 #include "cli/reconstruction.h"
 #include "cli/run_stats.h"
 #include "core/image_document.h"
@@ -137,7 +138,10 @@ EarlyEnd LoadInput(FileRun& file, const BatchOptions& options, const FileRunIo& 
   ImageDocument& document = file.document;
   document.SetThreshold(static_cast<float>(options.threshold));
   ImageStore picture;
-  const PictureLoad load = LoadPictureFile(options.input, picture);
+  const PictureLoad load = [&] {
+    const QuietDecoding quiet;
+    return LoadPictureFile(options.input, picture);
+  }();
   if (!load.loaded) return Fail(io, CannotOpen(options, load.message));
   document.ReplaceImage(std::move(picture));
   if (options.otsuThreshold) {

@@ -1,5 +1,8 @@
 #include "cli/reconstruction.h"
 
+#include <cerrno>
+
+#include "cli/batch_files.h"
 #include "cli/batch_language.h"
 #include "core/threshold.h"
 #include "imageio/picture_writer.h"
@@ -33,8 +36,10 @@ ReconstructionOutcome WriteReconstruction(const MethodInfo& method, const PixelG
     return outcome;
   }
   const std::optional<PictureFormat> format = PictureFormatOf(file);
+  // The writer leaves errno as the file system's reason, which the message names.
+  errno = 0;
   if (!format || !WritePictureFile(pixels.data(), palette, input.cols, input.rows, *format, file)) {
-    outcome.failure = Say(BatchText::tr("no se puede escribir la reconstrucción «%1»"), file.string());
+    outcome.failure = CannotWrite(file, errno);
     return outcome;
   }
   outcome.recovered = rebuild->Share();

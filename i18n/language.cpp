@@ -72,6 +72,8 @@ QLocale LocaleOf(Language language) {
 
 void InstallCatalogues(Language language) {
   g_installed = language;
+  // Numbers written anywhere (the comparison's figures) in the language's way.
+  QLocale::setDefault(LocaleOf(language));
   // Kept for the rest of the process: the application holds only pointers.
   static std::unique_ptr<QTranslator> program;
   static std::unique_ptr<QTranslator> qt;

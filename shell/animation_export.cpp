@@ -3,14 +3,16 @@
 #include <QFile>
 #include <QProgressDialog>
 #include <QWidget>
+#include <algorithm>
 
 #include "core/thread_start.h"
 #include "imageio/picture_writer.h"
+#include "shell/window_placement.h"
 
 namespace ostrelo {
 
 CAnimationExport::CAnimationExport(QWidget* owner, AnimationSource source, std::filesystem::path target, int fps,
-                                   std::int64_t maxFrames)
+                                   std::int64_t maxFrames, const PictureArea& area)
     : QObject(owner), m_target(std::move(target)) {
   m_progress = new QProgressDialog(tr("Exportando la animación..."), tr("Cancelar"), 0, 1, owner);
   m_progress->setWindowTitle(tr("Exportar animación"));
@@ -19,6 +21,9 @@ CAnimationExport::CAnimationExport(QWidget* owner, AnimationSource source, std::
   m_progress->setAutoClose(false);
   m_progress->setAutoReset(false);
   connect(m_progress, &QProgressDialog::canceled, this, &CAnimationExport::Cancel);
+  m_progress->adjustSize();
+  m_progress->resize(std::max(m_progress->width(), WidthForWholeTitle(m_progress->windowTitle())), m_progress->height());
+  if (owner) MoveClearOfPicture(*m_progress, *owner, area);
   m_progress->show();
   // Results come back through the event loop; the destructor joins the
   // thread before this object goes, and Qt drops calls queued to it after.

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "export/animation_export.h"
+#include "shell/window_placement.h"
 
 class QProgressDialog;
 class QWidget;
@@ -21,9 +22,10 @@ class CAnimationExport : public QObject {
   Q_OBJECT
 
  public:
-  // Starts at once; `owner` parents the progress window.
+  // Starts at once; `owner` parents the progress window, which stands clear
+  // of the picture in `area`.
   CAnimationExport(QWidget* owner, AnimationSource source, std::filesystem::path target, int fps,
-                   std::int64_t maxFrames);
+                   std::int64_t maxFrames, const PictureArea& area = {});
   // Cancels an export under way and waits for its thread.
   ~CAnimationExport() override;
 

@@ -23,6 +23,7 @@
 #include "imageio/compare_sheet.h"
 #include "imageio/picture_bytes.h"
 #include "run/run_control.h"
+#include "shell/window_placement.h"
 
 namespace ostrelo {
 namespace {
@@ -129,7 +130,7 @@ CCompareDialog::CCompareDialog(QWidget* owner) : QDialog(owner) {
   const auto choose = [this] { ShowDifference(); };
   connect(m_first, &QComboBox::currentIndexChanged, this, choose);
   connect(m_second, &QComboBox::currentIndexChanged, this, choose);
-  resize(880, 760);
+  ResizeWithinScreen(*this, QSize(880, 760));
 }
 
 CCompareDialog::~CCompareDialog() { StopComparison(); }

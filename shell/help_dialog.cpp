@@ -11,6 +11,7 @@
 #include <array>
 
 #include "i18n/language.h"
+#include "shell/window_placement.h"
 
 // Resources compiled into a static library are linked only when referenced,
 // and the macro that references them must live outside any namespace.
@@ -24,12 +25,14 @@ struct HelpPage {
   const char* title;
 };
 
-constexpr std::array<HelpPage, 5> kHelpPages = {{
+constexpr std::array<HelpPage, 7> kHelpPages = {{
     {"stentiford", QT_TRANSLATE_NOOP("ostrelo::CHelpDialog", "Stentiford")},
     {"axis-cityblock", QT_TRANSLATE_NOOP("ostrelo::CHelpDialog", "Eje central 4-vecindad")},
     {"axis-chessboard", QT_TRANSLATE_NOOP("ostrelo::CHelpDialog", "Eje central 8-vecindad")},
     {"axis-euclidean", QT_TRANSLATE_NOOP("ostrelo::CHelpDialog", "Eje central euclídeo")},
     {"zhang-suen", QT_TRANSLATE_NOOP("ostrelo::CHelpDialog", "Zhang Suen")},
+    {"guo-hall", QT_TRANSLATE_NOOP("ostrelo::CHelpDialog", "Guo-Hall")},
+    {"morphological", QT_TRANSLATE_NOOP("ostrelo::CHelpDialog", "Esqueleto morfológico")},
 }};
 
 QString PageText(const HelpPage& page) {
@@ -59,7 +62,7 @@ CHelpDialog::CHelpDialog(QWidget* parent) : QDialog(parent) {
   layout->addWidget(buttons);
   connect(m_pages, &QListWidget::currentRowChanged, this, &CHelpDialog::ShowPage);
   m_pages->setCurrentRow(0);
-  resize(720, 560);
+  ResizeWithinScreen(*this, QSize(720, 560));
 }
 
 void CHelpDialog::ShowPage(int index) {

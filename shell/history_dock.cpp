@@ -10,6 +10,7 @@
 #include <QCategoryAxis>
 #include <QChartView>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -17,6 +18,7 @@
 #include <QMouseEvent>
 #include <QScatterSeries>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
 #include <QValueAxis>
@@ -140,18 +142,24 @@ CChartDock::CChartDock(RunControl& run, QWidget* parent) : QDockWidget(tr("Gráf
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(0, 0, 0, 0);
   m_chart = new QChart();
-  m_chart->legend()->setAlignment(Qt::AlignBottom);
-  m_chart->legend()->setShowToolTips(true);
+  // The legend is a label of its own below the chart: it wraps where the
+  // chart's own would shorten its names to "..." and widen the dock.
+  m_chart->legend()->hide();
   m_view = new QChartView(m_chart, body);
   m_view->setRenderHint(QPainter::Antialiasing);
-  // Wide enough for the longest legend on one line, low enough to share
-  // the side of a 640 x 480 window with the inspector.
-  const QFontMetrics metrics(m_chart->legend()->font());
-  const int legendWidth = metrics.horizontalAdvance(tr("Marcados en el paso")) +
-                          metrics.horizontalAdvance(tr("Píxeles de objeto que quedan")) +
-                          metrics.horizontalAdvance(tr("Paso mostrado")) + 3 * 40;
-  m_view->setMinimumSize(std::max(300, legendWidth), 280);
+  // Wide enough that a thinning's two value axes, labels up to "10.000" and
+  // titles, take less than the share of the width the chart grants its axes
+  // (beyond it their labels are shortened); low enough to share the side of
+  // a 640 x 480 window with the inspector.
+  m_view->setMinimumSize(360, 250);  // FitWidthToAxes widens it for long labels
+  m_legend = new QLabel(body);
+  m_legend->setObjectName(QStringLiteral("chartLegend"));
+  m_legend->setWordWrap(true);
+  m_legend->setTextFormat(Qt::RichText);
+  m_legend->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  m_legend->setContentsMargins(6, 0, 6, 6);
   m_view->viewport()->installEventFilter(this);
+  m_view->installEventFilter(this);
   m_histogram = new QChart();
   m_histogram->legend()->hide();
   m_histogramView = new QChartView(m_histogram, body);
@@ -159,6 +167,7 @@ CChartDock::CChartDock(RunControl& run, QWidget* parent) : QDockWidget(tr("Gráf
   m_histogramView->hide();
   for (QChart* chart : {m_chart, m_histogram}) chart->setBackgroundRoundness(0);
   layout->addWidget(m_view, 3);
+  layout->addWidget(m_legend);
   layout->addWidget(m_histogramView, 2);
   m_pruningChart = new QChart();
   m_pruningChart->setBackgroundRoundness(0);
@@ -169,12 +178,15 @@ CChartDock::CChartDock(RunControl& run, QWidget* parent) : QDockWidget(tr("Gráf
   m_pruningView->setMinimumSize(300, 220);
   m_pruningView->hide();
   layout->addWidget(m_pruningView, 2);
-  // Scrolled rather than drawn over its neighbours when the side is short.
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(body);
-  setWidget(scroll);
+  // Scrolled up and down rather than drawn over its neighbours when the side
+  // is short; never sideways, where the scroll would cut the axis labels.
+  m_scroll = new QScrollArea(this);
+  m_scroll->setWidgetResizable(true);
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_scroll->setWidget(body);
+  FitWidthToAxes();
+  setWidget(m_scroll);
   m_poll = StartPolling(this, [this] { Refresh(); });
 }
 
@@ -188,13 +200,17 @@ void CChartDock::ClearSeries(QChart* chart) {
 
 void CChartDock::Refresh() {
   const ShownFrame shown = FrameShownBy(m_run);
-  if (shown.history.get() == m_drawnHistory && shown.count == m_drawnCount && shown.index == m_drawnIndex) return;
+  if (!m_sizeChanged && shown.history.get() == m_drawnHistory && shown.count == m_drawnCount &&
+      shown.index == m_drawnIndex) {
+    return;
+  }
   const bool sameRun = shown.history.get() == m_drawnHistory;
   if (sameRun && m_run.StepInProgress() && m_sinceDrawn.isValid() &&
       m_sinceDrawn.elapsed() < kRunningRedrawMilliseconds) {
     return;
   }
   m_sinceDrawn.start();
+  m_sizeChanged = false;
   m_drawnHistory = shown.history.get();
   m_drawnCount = shown.count;
   m_drawnIndex = shown.index;
@@ -203,6 +219,7 @@ void CChartDock::Refresh() {
   DrawPruning(shown);
   const bool thinning = shown.history && IsThinning(shown.history->Method());
   m_histogramView->hide();  // until a distance is measured
+  m_legend->clear();
   if (!shown.history || shown.count == 0) {
     m_chart->setTitle(tr("Sin pasos"));
     return;
@@ -216,6 +233,11 @@ void CChartDock::Refresh() {
 
 // A click anywhere in the plot chooses the frame nearest it, not only one on the line.
 bool CChartDock::eventFilter(QObject* watched, QEvent* event) {
+  // A new width may need fewer ticks, or allow more.
+  if (watched == m_view && event->type() == QEvent::Resize) {
+    m_sizeChanged = true;
+    QTimer::singleShot(0, this, &CChartDock::Refresh);
+  }
   if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonPress) {
     const auto* press = static_cast<QMouseEvent*>(event);
     const QList<QAbstractSeries*> series = m_chart->series();
@@ -249,11 +271,11 @@ std::vector<std::size_t> SampledFramesAnd(std::size_t count, std::size_t shown) 
   return frames;
 }
 
-// Whole ticks 1, 2 or 5 times a power of ten apart, five spans at most.
-double WholeTickStep(double top) {
+// Whole ticks 1, 2 or 5 times a power of ten apart, `mostSpans` spans at most.
+double WholeTickStep(double top, int mostSpans) {
   for (double power = 1;; power *= 10) {
     for (const double multiple : {1.0, 2.0, 5.0}) {
-      if (top <= 5 * multiple * power) return multiple * power;
+      if (top <= mostSpans * multiple * power) return multiple * power;
     }
   }
 }
@@ -261,11 +283,11 @@ double WholeTickStep(double top) {
 // An axis from 0 to a whole tick at or above `top`, its ticks labelled in
 // the language's way (thousands separated): the labels are written here,
 // not left to a printf format.
-QValueAxis* WholeAxis(const QString& title, double top) {
+QValueAxis* WholeAxis(const QString& title, double top, int mostSpans) {
   auto* axis = new QCategoryAxis();
   axis->setTitleText(title);
   axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-  const double step = WholeTickStep(std::max(top, 1.0));
+  const double step = WholeTickStep(std::max(top, 1.0), mostSpans);
   const int spans = static_cast<int>(std::ceil(std::max(top, 1.0) / step));
   const QLocale locale = LocaleOf(InstalledLanguage());
   axis->setStartValue(0);
@@ -274,13 +296,66 @@ QValueAxis* WholeAxis(const QString& title, double top) {
   return axis;
 }
 
+// Five spans, or fewer where the chart is narrow: a label on the bottom axis
+// gets about the room between its tick and the next, and one that does not
+// fit is shortened to "...". The widest label is the top tick's, which may
+// have a digit more than `top`.
+int MostSpans(const QChart* chart, Qt::Alignment side, double top) {
+  constexpr int kMostSpans = 5;
+  if (side != Qt::AlignBottom) return kMostSpans;
+  const QFontMetrics metrics(QCategoryAxis().labelsFont());
+  const QString widest = LocaleOf(InstalledLanguage()).toString(static_cast<qlonglong>(std::ceil(std::max(top, 1.0))));
+  const int label = metrics.horizontalAdvance(widest + QLatin1Char('0'));
+  // Before the chart's first layout its plot area is empty: its axes take about this much.
+  constexpr int kAxesRoom = 150;
+  const double plot = chart->plotArea().width() > 0 ? chart->plotArea().width() : chart->size().width() - kAxesRoom;
+  return std::clamp(static_cast<int>(plot / (2 * label + 8)), 1, kMostSpans);
+}
+
 QValueAxis* AddAxis(QChart* chart, const QString& title, Qt::Alignment side, double top) {
-  QValueAxis* axis = WholeAxis(title, top);
+  QValueAxis* axis = WholeAxis(title, top, MostSpans(chart, side, top));
   chart->addAxis(axis, side);
   return axis;
 }
 
 }  // namespace
+
+// The chart lets its side axes take at most 40% of its width and shortens
+// their labels beyond it ("150..."): the view is made wide enough for the
+// labels drawn, and the dock for the view.
+void CChartDock::FitWidthToAxes() {
+  constexpr int kLeastWidth = 360;
+  constexpr double kAxesShare = 0.38;  // a little under the chart's own 40%
+  constexpr int kAxisPadding = 24;     // ticks and the gaps beside labels and title
+  constexpr int kChartMargins = 60;
+  int axes = 0;
+  for (QAbstractAxis* axis : m_chart->axes(Qt::Vertical)) {
+    int widest = 0;
+    if (auto* category = qobject_cast<QCategoryAxis*>(axis)) {
+      const QFontMetrics labels(category->labelsFont());
+      for (const QString& label : category->categoriesLabels()) widest = std::max(widest, labels.horizontalAdvance(label));
+    }
+    axes += widest + QFontMetrics(axis->titleFont()).height() + kAxisPadding;
+  }
+  const int width = std::max(kLeastWidth, static_cast<int>(std::ceil(axes / kAxesShare)) + kChartMargins);
+  if (m_view->minimumWidth() != width) m_view->setMinimumWidth(width);
+  QWidget* body = m_scroll->widget();
+  m_scroll->setMinimumWidth(body->minimumSizeHint().width() + m_scroll->verticalScrollBar()->sizeHint().width());
+}
+
+// Each series's name after a mark in its colour, as the chart's own legend
+// would show them; the names wrap as words, never shortened.
+void CChartDock::ShowLegend() {
+  QStringList entries;
+  for (QAbstractSeries* series : m_chart->series()) {
+    const auto* xy = qobject_cast<QXYSeries*>(series);
+    if (!xy) continue;
+    const QChar mark = qobject_cast<QScatterSeries*>(series) ? QChar(0x25CF) : QChar(0x25A0);
+    entries << QStringLiteral("<span style=\"color:%1\">%2</span>&nbsp;%3")
+                   .arg(xy->color().name(), mark, series->name().toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;")));
+  }
+  m_legend->setText(entries.join(QStringLiteral(" &nbsp; ")));
+}
 
 void CChartDock::DrawThinning(const ShownFrame& shown) {
   const std::size_t count = shown.history->Outline().frames;
@@ -316,6 +391,8 @@ void CChartDock::DrawThinning(const ShownFrame& shown) {
   }
   left->attachAxis(steps);
   left->attachAxis(leftAxis);
+  ShowLegend();
+  FitWidthToAxes();
 }
 
 void CChartDock::DrawAxis(const ShownFrame& shown) {
@@ -356,6 +433,8 @@ void CChartDock::DrawAxis(const ShownFrame& shown) {
     series->attachAxis(steps);
     series->attachAxis(count);
   }
+  ShowLegend();
+  FitWidthToAxes();
 
   // The histogram of the distances measured up to the frame shown (all of
   // them once the distance stage is over): one bar per distance.

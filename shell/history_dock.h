@@ -11,6 +11,7 @@
 #include <vector>
 
 class QLabel;
+class QScrollArea;
 class QSlider;
 class QTimer;
 class QChart;
@@ -70,6 +71,8 @@ class CChartDock : public QDockWidget {
   QChart* Chart() const { return m_chart; }
   // The medial axis's histogram of distances, shown below the chart.
   QChart* Histogram() const { return m_histogram; }
+  // The series' names and colours, below the chart.
+  QLabel* Legend() const { return m_legend; }
   // The pruning after the run: total length and branches per step, shown
   // below the chart while the run shown has them.
   QChart* PruningChart() const { return m_pruningChart; }
@@ -90,6 +93,8 @@ class CChartDock : public QDockWidget {
   void DrawAxis(const ShownFrame& shown);
   void DrawPruning(const ShownFrame& shown);
   void ClearSeries(QChart* chart);
+  void ShowLegend();
+  void FitWidthToAxes();
   void ChooseNear(double publish);
 
  protected:
@@ -98,6 +103,8 @@ class CChartDock : public QDockWidget {
   RunControl& m_run;
   QChartView* m_view = nullptr;
   QChart* m_chart = nullptr;
+  QLabel* m_legend = nullptr;
+  QScrollArea* m_scroll = nullptr;
   QChartView* m_histogramView = nullptr;
   QChart* m_histogram = nullptr;
   QTimer* m_poll = nullptr;
@@ -105,6 +112,7 @@ class CChartDock : public QDockWidget {
   const RunHistory* m_drawnHistory = nullptr;
   std::size_t m_drawnCount = 0;
   std::size_t m_drawnIndex = 0;
+  bool m_sizeChanged = false;
   QElapsedTimer m_sinceDrawn;
   QChartView* m_pruningView = nullptr;
   QChart* m_pruningChart = nullptr;

@@ -115,6 +115,7 @@ int CMainFrame::OnCreate() {
   setFocusProxy(m_imageView.get());
   KeepKeysInTextBoxes(this);
   connect(m_imageView.get(), &CImageView::PaintFailed, this, &CMainFrame::ShowStatusText);
+  m_progressDialog->FollowView(*m_imageView);
   setAcceptDrops(true);
   return 0;
 }
@@ -216,7 +217,9 @@ QString CMainFrame::StatusText() const { return m_statusBar->currentMessage(); }
 void CMainFrame::SetButtonInfo(int slot, int command) {
   const auto index = static_cast<std::size_t>(slot);
   m_slotCommands[index] = command;
-  m_slotActions[index]->setEnabled(command == kSlotOwnCommands[index]);
+  const bool offered = command == kSlotOwnCommands[index];
+  m_slotActions[index]->setEnabled(offered);
+  emit SlotBound(slot, offered);
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event) {

@@ -117,6 +117,8 @@ class CMainFrame : public QMainWindow {
  signals:
   // A toolbar slot was pressed; the application carries the command out.
   void CommandIssued(int command);
+  // Slot `slot` was bound anew; `offered` says whether its button can be pressed.
+  void SlotBound(int slot, bool offered);
   // A file was dropped on the window while an open would be accepted.
   void FileDropped(const QString& localPath);
   // The window is closing; what it should remember is still as the user left it.

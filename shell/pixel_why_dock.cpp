@@ -502,7 +502,7 @@ void CPixelInspector::ExplainPixel(int x, int y) {
   // this frame: the pass that made it. Before a run, the first pass's.
   if (explanation.pattern) {
     const bool made = frame->history && frame->index >= 1;
-    if (made) explanation.pattern = kStentifordTemplates[static_cast<std::size_t>((frame->index - 1) % 4)];
+    if (made) explanation.pattern = StentifordTemplateOfFrame(static_cast<std::size_t>(frame->index));
     m_dock->SetPatternCaption(made ? tr("Plantilla de este paso") : tr("Plantilla de la primera pasada"));
   }
   m_frame.View().SetInspectedPixel(QPoint(x, y));

@@ -70,6 +70,7 @@ class CInspectorDock : public QDockWidget {
   QLabel* Legend() const { return m_legend; }
   QLabel* Verdict() const { return m_verdict; }
   QWidget* Pattern() const { return m_pattern; }
+  CStaticColor* PatternCell(int k) const { return m_patternCells[static_cast<std::size_t>(k)]; }
 
  private:
   QLabel* m_heading = nullptr;

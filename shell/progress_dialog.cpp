@@ -10,9 +10,12 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 #include "core/pixel_values.h"
+#include "shell/image_view.h"
+#include "shell/window_placement.h"
 
 namespace ostrelo {
 namespace {
@@ -73,23 +76,26 @@ CProgressDialog::CProgressDialog(QWidget* parent)
   // it, must leave the keys there.
   setAttribute(Qt::WA_ShowWithoutActivating);
   setWindowTitle(tr("Progreso del algoritmo..."));
-  setFixedSize(DialogUnitsRect(0, 0, 137, 110).size());
+  // Wide enough for the whole title; the template stays centred.
+  const QSize described = DialogUnitsRect(0, 0, 137, 110).size();
+  setFixedSize(std::max(described.width(), WidthForWholeTitle(windowTitle())), described.height());
+  const int shift = (width() - described.width()) / 2;
 
   auto* label = new QLabel(tr("Plantilla"), this);
   label->setAlignment(Qt::AlignCenter);
   label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  label->setGeometry(DialogUnitsRect(7, 7, 123, 11));
+  label->setGeometry(DialogUnitsRect(7, 7, 123, 11).translated(shift, 0));
 
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) {
       auto* cell = new CStaticColor(this);
-      cell->setGeometry(kCellOrigin + kCellSize * j, kCellOrigin + kCellSize * i, kCellSize,
+      cell->setGeometry(shift + kCellOrigin + kCellSize * j, kCellOrigin + kCellSize * i, kCellSize,
                         kCellSize);
       m_cells[static_cast<std::size_t>(3 * i + j)] = cell;
     }
   }
 
-  // Placed once, so that later shows keep wherever the user moved it.
+  // Centred until a run places it clear of the picture.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect placed(QPoint(0, 0), size());
     placed.moveCenter(screen->availableGeometry().center());
@@ -98,9 +104,36 @@ CProgressDialog::CProgressDialog(QWidget* parent)
 }
 
 // A window the user minimised stays an icon when merely shown again.
-void CProgressDialog::ShowForRun() {
+void CProgressDialog::ShowForRun(const PictureArea& area) {
+  if (MovedByUser()) m_placedByUser = true;
+  if (!isVisible()) PlaceClear(area);
   showNormal();
   raise();
+}
+
+// Moved further than a window manager's borders would account for.
+bool CProgressDialog::MovedByUser() const {
+  constexpr int kMovedByUser = 48;
+  return m_placedAt && (pos() - *m_placedAt).manhattanLength() > kMovedByUser;
+}
+
+void CProgressDialog::PlaceClear(const PictureArea& area) {
+  if (m_placedByUser || !parentWidget()) return;
+  MoveClearOfPicture(*this, *parentWidget()->window(), area);
+  m_placedAt = pos();
+}
+
+void CProgressDialog::FollowView(CImageView& view) {
+  m_view = &view;
+  view.viewport()->installEventFilter(this);
+}
+
+bool CProgressDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (m_view && watched == m_view->viewport() && event->type() == QEvent::Resize && isVisible() && m_placedAt &&
+      !MovedByUser()) {
+    PlaceClear(PictureAreaOf(*m_view));
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void CProgressDialog::ShowTemplate(const std::optional<Template>& cells) {

@@ -9,8 +9,11 @@
 #include <optional>
 
 #include "algorithms/worker_context.h"
+#include "shell/window_placement.h"
 
 namespace ostrelo {
+
+class CImageView;
 
 // A 48 x 48 cell that fills its inside black for 0, white for 255, shows an
 // unfilled "X" for 10 and draws nothing for any other value.
@@ -38,8 +41,13 @@ class CProgressDialog : public QDialog {
   explicit CProgressDialog(QWidget* parent = nullptr);
 
   // Shows the window for a run, out of the icon the user may have made of
-  // it, and above its parent. GUI thread only.
-  void ShowForRun();
+  // it, and above its parent; clear of the picture in `area` unless
+  // the user has moved it. GUI thread only.
+  void ShowForRun(const PictureArea& area = {});
+
+  // While shown where the program put it, the window moves with the view
+  // (docks growing or the window resized), so it stays clear of the picture.
+  void FollowView(CImageView& view);
 
   // No template: hide the cells and keep their values. A template: show the
   // cells, set all nine values, repaint. GUI thread only.
@@ -51,9 +59,16 @@ class CProgressDialog : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   std::array<CStaticColor*, 9> m_cells{};
+  void PlaceClear(const PictureArea& area);
+  bool MovedByUser() const;
+
+  std::optional<QPoint> m_placedAt;  // where the program last put it
+  CImageView* m_view = nullptr;
+  bool m_placedByUser = false;
 };
 
 }  // namespace ostrelo

@@ -14,6 +14,7 @@
 #include "shell/image_view.h"
 #include "shell/main_frame.h"
 #include "shell/progress_dialog.h"
+#include "shell/window_placement.h"
 
 namespace ostrelo {
 
@@ -46,7 +47,7 @@ void QtUiPort::ShowProgressDialog(bool shown) {
   RunOnGuiThread([this, shown] {
     CProgressDialog& dialog = m_frame.ProgressDialog();
     if (shown) {
-      dialog.ShowForRun();
+      dialog.ShowForRun(PictureAreaOf(m_frame.View()));
     } else {
       dialog.hide();
     }

@@ -31,6 +31,7 @@
 #include <new>
 #include <system_error>
 
+#include "algorithms/stentiford.h"
 #include "export/frame_sampling.h"
 #include "export/gif_animation.h"
 #include "export/history_animation.h"
@@ -41,6 +42,7 @@
 #include "shell/shape_rebuild_dialog.h"
 #include "shell/help_dialog.h"
 #include "shell/history_dock.h"
+#include "shell/progress_dialog.h"
 #include "shell/qt_ui_port.h"
 #include "shell/image_view.h"
 #include "shell/main_frame.h"
@@ -49,6 +51,7 @@
 #include "shell/pixel_why_dock.h"
 #include "shell/pruning_command.h"
 #include "shell/analysis_dock.h"
+#include "shell/window_placement.h"
 
 namespace ostrelo {
 
@@ -347,6 +350,7 @@ void CSkeletonApp::CreateMenu() {
   QMenu* actions = popup(tr("A&cciones"));
   AddCommand(actions, tr("&Siguiente Paso\tF3"), ID_STEP, Qt::Key_F3);
   AddCommand(actions, tr("&Avance rápido\tF4"), ID_FAST_FORWARD, Qt::Key_F4);
+  FollowButton(ID_FAST_FORWARD);
   AddCommand(actions, tr("&Detener\tF10"), ID_STOP, Qt::Key_F10);
   actions->addSeparator();
   AddCommand(actions, tr("&Reiniciar\tF12"), ID_RESTART, Qt::Key_F12);
@@ -459,6 +463,19 @@ void CSkeletonApp::AddCommand(QMenu* menu, const QString& text, int command, con
   // Also on the window itself, so the shortcut works with the menu bar hidden.
   m_mainFrame->addAction(action);
   m_menuActions[command] = action;
+}
+
+// Fast forward answers only while a run is under way, as its button shows:
+// its item and key look the same, so neither seems to offer what it will not do.
+void CSkeletonApp::FollowButton(int command) {
+  const auto own = std::find(kSlotOwnCommands.begin(), kSlotOwnCommands.end(), command);
+  if (own == kSlotOwnCommands.end()) return;
+  const int slot = static_cast<int>(own - kSlotOwnCommands.begin());
+  QAction* item = MenuAction(command);
+  item->setEnabled(m_mainFrame->SlotAction(slot)->isEnabled());
+  connect(m_mainFrame.get(), &CMainFrame::SlotBound, item, [item, slot](int bound, bool offered) {
+    if (bound == slot) item->setEnabled(offered);
+  });
 }
 
 QAction* CSkeletonApp::MenuAction(int command) const {
@@ -596,7 +613,7 @@ void CSkeletonApp::OnExportAnimation() {
   RememberFolderOf(*chosen);
   delete m_animationExport;  // one at a time: an earlier one still under way is cancelled
   m_animationExport = new CAnimationExport(m_mainFrame.get(), std::move(*source), *chosen, kDefaultFps,
-                                           kDefaultMaxFrames);
+                                           kDefaultMaxFrames, PictureAreaOf(View()));
   connect(m_animationExport, &CAnimationExport::Finished, m_mainFrame.get(), &CMainFrame::ShowStatusText);
 }
 
@@ -770,6 +787,7 @@ void CSkeletonApp::OnStep() {
 }
 
 void CSkeletonApp::OnFastForward() {
+  if (!MenuAction(ID_FAST_FORWARD)->isEnabled()) return;
   Run().OnFastForward();
   AfterFrameShown();
 }
@@ -815,10 +833,22 @@ void CSkeletonApp::CreateDocks() {
 // The status line keeps its own text; while an earlier frame is shown it says
 // so, and says what it said before once the newest is shown again, unless
 // something else has written it meanwhile.
+// An earlier frame of a Stentiford run, or a paused one, shows the template
+// of the pass that made it, as the inspector does; a running worker keeps
+// the progress window up to date itself.
+void CSkeletonApp::ShowTemplateOfFrame() {
+  const ShownFrame shown = FrameShownBy(Run());
+  CProgressDialog& progress = m_mainFrame->ProgressDialog();
+  if (!shown.history || shown.history->Method() != METHOD_STENTIFORD || !progress.isVisible()) return;
+  if (!shown.earlier && Run().StepInProgress()) return;
+  progress.ShowTemplate(StentifordTemplateOfFrame(static_cast<std::size_t>(m_inspector->ShownFrameIndex())));
+}
+
 void CSkeletonApp::AfterFrameShown() {
   if (m_historyDock->isVisible()) m_historyDock->Refresh();
   if (m_chartDock->isVisible()) m_chartDock->Refresh();
   m_inspector->Refresh();
+  ShowTemplateOfFrame();
   const ShownFrame shown = FrameShownBy(Run());
   const bool statusIsOurs = !m_earlierFrameStatus.isEmpty() && m_mainFrame->StatusText() == m_earlierFrameStatus;
   if (shown.earlier) {

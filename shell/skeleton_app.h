@@ -175,6 +175,8 @@ class CSkeletonApp : public QObject {
   void CreateMenu();
   void CreateLanguageMenu(QMenu* view);
   void AddCommand(QMenu* menu, const QString& text, int command, const QKeySequence& keys = {});
+  // The menu item of a toolbar command enabled exactly when its button is.
+  void FollowButton(int command);
   void OnToggleStatusBar();
   RunControl& Run();
   CImageView& View();
@@ -202,6 +204,7 @@ class CSkeletonApp : public QObject {
   void CreateDocks();
   // The docks and the status line follow the frame shown.
   void AfterFrameShown();
+  void ShowTemplateOfFrame();
 
   std::unique_ptr<CMainFrame> m_mainFrame;
   std::unique_ptr<CPixelInspector> m_inspector;  // gone before the frame it draws on

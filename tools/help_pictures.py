@@ -13,7 +13,8 @@ import zlib
 sys.path.insert(0, os.path.dirname(__file__))
 from grey_bmp import write_grey_bmp  # noqa: E402
 
-METHODS = ['stentiford', 'axis-cityblock', 'axis-chessboard', 'axis-euclidean', 'zhang-suen']
+METHODS = ['stentiford', 'axis-cityblock', 'axis-chessboard', 'axis-euclidean', 'zhang-suen', 'guo-hall',
+           'morphological']
 WIDTH, HEIGHT, SCALE = 72, 48, 3
 
 

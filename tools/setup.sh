@@ -9,12 +9,13 @@ what=${1:-run}
 # for the catalogues, its own translations and image plugins), giflib, X11.
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-translations-l10n qt6-image-formats-plugins
           qt6-charts-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgif-dev libx11-dev libgl-dev)
-# Testing adds the test and benchmark libraries, a display without a screen,
+# Testing adds the test and benchmark libraries, a display without a screen
+# and a window manager on it (the dock layout under openbox),
 # Pillow for the test pictures, scikit-image and SciPy for the tests that
 # compare with them, networkx to read the skeleton's GraphML, clang for
 # fuzzing, GNU Parallel, and what packs and checks the .deb.
 if [ "$what" = test ]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3-pil python3-skimage python3-scipy
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox python3-pil python3-skimage python3-scipy
              python3-networkx clang libclang-rt-14-dev parallel dpkg-dev file lintian appstream desktop-file-utils)
 fi
 # The web edition: emscripten builds the engine; the tests drive chromium.

@@ -50,16 +50,7 @@ settle
 keys F7 F3
 sleep 0.5
 keys F4
-box=""
-for _ in $(seq 300); do
-  for id in $(xdotool search --onlyvisible --name '^Ostrelo$' 2>/dev/null || true); do
-    [ "$id" != "$main" ] && box=$id
-  done
-  [ -n "$box" ] && break
-  sleep 0.1
-done
-xdotool windowactivate --sync "$box" 2>/dev/null || true
-xdotool key Return
+close_end_box
 keys alt+v s
 shot skeleton-overlay "$main"
 

@@ -84,3 +84,19 @@ settle() {
     before=$now
   done
 }
+
+# close_end_box: waits up to 30 s for a run's end box (an "Ostrelo" window
+# other than $main) and closes it with Return.
+close_end_box() {
+  local box="" id
+  for _ in $(seq 300); do
+    for id in $(xdotool search --onlyvisible --name '^Ostrelo$' 2>/dev/null || true); do
+      [ "$id" != "$main" ] && box=$id
+    done
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
+  [ -n "$box" ] || return 0
+  xdotool windowactivate --sync "$box" 2>/dev/null || true
+  xdotool key Return
+}

@@ -284,10 +284,6 @@
         <translation>--reconstruction takes one INPUT and OUTPUT, not --out-dir</translation>
     </message>
     <message>
-        <source>no se puede escribir la reconstrucción «%1»</source>
-        <translation>cannot write the reconstruction &apos;%1&apos;</translation>
-    </message>
-    <message>
         <source>Uso: ostrelo-batch [--method M] [--threshold T] [--frames DIR] [--stats] [--lang L]
                    [--explain X,Y[,K]] [--animation FICHERO.gif [--fps N] [--max-frames N]]
                    [--overlay FICHERO.png] [--compare HOJA.png] [--analysis FICHERO]
@@ -1228,6 +1224,14 @@ Branches: %8 · total length: %9 px</translation>
         <source>Ayuda: los métodos</source>
         <translation>Help: the methods</translation>
     </message>
+    <message>
+        <source>Guo-Hall</source>
+        <translation>Guo-Hall</translation>
+    </message>
+    <message>
+        <source>Esqueleto morfológico</source>
+        <translation>Morphological skeleton</translation>
+    </message>
 </context>
 <context>
     <name>ostrelo::CHistoryDock</name>
@@ -1814,7 +1818,7 @@ Toggle status bar</translation>
     </message>
     <message>
         <source>&amp;Comparar métodos</source>
-        <translation>&amp;Compare methods</translation>
+        <translation>Co&amp;mpare methods</translation>
     </message>
     <message>
         <source>Ejecuta todos los métodos sobre la imagen umbralizada y los muestra juntos</source>

@@ -165,6 +165,29 @@ TEST_F(BatchJobs, GoesOnPastBadFilesAndFailsAtTheEnd) {
   EXPECT_TRUE(Contains(LineOf(lines, inputs[0]), "\"status\":\"written\""));
 }
 
+// PNGs cut short among good files on four threads: each failure told once in
+// the program's words, none of the PNG library's own lines, none lost.
+TEST_F(BatchJobs, PictureLibrariesPrintNothingWhileOtherFilesAreReported) {
+  std::vector<fs::path> inputs = WritePhotos({"a.bmp", "b.bmp", "c.bmp", "d.bmp"});
+  const fs::path whole = root_ / "whole.png";
+  ASSERT_EQ(RunBatch({inputs[0].string(), whole.string()}, streams_).exitCode, 0);
+  const std::string png = ReadAll(whole);
+  for (int k = 0; k < 6; ++k) {
+    const fs::path cut = photos_ / ("cut-" + std::to_string(k) + ".png");
+    WriteText(cut, png.substr(0, png.size() / 2));
+    inputs.push_back(cut);
+  }
+  const Outcome outcome = Run({"-j", "4", "--out-dir", out_.string()}, inputs);
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_FALSE(Contains(outcome.err, "libpng")) << outcome.err;
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_TRUE(Contains(outcome.err, "ostrelo-batch: " + (photos_ / ("cut-" + std::to_string(k) + ".png")).string() +
+                                          ": La imagen est\xC3\xA1 da\xC3\xB1" "ada o incompleta."))
+        << outcome.err;
+  }
+  EXPECT_TRUE(outcome.err.ends_with("ostrelo-batch: 10 ficheros: 4 escritos, 0 omitidos, 6 fallidos\n")) << outcome.err;
+}
+
 // A crash before the run's one sync can leave outputs empty, cut short or
 // zeroed: those are made again, a whole one is left alone.
 TEST_F(BatchJobs, SkipExistingLeavesFinishedOutputsAlone) {

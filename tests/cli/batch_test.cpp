@@ -146,7 +146,14 @@ TEST_F(Batch, UnreadableInputExitsOneAndLeavesTheOutputAlone) {
   WriteText(empty, "");
   const fs::path fifo = work_ / "fifo.png";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A PNG cut short: its library would print its own "libpng error" line.
+  const fs::path whole = root_ / "whole.png";
+  ASSERT_EQ(Run({input_.string(), whole.string()}).exitCode, 0);
+  const std::string png = ReadAll(whole);
+  const fs::path cut = root_ / "cut.png";
+  WriteText(cut, png.substr(0, png.size() / 2));
   const std::pair<fs::path, std::string> kInputs[] = {
+      {cut, "la imagen est\xC3\xA1 da\xC3\xB1" "ada o incompleta"},
       {work_ / "missing.bmp", "el fichero no existe"},
       {text, "no es una imagen en un formato que Ostrelo sepa leer"},
       {empty, "el fichero est\xC3\xA1 vac\xC3\xADo"},
@@ -404,6 +411,21 @@ TEST_F(Batch, ReconstructionRebuildsTheObjectFromSkeletonsThatKeepDistances) {
   }
   EXPECT_EQ(Run({"--method", "morphological", "--reconstruction", (work_ / "rebuilt.gif").string(), input_.string(),
                  output_.string()}).exitCode, 2);
+}
+
+// A side output that cannot be written fails the run, and says which file
+// and why, as the main output's failure does.
+TEST_F(Batch, UnwritableSideOutputFailsTheRunNamingTheFileAndTheReason) {
+  const fs::path missing = work_ / "missing";
+  for (const auto& [option, name] : {std::pair{"--overlay", "o.png"}, std::pair{"--animation", "a.gif"},
+                                     std::pair{"--compare", "s.png"}, std::pair{"--reconstruction", "r.png"}}) {
+    SCOPED_TRACE(option);
+    const fs::path side = missing / name;
+    const Outcome outcome =
+        Run({"--method", "morphological", option, side.string(), input_.string(), output_.string()});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "ostrelo-batch: no se puede escribir \xC2\xAB" + side.string() + "\xC2\xBB: la carpeta no existe\n");
+  }
 }
 
 // Each suite file either loads, through the BMP reader or Qt's (then the

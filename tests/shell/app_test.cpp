@@ -104,6 +104,7 @@ class AppTest : public QObject {
   void statusBarCommandTogglesBarAndCheck();
   void commandsWithoutHandlerDoNothing();
   void shortcutKeysReachTheirCommands();
+  void fastForwardItemAndKeyFollowItsButton();
   void commandChosenFromAMenuKeepsItsStatusText();
   void openCancelledChangesNothing();
   void openLoadsOrReportsTheFailure_data();
@@ -432,6 +433,56 @@ void AppTest::openPresetsTheLastChosenName() {
   QCOMPARE(chooser.presets, (std::vector<Path>{Path(), first, first}));
 }
 
+// Before the first Step and after a run's end the button is disabled; the
+// item and F4 must neither look offered nor do anything there.
+void AppTest::fastForwardItemAndKeyFollowItsButton() {
+  const auto app = StartedApp();
+  QVERIFY(app);
+  CMainFrame& frame = *app->MainFrame();
+  frame.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&frame));
+  QAction* item = app->MenuAction(ID_FAST_FORWARD);
+  QAction* button = frame.SlotAction(2);
+  const auto follows = [&](bool offered) { return item->isEnabled() == offered && button->isEnabled() == offered; };
+  QVERIFY(follows(false));
+
+  QTemporaryDir dir;
+  const Path file = WriteGreyBmp(dir, QStringLiteral("block.bmp"), 6, 6, std::vector<std::uint8_t>(36, 0));
+  ScriptedChooser chooser{{file}, {}};
+  app->SetFileChooser(chooser.Bind());
+  app->OnOpenBmp();
+  app->WaitForLoad();
+  QVERIFY(follows(false));
+  QTest::keyClick(&frame, Qt::Key_F4);
+  item->trigger();
+  app->OnCommand(ID_FAST_FORWARD);
+  QCOMPARE(frame.StatusText(), QStringLiteral("Archivo BMP cargado."));
+  QVERIFY(!frame.Run().RunInProgress());
+
+  app->OnCommand(ID_STEP);
+  QVERIFY(follows(true));
+  QTRY_VERIFY(frame.Run().Iniciado().IsSet());
+  app->OnCommand(ID_STOP);
+  QCOMPARE(frame.StatusText(), QStringLiteral("Algoritmo detenido."));
+  QVERIFY(follows(false));
+  QTRY_VERIFY(!frame.Run().RunInProgress());
+  QTRY_COMPARE(OpenMessageBoxes().size(), 1);
+  OpenMessageBoxes().constFirst()->accept();
+
+  // A run given Fast forward by its key runs to its end, where it is offered no more.
+  app->OnCommand(ID_RESTART);
+  QVERIFY(follows(false));
+  app->OnCommand(ID_STEP);
+  QVERIFY(follows(true));
+  frame.activateWindow();  // the end box had the keys
+  QVERIFY(QTest::qWaitForWindowActive(&frame));
+  QTest::keyClick(&frame, Qt::Key_F4);
+  QTRY_COMPARE(frame.StatusText(), kFinishedText);
+  QVERIFY(follows(false));
+  QTRY_COMPARE(OpenMessageBoxes().size(), 1);
+  OpenMessageBoxes().constFirst()->accept();
+}
+
 void AppTest::openIsRefusedDuringARun() {
   const auto app = StartedApp();
   QVERIFY(app);
@@ -588,6 +639,12 @@ void AppTest::aboutBoxLayoutAndEscape() {
     QVERIFY(version);
     QCOMPARE(version->text(), QStringLiteral("Versión 1.0 --- Enero, 2004"));
     QCOMPARE(version->geometry(), QRect(11, 63, 240, 82));
+    // Below the described lines, the program's own version, whole in its room.
+    const auto* licence = about->findChild<QLabel*>(QStringLiteral("licence"));
+    QVERIFY(licence);
+    QVERIFY2(QRegularExpression(QStringLiteral("^Ostrelo \\d+\\.\\d+(\\.\\d+)?\\. ")).match(licence->text()).hasMatch(),
+             qPrintable(licence->text()));
+    QVERIFY(licence->heightForWidth(licence->width()) <= licence->height());
     const auto* ok = about->findChild<QPushButton*>();
     QVERIFY(ok);
     QCOMPARE(ok->text(), QStringLiteral("Aceptar"));

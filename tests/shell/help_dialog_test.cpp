@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "i18n/language.h"
+#include "algorithms/method_table.h"
 #include "run/run_control.h"
 #include "shell/help_dialog.h"
 
@@ -20,11 +21,13 @@ class HelpDialogTest : public QObject {
     QTest::newRow("es") << int(Language::Spanish)
                         << QStringList{QStringLiteral("Stentiford"), QStringLiteral("Eje central 4-vecindad"),
                                        QStringLiteral("Eje central 8-vecindad"), QStringLiteral("Eje central euclídeo"),
-                                       QStringLiteral("Zhang Suen")};
+                                       QStringLiteral("Zhang Suen"), QStringLiteral("Guo-Hall"),
+                                       QStringLiteral("Esqueleto morfológico")};
     QTest::newRow("en") << int(Language::English)
                         << QStringList{QStringLiteral("Stentiford"), QStringLiteral("Medial axis, 4-neighbourhood"),
                                        QStringLiteral("Medial axis, 8-neighbourhood"),
-                                       QStringLiteral("Medial axis, Euclidean"), QStringLiteral("Zhang Suen")};
+                                       QStringLiteral("Medial axis, Euclidean"), QStringLiteral("Zhang Suen"),
+                                       QStringLiteral("Guo-Hall"), QStringLiteral("Morphological skeleton")};
   }
 
   void everyMethodHasAPageInEachLanguage() {
@@ -32,6 +35,8 @@ class HelpDialogTest : public QObject {
     QFETCH(QStringList, titles);
     InstallCatalogues(static_cast<Language>(language));
     CHelpDialog dialog;
+    // A page for every method of the table, listed by its id.
+    QCOMPARE(titles.size(), qsizetype(Methods().size()));
     QCOMPARE(dialog.Pages()->count(), titles.size());
     const QString tests = language == int(Language::English) ? QStringLiteral("Its tests") : QStringLiteral("Sus pruebas");
     for (int method = 0; method < titles.size(); ++method) {

@@ -7,6 +7,7 @@
 #include <QLibraryInfo>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QLocale>
 #include <QtTest>
 
 #include "i18n/language.h"
@@ -44,6 +45,7 @@ class LanguageTest : public QObject {
   void choosingEnglishIsRememberedForTheNextStart();
   void aWindowStartedInEnglishSpeaksEnglish();
   void qtsOwnTextsFollowTheChoice();
+  void numbersFollowTheChoice();
 };
 
 void LanguageTest::spanishAtFirstWithBothChoicesOffered() {
@@ -117,6 +119,16 @@ void LanguageTest::qtsOwnTextsFollowTheChoice() {
   QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
   InstallCatalogues(Language::English);
   QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+}
+
+// The comparison's figures and any other number the program writes.
+void LanguageTest::numbersFollowTheChoice() {
+  InstallCatalogues(Language::Spanish);
+  QCOMPARE(QLocale().toString(12345), QStringLiteral("12.345"));
+  QCOMPARE(QLocale().toString(0.125, 'f', 3), QStringLiteral("0,125"));
+  InstallCatalogues(Language::English);
+  QCOMPARE(QLocale().toString(12345), QStringLiteral("12,345"));
+  QCOMPARE(QLocale().toString(0.125, 'f', 3), QStringLiteral("0.125"));
 }
 
 QTEST_MAIN(LanguageTest)

@@ -16,11 +16,13 @@
 
 #include "algorithms/morphological_skeleton.h"
 #include "algorithms/pixel_explanation.h"
+#include "algorithms/stentiford.h"
 #include "run/run_control.h"
 #include "run_driver.h"
 #include "shell/history_dock.h"
 #include "shell/image_view.h"
 #include "shell/pixel_why_dock.h"
+#include "shell/progress_dialog.h"
 
 namespace ostrelo::test {
 namespace {
@@ -82,6 +84,7 @@ class InspectorTest : public QObject {
   void followsTheFrameOnTheScreenAndClearsOnANewPicture();
   void markedPixelShowsTheTestsThatMarkedIt();
   void morphologicalStepShowsItsColoursAndEachPixelsK();
+  void templateWindowAndInspectorShowTheSameTemplate();
 
  private:
   // The program with the blob loaded, method chosen, at kZoom.
@@ -421,6 +424,60 @@ void InspectorTest::morphologicalStepShowsItsColoursAndEachPixelsK() {
   QVERIFY(dock.Facts()->isVisibleTo(&dock));
   QVERIFY(dock.Facts()->text().startsWith(QStringLiteral("k de este píxel: entra en el esqueleto en k = ")));
   QVERIFY(!dock.Legend()->isVisibleTo(&dock));
+}
+
+}  // namespace ostrelo::test
+
+
+namespace ostrelo::test {
+
+// Frame by frame, forwards, back through the history and forwards again: the
+// progress window's template and the inspector's are the pass's that made
+// the frame on the screen.
+void InspectorTest::templateWindowAndInspectorShowTheSameTemplate() {
+  auto app = OpenBlob(METHOD_STENTIFORD);
+  QVERIFY(app);
+  CMainFrame& frame = *app->MainFrame();
+  CPixelInspector& inspector = *app->Inspector();
+  inspector.ToggleAction()->trigger();
+  CInspectorDock& dock = *inspector.Dock();
+  CProgressDialog& progress = frame.ProgressDialog();
+  const auto agree = [&](const char* when) -> bool {
+    QTest::mouseClick(frame.View().viewport(), Qt::LeftButton, {}, Centre(3, 2));
+    const std::int64_t index = inspector.ShownFrameIndex();
+    const std::optional<Template> made = StentifordTemplateOfFrame(static_cast<std::size_t>(index));
+    const QString where = QStringLiteral("%1, frame %2").arg(QLatin1String(when)).arg(index);
+    if (!made || !progress.isVisible() || !dock.Pattern()->isVisibleTo(&dock)) {
+      qWarning("%s: template window or inspector pattern missing", qPrintable(where));
+      return false;
+    }
+    for (int k = 0; k < 9; ++k) {
+      const std::uint8_t expected = (*made)[static_cast<std::size_t>(k)];
+      if (progress.Cell(k)->isHidden() || progress.Cell(k)->Color() != expected ||
+          dock.PatternCell(k)->Color() != expected) {
+        qWarning("%s: cell %d is %d in the window and %d in the inspector, the pass's is %d", qPrintable(where), k,
+                 progress.Cell(k)->Color(), dock.PatternCell(k)->Color(), expected);
+        return false;
+      }
+    }
+    return true;
+  };
+  // Six frames: every template, and the first two again after a sweep.
+  QVERIFY(Step(*app, 1));
+  for (int k = 0; k < 6; ++k) {
+    QVERIFY(Step(*app, 1));
+    QVERIFY(agree("forwards"));
+  }
+  for (int k = 0; k < 5; ++k) {
+    app->OnStepBack();
+    QVERIFY(agree("back"));
+  }
+  QCOMPARE(inspector.ShownFrameIndex(), std::int64_t{1});
+  for (int k = 0; k < 3; ++k) {
+    QVERIFY(Step(*app, 1));
+    QVERIFY(agree("forwards through the history"));
+  }
+  frame.Run().Shutdown();
 }
 
 }  // namespace ostrelo::test

@@ -6,11 +6,13 @@
 #include <QLabel>
 #include <QWindow>
 #include <QtTest>
+#include <algorithm>
 #include <optional>
 
 #include "core/pixel_values.h"
 #include "shell/main_frame.h"
 #include "shell/qt_ui_port.h"
+#include "shell/window_placement.h"
 
 using namespace ostrelo;
 
@@ -72,7 +74,8 @@ class ProgressDialogTest : public QObject {
     QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
     QVERIFY(flags.testFlag(Qt::WindowTitleHint));
     QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
-    QCOMPARE(dialog.size(), QSize(205, 179));  // 137 x 110 dialog units
+    // 137 x 110 dialog units, wider where the title needs it to show whole.
+    QCOMPARE(dialog.size(), QSize(std::max(205, WidthForWholeTitle(dialog.windowTitle())), 179));
   }
 
   // A window manager may still draw a close button; neither it nor Escape
@@ -97,10 +100,12 @@ class ProgressDialogTest : public QObject {
     QVERIFY(plantilla != labels.end());
     QCOMPARE((*plantilla)->alignment(), Qt::AlignCenter);
     QCOMPARE((*plantilla)->frameShadow(), QFrame::Sunken);
-    // 7, 7, 123 x 11 dialog units.
-    QCOMPARE((*plantilla)->geometry(), QRect(10, 11, 184, 18));
+    // 7, 7, 123 x 11 dialog units, all moved right by half of what the
+    // title widened the window by.
+    const int shift = (dialog.width() - 205) / 2;
+    QCOMPARE((*plantilla)->geometry(), QRect(10 + shift, 11, 184, 18));
     for (int k = 0; k < 9; ++k) {
-      const QRect expected(32 + kCell * (k % 3), 32 + kCell * (k / 3), kCell, kCell);
+      const QRect expected(shift + 32 + kCell * (k % 3), 32 + kCell * (k / 3), kCell, kCell);
       QCOMPARE(dialog.Cell(k)->geometry(), expected);
       QCOMPARE(dialog.Cell(k)->Color(), PIXEL_OBJECT);
     }

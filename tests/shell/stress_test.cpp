@@ -285,15 +285,18 @@ class Round : public QObject {
     Give(ID_FAST_FORWARD);
     const Observed after = Observe();
     Log("Fast forward");
-    const bool mustAccept = before.iniciado && after.iniciado;
+    // Offered only by the running look: a stopped run's worker may still hold
+    // "Iniciado" on its way out, but the command is no longer on offer.
+    const bool offered = before.look == Look::kRun;
+    const bool mustAccept = offered && before.iniciado && after.iniciado;
     // Taken from the moment a run starts, before its worker has set "Iniciado".
-    const bool mustRefuse = !before.iniciado && !after.iniciado && !WorkerComputing();
+    const bool mustRefuse = !offered || (!before.iniciado && !after.iniciado && !WorkerComputing());
     if (after.look != before.look && after.look != Look::kRun) return Fail("Fast forward entered a wrong state");
     if (after.text != before.text) return Fail("the running state wrote the status line");
     if (mustAccept && (after.look != Look::kRun || !after.avanzarFinal)) {
       return Fail("Fast forward during a run did not enter the running state with \"AvanzarFinal\" set");
     }
-    if (mustRefuse && after.look != before.look) return Fail("Fast forward with no worker changed the window");
+    if (mustRefuse && after.look != before.look) return Fail("a refused Fast forward changed the window");
     if (mustAccept && !WorkerComputing()) return Fail("\"Iniciado\" is set with no worker running");
     return true;
   }
