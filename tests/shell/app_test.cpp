@@ -461,7 +461,7 @@ void AppTest::fastForwardItemAndKeyFollowItsButton() {
 
   app->OnCommand(ID_STEP);
   QVERIFY(follows(true));
-  QTRY_VERIFY(frame.Run().Iniciado().IsSet());
+  QTRY_VERIFY(RunEvents::Iniciado(frame.Run()).IsSet());
   app->OnCommand(ID_STOP);
   QCOMPARE(frame.StatusText(), QStringLiteral("Algoritmo detenido."));
   QVERIFY(follows(false));
