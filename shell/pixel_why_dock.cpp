@@ -14,12 +14,15 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 #include <type_traits>
 #include <variant>
 
 #include "algorithms/morphological_skeleton.h"
+#include "algorithms/pruning_explanation.h"
 #include "algorithms/stentiford.h"
 #include "core/pixel_values.h"
+#include "i18n/language.h"
 #include "run/run_control.h"
 #include "shell/image_view.h"
 #include "shell/main_frame.h"
@@ -259,7 +262,15 @@ void CInspectorDock::ShowExplanation(const QString& heading, const PixelExplanat
     holds->setForeground(test.holds ? QColor(0, 120, 0) : QColor(190, 0, 0));
     m_tests->setItem(row, 2, holds);
   }
-  m_verdict->setText(Translated(explanation.verdict));
+  QString verdict = Translated(explanation.verdict);
+  // Numbers as the batch tool writes them: whole ones plain, others to two
+  // decimals, with the language's decimal mark.
+  const QLocale locale = LocaleOf(InstalledLanguage());
+  for (const double number : explanation.verdictNumbers) {
+    verdict = verdict.arg(number == std::floor(number) ? locale.toString(static_cast<qlonglong>(number))
+                                                       : locale.toString(number, 'f', 2));
+  }
+  m_verdict->setText(verdict);
 }
 
 void CInspectorDock::ShowMessage(const QString& text) {
@@ -449,8 +460,20 @@ const CPixelInspector::RunInput* CPixelInspector::InputOf(const std::shared_ptr<
   return m_runInput.get();
 }
 
+void CPixelInspector::SetPruning(const RunHistory* history, double limit) {
+  m_pruning = {history, limit};
+  m_explained = {};
+}
+
+bool CPixelInspector::InPruning(const Frame& frame) const {
+  // Frame K is the one publish K made, the history's record K - 1.
+  return frame.history && frame.history.get() == m_pruning.history && frame.index >= 1 &&
+         frame.history->Info(static_cast<std::size_t>(frame.index - 1)).stage == FrameStage::Pruning;
+}
+
 PixelExplanation CPixelInspector::Explain(const Frame& frame, const PixelGrid& grid, std::int64_t index, int x,
                                           int y) const {
+  if (InPruning(frame)) return ExplainPruning(grid, y, x, m_pruning.limit);
   const MethodInfo* method = FindMethod(frame.method);
   const ExplainInput in{grid, index, *frame.input, method->needsBorder ? &frame.Border() : nullptr};
   return method->explain(*method, in, y, x);
@@ -460,7 +483,11 @@ PixelExplanation CPixelInspector::Explain(const Frame& frame, const PixelGrid& g
 // under Stentiford, an earlier pass of the iteration; the tests that marked
 // it are those of the last frame where it was still object.
 std::optional<CPixelInspector::Marking> CPixelInspector::MarkingOf(const Frame& frame, int x, int y) const {
-  if (!frame.history || !IsThinning(frame.method) || (*frame.shown)[y][x] != PIXEL_MARKED) return std::nullopt;
+  // A spur's red pixels were marked by the pruning, whose verdict already
+  // stands on the frame they are shown in.
+  if (!frame.history || !IsThinning(frame.method) || InPruning(frame) || (*frame.shown)[y][x] != PIXEL_MARKED) {
+    return std::nullopt;
+  }
   for (std::int64_t before = frame.index - 1; before >= std::max<std::int64_t>(0, frame.index - kMostFramesMarked);
        --before) {
     bool grey = false;

@@ -110,9 +110,19 @@ class CPixelInspector : public QObject {
   void ExplainPixel(int x, int y);
   // What the pane says for image pixel (x, y).
   QString PointerText(int x, int y);
+  // Run `history` goes on through a pruning to `limit` px: its frames from
+  // then on are explained by the pruning's verdict, not the method's tests.
+  void SetPruning(const RunHistory* history, double limit);
 
  private:
   struct Frame;
+  // The pruning limit of the run it names; its frames of the pruning stage.
+  struct Pruning {
+    const RunHistory* history = nullptr;
+    double limit = 0;
+  };
+  Pruning m_pruning;
+  bool InPruning(const Frame& frame) const;
   struct RunInput;
   // What the explanation shown was made of; another value means explain again.
   struct Seen {

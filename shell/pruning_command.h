@@ -37,6 +37,8 @@ class CPruningCommand : public QObject {
 
   // The spurs the pruning under way removes in all; 0 before any.
   std::int64_t Planned() const { return m_planned; }
+  // The length the last pruning removes spurs below, in px.
+  double Limit() const { return m_limit; }
   // What the status line says of the frame shown; empty outside the pruning.
   QString StatusText() const;
   // Follows the run: the item's enabling and the status line.

@@ -362,6 +362,8 @@ void CSkeletonApp::CreateMenu() {
   m_pruning = new CPruningCommand(*m_mainFrame);
   actions->addAction(m_pruning->Action());
   connect(m_pruning, &CPruningCommand::PruningStarted, m_chartDock, &CChartDock::SetPruningFigures);
+  connect(m_pruning, &CPruningCommand::PruningStarted, this,
+          [this](const RunHistory* history) { m_inspector->SetPruning(history, m_pruning->Limit()); });
 
   QMenu* zoom = popup(tr("&Zoom"));
   for (const ZoomCommand& entry : kZoomCommands) {

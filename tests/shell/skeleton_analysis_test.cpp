@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QTableWidget>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 #include "algorithms/spur_pruning.h"
@@ -28,6 +29,7 @@
 #include "shell/analysis_dock.h"
 #include "shell/history_dock.h"
 #include "shell/image_view.h"
+#include "shell/pixel_why_dock.h"
 #include "shell/pruning_command.h"
 
 namespace ostrelo::test {
@@ -176,6 +178,18 @@ void SkeletonAnalysisTest::pruningStepsBackAndStops() {
   QVERIFY(Step(*app));
   QCOMPARE(Working(*app), Expected(skeleton, cols, removals, 0, 0));
   QTRY_COMPARE(frame.StatusText(), QStringLiteral("Poda: rama 1 de %1").arg(removals.size()));
+  // The inspector gives the pruning's verdict on the spur shown in red, not
+  // the method's tests on the frame before it.
+  CPixelInspector& inspector = *app->Inspector();
+  inspector.Dock()->show();
+  const GridCell spurPixel = removals[0].pixels.front();
+  inspector.ExplainPixel(spurPixel.col, spurPixel.row);
+  const double spurLength = removals[0].length.Pixels();
+  const QString lengthText = spurLength == std::floor(spurLength) ? QString::number(spurLength)
+                                                                  : QString::number(spurLength, 'f', 2).replace('.', ',');
+  QCOMPARE(inspector.Dock()->Verdict()->text(), QStringLiteral("rama de %1 px < 12: se poda").arg(lengthText));
+  QVERIFY(inspector.Dock()->Note()->text().isEmpty());
+  inspector.Dock()->hide();
   QVERIFY(Step(*app));
   QCOMPARE(Working(*app), Expected(skeleton, cols, removals, 1, 1));
   QTRY_COMPARE(frame.StatusText(), QStringLiteral("Poda: rama 2 de %1").arg(removals.size()));
