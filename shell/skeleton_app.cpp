@@ -352,6 +352,7 @@ void CSkeletonApp::CreateMenu() {
   AddCommand(actions, tr("&Avance rápido\tF4"), ID_FAST_FORWARD, Qt::Key_F4);
   FollowButton(ID_FAST_FORWARD);
   AddCommand(actions, tr("&Detener\tF10"), ID_STOP, Qt::Key_F10);
+  FollowButton(ID_STOP);
   actions->addSeparator();
   AddCommand(actions, tr("&Reiniciar\tF12"), ID_RESTART, Qt::Key_F12);
   AddCommand(actions, tr("Paso &atrás\tMayús+F3"), ID_STEP_BACK, Qt::SHIFT | Qt::Key_F3);
@@ -467,8 +468,9 @@ void CSkeletonApp::AddCommand(QMenu* menu, const QString& text, int command, con
   m_menuActions[command] = action;
 }
 
-// Fast forward answers only while a run is under way, as its button shows:
-// its item and key look the same, so neither seems to offer what it will not do.
+// Fast forward and Stop answer only while a run is under way, as their
+// buttons show: their items and keys look the same, so none seems to offer
+// what it will not do.
 void CSkeletonApp::FollowButton(int command) {
   const auto own = std::find(kSlotOwnCommands.begin(), kSlotOwnCommands.end(), command);
   if (own == kSlotOwnCommands.end()) return;
@@ -795,6 +797,7 @@ void CSkeletonApp::OnFastForward() {
 }
 
 void CSkeletonApp::OnStop() {
+  if (!MenuAction(ID_STOP)->isEnabled()) return;
   Run().OnStop();
   AfterFrameShown();
 }

@@ -18,6 +18,8 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QtTest>
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -104,7 +106,7 @@ class AppTest : public QObject {
   void statusBarCommandTogglesBarAndCheck();
   void commandsWithoutHandlerDoNothing();
   void shortcutKeysReachTheirCommands();
-  void fastForwardItemAndKeyFollowItsButton();
+  void fastForwardAndStopItemsAndKeysFollowTheirButtons();
   void commandChosenFromAMenuKeepsItsStatusText();
   void openCancelledChangesNothing();
   void openLoadsOrReportsTheFailure_data();
@@ -435,15 +437,23 @@ void AppTest::openPresetsTheLastChosenName() {
 
 // Before the first Step and after a run's end the button is disabled; the
 // item and F4 must neither look offered nor do anything there.
-void AppTest::fastForwardItemAndKeyFollowItsButton() {
+void AppTest::fastForwardAndStopItemsAndKeysFollowTheirButtons() {
   const auto app = StartedApp();
   QVERIFY(app);
   CMainFrame& frame = *app->MainFrame();
   frame.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&frame));
+  // Fast forward and Stop, each with its toolbar slot.
+  const std::array<std::pair<QAction*, QAction*>, 2> commands{{
+      {app->MenuAction(ID_FAST_FORWARD), frame.SlotAction(2)},
+      {app->MenuAction(ID_STOP), frame.SlotAction(3)},
+  }};
+  const auto follows = [&](bool offered) {
+    return std::all_of(commands.begin(), commands.end(), [offered](const auto& command) {
+      return command.first->isEnabled() == offered && command.second->isEnabled() == offered;
+    });
+  };
   QAction* item = app->MenuAction(ID_FAST_FORWARD);
-  QAction* button = frame.SlotAction(2);
-  const auto follows = [&](bool offered) { return item->isEnabled() == offered && button->isEnabled() == offered; };
   QVERIFY(follows(false));
 
   QTemporaryDir dir;
@@ -454,8 +464,10 @@ void AppTest::fastForwardItemAndKeyFollowItsButton() {
   app->WaitForLoad();
   QVERIFY(follows(false));
   QTest::keyClick(&frame, Qt::Key_F4);
+  QTest::keyClick(&frame, Qt::Key_F10);
   item->trigger();
   app->OnCommand(ID_FAST_FORWARD);
+  app->OnCommand(ID_STOP);
   QCOMPARE(frame.StatusText(), QStringLiteral("Archivo BMP cargado."));
   QVERIFY(!frame.Run().RunInProgress());
 

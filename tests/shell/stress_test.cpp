@@ -306,7 +306,10 @@ class Round : public QObject {
     Give(ID_STOP);
     const Observed after = Observe();
     Log("Stop");
-    const bool accepted = after.text == kStoppedText;
+    // Offered only by the running look, as Fast forward: once stopped, the
+    // run's worker may still hold "Iniciado" on its way out.
+    const bool offered = before.look == Look::kRun;
+    const bool accepted = offered && after.text == kStoppedText;
     if (accepted) {
       if (after.look != Look::kFinished || !after.detener || !after.avanzarFinal) {
         return Fail("Stop did not enter the finished state with \"Detener\" and \"AvanzarFinal\" set");
@@ -317,7 +320,7 @@ class Round : public QObject {
     } else if (after.look != before.look || after.detener != before.detener) {
       return Fail("a refused Stop changed the window or the events");
     }
-    if (before.iniciado && after.iniciado && !accepted) return Fail("Stop refused during a run");
+    if (offered && before.iniciado && after.iniciado && !accepted) return Fail("Stop refused during a run");
     // A Stop is taken from the moment a run starts, before its worker has set "Iniciado";
     // an accepted one with no worker running failed above.
     return true;
