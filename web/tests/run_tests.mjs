@@ -215,6 +215,8 @@ describe("the page", () => {
     await settle(page);
     const shown = await viewDigest(page);
     await page.click("#copy-link");
+    // The status line names the link once the clipboard has answered.
+    await page.waitForFunction(() => document.getElementById("status").textContent.includes("http"));
     const status = await text(page, "#status");
     const link = status.slice(status.indexOf("http"));
     const params = new URL(link).searchParams;
