@@ -112,7 +112,9 @@ TEST_P(MedialAxisRebuildTest, DisksStayInsideTheObjectAndTheRestIsCounted) {
         recovered += shown == PIXEL_OBJECT ? 1 : 0;
         EXPECT_TRUE(shown == PIXEL_OBJECT || shown == REBUILD_MISSING);
         // Every skeleton pixel is the centre of its own disk.
-        if ((*run.finalGrid)[r][c] == PIXEL_OBJECT) EXPECT_EQ(shown, PIXEL_OBJECT);
+        if ((*run.finalGrid)[r][c] == PIXEL_OBJECT) {
+          EXPECT_EQ(shown, PIXEL_OBJECT);
+        }
       }
     }
     EXPECT_EQ(rebuild->objectPixels, object);

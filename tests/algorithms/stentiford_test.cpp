@@ -24,13 +24,6 @@ RecordingContext RunStentiford(GridPtr grid, std::optional<int> stopFromTest = s
   return test::RunThinning(StentifordThread, std::move(grid), stopFromTest);
 }
 
-Pic WithoutMarks(Pic picture) {
-  for (auto& line : picture) {
-    for (char& cell : line) cell = cell == 'm' ? '.' : cell;
-  }
-  return picture;
-}
-
 bool HasMarks(const Pic& picture) {
   for (const auto& line : picture) {
     if (line.find('m') != std::string::npos) return true;

@@ -397,12 +397,17 @@ TEST_F(Batch, ReconstructionRebuildsTheObjectFromSkeletonsThatKeepDistances) {
     const std::vector<std::uint8_t> input = Bytes(*Grid(kCross));
     std::int64_t black = 0;
     for (std::size_t i = 0; i < input.size(); ++i) {
-      if (input[i] != PIXEL_OBJECT) EXPECT_EQ(picture.pixels[i], PIXEL_BACKGROUND) << i;
-      if (input[i] == PIXEL_OBJECT) EXPECT_TRUE(picture.pixels[i] == PIXEL_OBJECT || picture.pixels[i] == PIXEL_MARKED) << i;
+      if (input[i] != PIXEL_OBJECT) {
+        EXPECT_EQ(picture.pixels[i], PIXEL_BACKGROUND) << i;
+      } else {
+        EXPECT_TRUE(picture.pixels[i] == PIXEL_OBJECT || picture.pixels[i] == PIXEL_MARKED) << i;
+      }
       black += picture.pixels[i] == PIXEL_OBJECT ? 1 : 0;
     }
     EXPECT_DOUBLE_EQ(*recovered, static_cast<double>(black) / static_cast<double>(object));
-    if (std::string(method) == "morphological") EXPECT_EQ(black, object);
+    if (std::string(method) == "morphological") {
+      EXPECT_EQ(black, object);
+    }
   }
   for (const char* method : {"stentiford", "zhang-suen", "guo-hall", "none"}) {
     const Outcome outcome = Run({"--method", method, "--reconstruction", rebuilt.string(), input_.string(),

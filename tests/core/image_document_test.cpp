@@ -140,7 +140,9 @@ TEST_F(ImageDocumentTest, AThresholdingMadeElsewhereEndsAsTheDocumentsOwn) {
       const std::uint64_t unchanged = document->Version();
       kChanges[change](*document);
       // Every change of what the view shows is counted; setting a threshold only is none.
-      if (change != 0 && change != 4) EXPECT_GT(document->Version(), unchanged);
+      if (change != 0 && change != 4) {
+        EXPECT_GT(document->Version(), unchanged);
+      }
       const std::uint64_t before = document->Version();
       ASSERT_TRUE(document->Binarize());
       EXPECT_GT(document->Version(), before);  // the view repaints

@@ -95,7 +95,7 @@ void TeachingTest::overlayIsPaintedAndSaved() {
     }
   }
 
-  ScriptedFileChooser chooser{{PathIn(dir, QStringLiteral("overlay.png"))}};
+  ScriptedFileChooser chooser{{PathIn(dir, QStringLiteral("overlay.png"))}, {}};
   app->SetSaveChooser(chooser.Bind());
   app->OnCommand(ID_SAVE_IMAGE_AS);
   QImage saved(dir.filePath(QStringLiteral("overlay.png")));
@@ -176,7 +176,7 @@ void TeachingTest::exportWritesTheFramesKeptSoFar() {
   }
   QCOMPARE(app->MainFrame()->Run().PublishCount(), 3);
 
-  ScriptedFileChooser chooser{{PathIn(dir, QStringLiteral("run.gif"))}};
+  ScriptedFileChooser chooser{{PathIn(dir, QStringLiteral("run.gif"))}, {}};
   app->SetAnimationChooser(chooser.Bind());
   app->MenuAction(ID_EXPORT_ANIMATION)->trigger();
   QVERIFY(app->AnimationExport());
@@ -202,7 +202,7 @@ void TeachingTest::cancelledExportLeavesNoFile() {
   const auto app = FinishedRun(dir, ID_METHOD_AXIS_EUCLIDEAN);
   QVERIFY(app);
 
-  ScriptedFileChooser chooser{{PathIn(dir, QStringLiteral("run.gif"))}};
+  ScriptedFileChooser chooser{{PathIn(dir, QStringLiteral("run.gif"))}, {}};
   app->SetAnimationChooser(chooser.Bind());
   app->MenuAction(ID_EXPORT_ANIMATION)->trigger();
   QVERIFY(app->AnimationExport() && app->AnimationExport()->Progress()->isVisible());
