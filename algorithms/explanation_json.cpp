@@ -27,8 +27,8 @@ void WriteValue(JsonWriter& json, const std::variant<bool, std::int64_t, double>
       value);
 }
 
-// `text` with %1, %2, ... replaced by `numbers`: whole ones without a
-// decimal mark, others to two decimals.
+}  // namespace
+
 std::string WithNumbers(std::string text, const std::vector<double>& numbers, const std::string& decimalMark) {
   for (std::size_t k = numbers.size(); k-- > 0;) {
     const double value = numbers[k];
@@ -50,7 +50,6 @@ std::string WithNumbers(std::string text, const std::vector<double>& numbers, co
   return text;
 }
 
-}  // namespace
 
 std::string ExplanationJson(const PixelExplanation& explanation, std::int64_t frame, MethodKind kind,
                             const std::function<std::string(const std::string&)>& translate) {

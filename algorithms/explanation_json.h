@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "algorithms/method_table.h"
 #include "algorithms/pixel_explanation.h"
@@ -15,5 +16,10 @@ namespace ostrelo {
 // turns the tests' names, the note and the verdict into the run's language.
 std::string ExplanationJson(const PixelExplanation& explanation, std::int64_t frame, MethodKind kind,
                             const std::function<std::string(const std::string&)>& translate = {});
+
+// `text` with %1, %2, ... replaced by `numbers`: whole ones without a
+// decimal mark, others to two decimals with `decimalMark`. The verdicts of
+// every front end are written so.
+std::string WithNumbers(std::string text, const std::vector<double>& numbers, const std::string& decimalMark);
 
 }  // namespace ostrelo

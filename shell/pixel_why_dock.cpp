@@ -14,10 +14,10 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cmath>
 #include <type_traits>
 #include <variant>
 
+#include "algorithms/explanation_json.h"
 #include "algorithms/morphological_skeleton.h"
 #include "algorithms/pruning_explanation.h"
 #include "algorithms/stentiford.h"
@@ -262,15 +262,9 @@ void CInspectorDock::ShowExplanation(const QString& heading, const PixelExplanat
     holds->setForeground(test.holds ? QColor(0, 120, 0) : QColor(190, 0, 0));
     m_tests->setItem(row, 2, holds);
   }
-  QString verdict = Translated(explanation.verdict);
-  // Numbers as the batch tool writes them: whole ones plain, others to two
-  // decimals, with the language's decimal mark.
-  const QLocale locale = LocaleOf(InstalledLanguage());
-  for (const double number : explanation.verdictNumbers) {
-    verdict = verdict.arg(number == std::floor(number) ? locale.toString(static_cast<qlonglong>(number))
-                                                       : locale.toString(number, 'f', 2));
-  }
-  m_verdict->setText(verdict);
+  const QString decimalMark = LocaleOf(InstalledLanguage()).decimalPoint();
+  m_verdict->setText(QString::fromStdString(WithNumbers(Translated(explanation.verdict).toStdString(),
+                                                        explanation.verdictNumbers, decimalMark.toStdString())));
 }
 
 void CInspectorDock::ShowMessage(const QString& text) {
