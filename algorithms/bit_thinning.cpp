@@ -215,7 +215,7 @@ void BitThinning::DecideBatch(int pass) {
   batchSize_ = 0;
 }
 
-void BitThinning::ApplyHits(std::vector<GridCell>& marks) {
+void BitThinning::ApplyHits(MarkList& marks) {
   // Room for the marks exactly: grown by doubling, a texture's first pass
   // would hold up to twice the room it needs, at 8 bytes a mark.
   std::size_t count = 0;
@@ -235,6 +235,13 @@ void BitThinning::ApplyHits(std::vector<GridCell>& marks) {
     }
   }
   marksSinceSweep_ += static_cast<std::int64_t>(marks.size());
+}
+
+std::size_t BitThinning::ObjectCount() const {
+  std::size_t count = 0;
+  const std::size_t words = static_cast<std::size_t>(grid_.rows) * static_cast<std::size_t>(words_);
+  for (std::size_t i = 0; i < words; ++i) count += BitsSet(object_[i]);
+  return count;
 }
 
 void BitThinning::Touch(std::int32_t r, std::int32_t w, std::uint64_t swept) {

@@ -57,11 +57,20 @@ class BitThinning {
   // `marks`, row by row. False, with the grid untouched, when `stopped`
   // answered yes before the pass was decided: the object is then spent.
   template <class Stopped>
-  bool MarkPass(int pass, std::vector<GridCell>& marks, Stopped stopped);
+  bool MarkPass(int pass, MarkList& marks, Stopped stopped);
 
   // Turns every mark into background (the grid's own first marks too,
   // wherever they lie) and returns how many there were.
   std::int64_t Sweep();
+
+  // Object pixels on the planes.
+  std::size_t ObjectCount() const;
+  // f(row, column of bit 0, interior object bits, passes waited for) for each
+  // interior word that waits for some pass, row by row, left to right. Every
+  // other object pixel has failed each pass its word no longer waits for,
+  // and nothing near it has changed since.
+  template <class F>
+  void ForEachWaitingWord(F f) const;
 
   // Marks per word decided by the passes before the last sweep: where few
   // pixels of a word change at a time, a list of pixels does less work.
@@ -80,7 +89,7 @@ class BitThinning {
   void DecideWord(int pass, std::int32_t r, std::int32_t w);
   // The words waiting in the batch, decided together.
   void DecideBatch(int pass);
-  void ApplyHits(std::vector<GridCell>& marks);
+  void ApplyHits(MarkList& marks);
   // Bits `swept` of word `index` turned into background: the words around
   // them wait for every pass again.
   void Touch(std::int32_t r, std::int32_t w, std::uint64_t swept);
@@ -142,8 +151,19 @@ std::unique_ptr<BitThinning> BitThinning::For(PixelGrid& grid, std::span<const P
   }
 }
 
+template <class F>
+void BitThinning::ForEachWaitingWord(F f) const {
+  for (std::int32_t r = 1; r < grid_.rows - 1; ++r) {
+    for (std::int32_t w = 0; w < words_; ++w) {
+      const std::size_t index = Index(r, w);
+      const std::uint64_t bits = object_[index] & interiorColumns_[static_cast<std::size_t>(w)];
+      if (waitsFor_[index] != 0 && bits != 0) f(r, w * 64, bits, waitsFor_[index]);
+    }
+  }
+}
+
 template <class Stopped>
-bool BitThinning::MarkPass(int pass, std::vector<GridCell>& marks, Stopped stopped) {
+bool BitThinning::MarkPass(int pass, MarkList& marks, Stopped stopped) {
   marks.clear();
   hits_.clear();
   batchSize_ = 0;

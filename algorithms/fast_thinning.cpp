@@ -8,7 +8,7 @@ FastThinning::FastThinning(PixelGrid& grid, std::span<const BitThinning::PassRul
                            std::unique_ptr<BitThinning> bits)
     : grid_(grid), passes_(passes.begin(), passes.end()), handOverBelow_(handOverBelow), bits_(std::move(bits)) {}
 
-void FastThinning::ListRowByRow(std::vector<GridCell>& marks) {
+void FastThinning::ListRowByRow(MarkList& marks) {
   const auto sortBy = [&](auto key, std::int32_t keys) {
     starts_.assign(static_cast<std::size_t>(keys) + 1, 0);
     for (const GridCell& cell : marks) ++starts_[static_cast<std::size_t>(key(cell)) + 1];
@@ -25,13 +25,18 @@ std::int64_t FastThinning::Sweep() {
   if (frontier_) return frontier_->Sweep();
   const std::int64_t swept = bits_->Sweep();
   if (swept == 0 || bits_->MarksPerWord() >= handOverBelow_) return swept;
-  // The grid holds no mark now, so the frontier starts from it as a run would.
+  // The grid holds no mark now. A pixel waits for what its word waits for
+  // and its ring allows: the words have already ruled out the rest, so the
+  // frontier need not scan the grid.
   std::vector<RingTable> tables;
   for (const BitThinning::PassRule& pass : passes_) tables.push_back(pass.ring);
   try {
-    std::unique_ptr<ThinningFrontier> frontier = ThinningFrontier::For(grid_, tables);
+    std::unique_ptr<ThinningFrontier> frontier = ThinningFrontier::Unseeded(grid_, tables, bits_->ObjectCount());
     // Out of memory for it, the planes go on.
     if (frontier) {
+      bits_->ForEachWaitingWord([&frontier](std::int32_t r, std::int32_t c, std::uint64_t bits, std::uint8_t passes) {
+        frontier->SeedWord(r, c, bits, passes);
+      });
       bits_.reset();
       frontier_ = std::move(frontier);
     }

@@ -36,7 +36,7 @@ class FastThinning {
   // As BitThinning::MarkPass: marks, lists row by row; false when stopped
   // before the pass was decided.
   template <class Stopped>
-  bool MarkPass(int pass, std::vector<GridCell>& marks, Stopped stopped);
+  bool MarkPass(int pass, MarkList& marks, Stopped stopped);
 
   // Turns the marks into background and returns how many there were; the
   // method calls it where its rule sweeps, with no pass half done.
@@ -47,14 +47,14 @@ class FastThinning {
                std::unique_ptr<BitThinning> bits);
   // The frontier lists in its own order: sorted by column, then stably by
   // row, in time linear in the marks and the sides.
-  void ListRowByRow(std::vector<GridCell>& marks);
+  void ListRowByRow(MarkList& marks);
 
   PixelGrid& grid_;
   std::vector<BitThinning::PassRule> passes_;
   double handOverBelow_;
   std::unique_ptr<BitThinning> bits_;
   std::unique_ptr<ThinningFrontier> frontier_;  // once it took over
-  std::vector<GridCell> spare_;
+  MarkList spare_;
   std::vector<std::size_t> starts_;
 };
 
@@ -71,7 +71,7 @@ std::unique_ptr<FastThinning> FastThinning::For(PixelGrid& grid, std::span<const
 }
 
 template <class Stopped>
-bool FastThinning::MarkPass(int pass, std::vector<GridCell>& marks, Stopped stopped) {
+bool FastThinning::MarkPass(int pass, MarkList& marks, Stopped stopped) {
   if (bits_) return bits_->MarkPass(pass, marks, stopped);
   const BitThinning::PassRule& rule = passes_[static_cast<std::size_t>(pass)];
   const int dr = rule.objectNeighbour ? rule.objectNeighbour->dr : 0;

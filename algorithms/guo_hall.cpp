@@ -87,7 +87,7 @@ using detail::GuoHallShouldDelete;
 
 // False when stopped before the subiteration was through; its marks so far
 // stay in the grid, never shown.
-bool ScanSubiteration(Subiteration which, PixelGrid& grid, std::vector<GridCell>& marks, WorkerContext& run) {
+bool ScanSubiteration(Subiteration which, PixelGrid& grid, MarkList& marks, WorkerContext& run) {
   marks.clear();
   if (run.StopRequested()) return false;
   for (std::int32_t r = 1; r < grid.rows - 1; ++r) {
@@ -112,7 +112,7 @@ bool ScanSubiteration(Subiteration which, PixelGrid& grid, std::vector<GridCell>
 // Whether a frame is the last thus follows from the frame alone.
 template <class MarkPass, class Sweep>
 int ThinToTheEnd(GridPtr grid, WorkerContext& run, MarkPass markPass, Sweep sweep) {
-  std::vector<GridCell> marks;
+  MarkList marks;
   bool swept = false;
   Subiteration next = Subiteration::First;
   bool decided = false;  // `marks` already holds the next subiteration's
@@ -153,7 +153,7 @@ int ScanToTheEnd(GridPtr grid, WorkerContext& run) {
   PixelGrid& cells = *grid;
   return ThinToTheEnd(
       std::move(grid), run,
-      [&cells, &run](Subiteration which, std::vector<GridCell>& marks) {
+      [&cells, &run](Subiteration which, MarkList& marks) {
         return ScanSubiteration(which, cells, marks, run);
       },
       [&cells] { return SweepMarked(cells); });
@@ -183,7 +183,7 @@ int GuoHallThread(GridPtr grid, WorkerContext& run) {
   if (!thinning) return ScanToTheEnd(std::move(grid), run);
   return ThinToTheEnd(
       std::move(grid), run,
-      [&thinning, &stopped](Subiteration which, std::vector<GridCell>& marks) {
+      [&thinning, &stopped](Subiteration which, MarkList& marks) {
         return thinning->MarkPass(static_cast<int>(which), marks, stopped);
       },
       [&thinning] { return thinning->Sweep(); });

@@ -251,7 +251,7 @@ GridPtr GridOfPlane(const Plane& plane, std::int32_t rows, std::int32_t cols) {
   if (!grid) return grid;
   for (std::int32_t r = 0; r < rows; ++r) {
     for (std::int32_t c = 0; c < cols; ++c) {
-      grid->cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
+      (*grid)[r][c] =
           plane[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c)] != 0
               ? PIXEL_OBJECT
               : PIXEL_BACKGROUND;

@@ -23,20 +23,19 @@ GridPtr CreateGrid(std::int32_t rows, std::int32_t cols) {
     auto grid = std::make_unique<PixelGrid>();
     grid->rows = rows;
     grid->cols = cols;
-    grid->cells.reserve(static_cast<std::size_t>(rows));
-    for (std::int32_t r = 0; r < rows; ++r) {
-      grid->cells.emplace_back(new std::uint8_t[static_cast<std::size_t>(cols)]);
-    }
+    const auto cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    if (cols > 0 && cells / static_cast<std::size_t>(cols) != static_cast<std::size_t>(rows)) return nullptr;
+    grid->cells = LargeBytes(cells);
     return grid;
   } catch (const std::bad_alloc&) {
-    return nullptr;  // whatever was allocated is released by the unique_ptrs
+    return nullptr;
   }
 }
 
 GridPtr CreateBlankGrid(std::int32_t rows, std::int32_t cols) {
   GridPtr grid = CreateGrid(rows, cols);
   if (!grid) return nullptr;
-  for (auto& row : grid->cells) std::fill_n(row.get(), cols, PIXEL_BACKGROUND);
+  std::fill_n(grid->cells.data(), grid->cells.size(), PIXEL_BACKGROUND);
   return grid;
 }
 

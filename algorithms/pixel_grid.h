@@ -19,6 +19,7 @@
 #include <span>
 #include <vector>
 
+#include "core/huge_page_allocator.h"
 #include "core/pixel_values.h"
 
 namespace ostrelo {
@@ -26,12 +27,15 @@ namespace ostrelo {
 struct PixelGrid {
   std::int32_t rows = 0;
   std::int32_t cols = 0;
-  std::vector<std::unique_ptr<std::uint8_t[]>> cells;  // one block of `cols` bytes per row
+  // Row after row, `cols` bytes each, in one block: a fresh grid costs a
+  // few page faults rather than one per 4 KiB.
+  LargeBytes cells;
 
-  std::uint8_t* operator[](std::int32_t r) { return cells[static_cast<std::size_t>(r)].get(); }
-  const std::uint8_t* operator[](std::int32_t r) const {
-    return cells[static_cast<std::size_t>(r)].get();
-  }
+  std::uint8_t* operator[](std::int32_t r) { return cells.data() + RowStart(r); }
+  const std::uint8_t* operator[](std::int32_t r) const { return cells.data() + RowStart(r); }
+
+ private:
+  std::size_t RowStart(std::int32_t r) const { return static_cast<std::size_t>(r) * static_cast<std::size_t>(cols); }
 };
 
 using GridPtr = std::unique_ptr<PixelGrid>;

@@ -39,7 +39,7 @@ RingTable TabulateRing(Test test) {
   PixelGrid grid;
   grid.rows = 3;
   grid.cols = 3;
-  for (int r = 0; r < 3; ++r) grid.cells.emplace_back(new std::uint8_t[3]);
+  grid.cells = LargeBytes(9);
   RingTable table{};
   for (unsigned code = 0; code < table.size(); ++code) {
     grid[1][1] = PIXEL_OBJECT;

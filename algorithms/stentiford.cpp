@@ -77,7 +77,7 @@ using detail::StentifordShouldMark;
 
 // False when stopped before the pass was through; its marks so far stay in
 // the grid, never shown.
-bool RunPass(int pass, PixelGrid& grid, std::vector<GridCell>& marks, WorkerContext& run) {
+bool RunPass(int pass, PixelGrid& grid, MarkList& marks, WorkerContext& run) {
   marks.clear();
   const Template& cells = kStentifordTemplates[pass];
   const ScanOrder& order = kScanOrders[pass];
@@ -133,7 +133,7 @@ namespace {
 // the run back by a whole pass, and the run ends on its last publish anyway.
 template <class MarkPass, class Sweep>
 int ThinToTheEnd(GridPtr grid, WorkerContext& run, MarkPass markPass, Sweep sweep) {
-  std::vector<GridCell> marks;
+  MarkList marks;
   bool swept = false;
   while (!run.StopRequested()) {
     for (int pass = 0; pass < 4; ++pass) {
@@ -181,7 +181,7 @@ const std::array<BitThinning::PassRule, 4>& PassRules() {
 }
 
 // Puts marks listed row by row, left to right, into the scan order of `pass`.
-void ListInScanOrder(int pass, std::vector<GridCell>& marks, std::vector<GridCell>& spare) {
+void ListInScanOrder(int pass, MarkList& marks, MarkList& spare) {
   const ScanOrder& order = kScanOrders[pass];
   if (!order.rowsOuter) {
     // Column by column: a stable sort by column keeps the rows in the order
@@ -212,7 +212,7 @@ int ScanToTheEnd(GridPtr grid, WorkerContext& run) {
   PixelGrid& cells = *grid;
   return ThinToTheEnd(
       std::move(grid), run,
-      [&cells, &run](int pass, std::vector<GridCell>& marks) { return RunPass(pass, cells, marks, run); },
+      [&cells, &run](int pass, MarkList& marks) { return RunPass(pass, cells, marks, run); },
       [&cells] { return SweepMarked(cells); });
 }
 
@@ -244,8 +244,8 @@ int StentifordThread(GridPtr grid, WorkerContext& run) {
   std::unique_ptr<FastThinning> thinning =
       FastThinning::For(*grid, std::span(PassRules()), std::numeric_limits<double>::infinity(), stopped);
   if (!thinning) return ScanToTheEnd(std::move(grid), run);
-  std::vector<GridCell> spare;
-  auto markPass = [&thinning, &stopped, &spare](int pass, std::vector<GridCell>& marks) {
+  MarkList spare;
+  auto markPass = [&thinning, &stopped, &spare](int pass, MarkList& marks) {
     if (!thinning->MarkPass(pass, marks, stopped)) return false;
     ListInScanOrder(pass, marks, spare);
     return true;

@@ -3,6 +3,7 @@
 #include "algorithms/thinning_frontier.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 #include <optional>
 
@@ -64,11 +65,37 @@ std::unique_ptr<ThinningFrontier> ThinningFrontier::For(PixelGrid& grid, std::sp
   }
 }
 
+std::unique_ptr<ThinningFrontier> ThinningFrontier::Unseeded(PixelGrid& grid, std::span<const RingTable> passTables,
+                                                            std::size_t objects) {
+  if (grid.rows > kLargestSide || grid.cols > kLargestSide) return nullptr;
+  if (passTables.empty() || passTables.size() > 8) return nullptr;
+  try {
+    std::unique_ptr<ThinningFrontier> frontier(new ThinningFrontier(grid, passTables));
+    frontier->waiting_.Allocate(objects);
+    frontier->marked_.Allocate(objects);
+    frontier->WaitForNothing();
+    return frontier;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void ThinningFrontier::SeedWord(std::int32_t row, std::int32_t col, std::uint64_t bits, std::uint8_t passes) {
+  const std::uint8_t* up = grid_[row - 1];
+  const std::uint8_t* mid = grid_[row];
+  const std::uint8_t* down = grid_[row + 1];
+  std::uint8_t* waits = &waitsFor_[static_cast<std::size_t>(row) * static_cast<std::size_t>(grid_.cols)];
+  for (; bits != 0; bits &= bits - 1) {
+    const std::int32_t c = col + std::countr_zero(bits);
+    waits[c] = static_cast<std::uint8_t>(passesAllowed_[RingCodeAt(up, mid, down, c)] & passes);
+    if (waits[c] != 0) waiting_.Append({static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(c)});
+  }
+}
+
 ThinningFrontier::ThinningFrontier(PixelGrid& grid, std::span<const RingTable> passTables)
     : grid_(grid),
       everyPass_(static_cast<std::uint8_t>((1U << passTables.size()) - 1)),
-      waitsFor_(std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(grid.rows) *
-                                                              static_cast<std::size_t>(grid.cols))) {
+      waitsFor_(static_cast<std::size_t>(grid.rows) * static_cast<std::size_t>(grid.cols)) {
   for (std::size_t code = 0; code < passesAllowed_.size(); ++code) {
     for (std::size_t k = 0; k < passTables.size(); ++k) {
       if (passTables[k][code]) passesAllowed_[code] = static_cast<std::uint8_t>(passesAllowed_[code] | (1U << k));
@@ -76,9 +103,9 @@ ThinningFrontier::ThinningFrontier(PixelGrid& grid, std::span<const RingTable> p
   }
 }
 
-bool ThinningFrontier::Seed(const StopTest& stopped) {
+void ThinningFrontier::WaitForNothing() {
   waiting_.resize(0);
-  if (grid_.cols == 0) return true;
+  if (grid_.cols == 0) return;
   const auto cols = static_cast<std::size_t>(grid_.cols);
   for (std::int32_t r = 0; r < grid_.rows; ++r) {
     std::uint8_t* waits = &waitsFor_[static_cast<std::size_t>(r) * cols];
@@ -87,6 +114,11 @@ bool ThinningFrontier::Seed(const StopTest& stopped) {
     waits[0] = everyPass_;
     waits[cols - 1] = everyPass_;
   }
+}
+
+bool ThinningFrontier::Seed(const StopTest& stopped) {
+  WaitForNothing();
+  const auto cols = static_cast<std::size_t>(grid_.cols);
   for (std::int32_t r = 1; r < grid_.rows - 1; ++r) {
     if (stopped()) return false;
     const std::uint8_t* up = grid_[r - 1];
@@ -137,7 +169,7 @@ std::int64_t ThinningFrontier::Sweep() {
   return swept;
 }
 
-void ThinningFrontier::LastPassMarks(std::vector<GridCell>& marks) const {
+void ThinningFrontier::LastPassMarks(MarkList& marks) const {
   // Sized once: the first pass usually marks the most, so the list is not
   // grown again cell by cell at every pass.
   marks.resize(marked_.size() - lastPassFirstMark_);

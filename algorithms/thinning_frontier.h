@@ -58,6 +58,18 @@ class ThinningFrontier {
   static std::unique_ptr<ThinningFrontier> For(PixelGrid& grid, std::span<const RingTable> passTables,
                                                const StopTest& stopped = [] { return false; });
 
+  // For a grid holding only 0 and 255, `objects` of them 0, whose pixels
+  // wait for nothing until SeedWord says so: where a faster way has already
+  // ruled out most pixels, seeding only the rest saves a scan of the grid.
+  // Null when the grid is too wide or tall or memory runs out.
+  static std::unique_ptr<ThinningFrontier> Unseeded(PixelGrid& grid, std::span<const RingTable> passTables,
+                                                    std::size_t objects);
+  // The object pixels `bits` of the 64 from column `col` of row `row`, all
+  // interior, wait for those of `passes` their rings allow. Call row by row,
+  // left to right, as Seed goes; every other pixel must have failed every
+  // pass left out since its neighbourhood last changed.
+  void SeedWord(std::int32_t row, std::int32_t col, std::uint64_t bits, std::uint8_t passes);
+
   // Marks (50) every waiting object pixel whose ring the table of `pass`
   // allows and for which alsoHolds(rows, c) is true. False, with the grid
   // untouched, when `stopped` answered yes before the pass was decided: the
@@ -77,7 +89,7 @@ class ThinningFrontier {
   std::int64_t Sweep();
 
   // Replaces `marks` with the cells the last MarkPass marked.
-  void LastPassMarks(std::vector<GridCell>& marks) const;
+  void LastPassMarks(MarkList& marks) const;
 
  private:
   struct Cell {
@@ -89,17 +101,17 @@ class ThinningFrontier {
   // lists never grow and an append needs no test.
   class CellList {
    public:
-    void Allocate(std::size_t pixels) { cells_ = std::make_unique_for_overwrite<Cell[]>(pixels); }
+    void Allocate(std::size_t pixels) { cells_ = LargeArray<Cell>(pixels); }
     void Append(Cell cell) { cells_[size_++] = cell; }
     Cell& operator[](std::size_t i) { return cells_[i]; }
     const Cell& operator[](std::size_t i) const { return cells_[i]; }
     std::size_t size() const { return size_; }
     void resize(std::size_t size) { size_ = size; }
-    Cell* begin() { return cells_.get(); }
-    Cell* end() { return cells_.get() + size_; }
+    Cell* begin() { return cells_.data(); }
+    Cell* end() { return cells_.data() + size_; }
 
    private:
-    std::unique_ptr<Cell[]> cells_;
+    LargeArray<Cell> cells_;
     std::size_t size_ = 0;
   };
 
@@ -111,6 +123,8 @@ class ThinningFrontier {
   // Every object pixel whose ring some pass allows starts waiting for those
   // passes; false when stopped on the way.
   bool Seed(const StopTest& stopped);
+  // Nothing waits; the outermost cells are never queued.
+  void WaitForNothing();
   // The neighbourhood of `cell` changed: its object neighbours wait for every pass.
   void Touch(Cell cell);
 
@@ -120,7 +134,7 @@ class ThinningFrontier {
   // Bit k: the pixel waits for pass k. The outermost cells hold every bit, so
   // they are never queued.
   // Seed writes every cell before any is read, so it starts unfilled.
-  std::unique_ptr<std::uint8_t[]> waitsFor_;
+  LargeArray<std::uint8_t> waitsFor_;
   CellList waiting_;  // each pixel once, while its byte is not 0
   CellList marked_;   // since the last sweep
   std::size_t lastPassFirstMark_ = 0;

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "algorithms/pixel_grid.h"
+#include "core/huge_page_allocator.h"
 
 namespace ostrelo {
 
@@ -19,6 +20,10 @@ struct GridCell {
   std::int32_t row = 0;
   std::int32_t col = 0;
 };
+
+// The cells a thinning pass marks. A texture's first pass marks a third of
+// the picture: in huge pages, so that the list costs no fault per 4 KiB.
+using MarkList = LargeVector<GridCell>;
 
 // The part of a run a frame belongs to: a thinning pass, one of the medial
 // axis's three stages, or a spur removed after the method.

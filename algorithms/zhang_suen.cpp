@@ -66,7 +66,7 @@ using detail::ZhangSuenShouldDelete;
 
 // False when stopped before the pass was through; its marks so far stay in
 // the grid, never shown.
-bool ScanPass(Pass pass, PixelGrid& grid, std::vector<GridCell>& marks, WorkerContext& run) {
+bool ScanPass(Pass pass, PixelGrid& grid, MarkList& marks, WorkerContext& run) {
   marks.clear();
   if (run.StopRequested()) return false;  // asked before every pass, however small
   for (std::int32_t r = 1; r < grid.rows - 1; ++r) {
@@ -87,7 +87,7 @@ bool ScanPass(Pass pass, PixelGrid& grid, std::vector<GridCell>& marks, WorkerCo
 // before it was through.
 template <class MarkPass, class Sweep>
 int ThinToTheEnd(GridPtr grid, WorkerContext& run, MarkPass markPass, Sweep sweep) {
-  std::vector<GridCell> marks;
+  MarkList marks;
   bool swept = false;  // every publish but the first follows a sweep
   // How many marks the sweep took, or nothing for a pass cut short.
   auto runPass = [&](Pass pass) -> std::optional<std::int64_t> {
@@ -129,7 +129,7 @@ int ScanToTheEnd(GridPtr grid, WorkerContext& run) {
   PixelGrid& cells = *grid;
   return ThinToTheEnd(
       std::move(grid), run,
-      [&cells, &run](Pass pass, std::vector<GridCell>& marks) { return ScanPass(pass, cells, marks, run); },
+      [&cells, &run](Pass pass, MarkList& marks) { return ScanPass(pass, cells, marks, run); },
       [&cells] { return SweepMarked(cells); });
 }
 
@@ -159,7 +159,7 @@ int ZhangSuenThread(GridPtr grid, WorkerContext& run) {
   if (!thinning) return ScanToTheEnd(std::move(grid), run);
   return ThinToTheEnd(
       std::move(grid), run,
-      [&thinning, &stopped](Pass pass, std::vector<GridCell>& marks) {
+      [&thinning, &stopped](Pass pass, MarkList& marks) {
         return thinning->MarkPass(static_cast<int>(pass), marks, stopped);
       },
       [&thinning] { return thinning->Sweep(); });

@@ -7,10 +7,19 @@
 
 namespace ostrelo {
 
-void* AllocateLarge(std::size_t bytes) {
-  if (bytes < kHugePageBytes) return ::operator new(bytes);
+namespace {
+
+std::size_t RoundedToHugePages(std::size_t bytes) {
   const std::size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
   if (rounded < bytes) throw std::bad_alloc();
+  return rounded;
+}
+
+}  // namespace
+
+void* AllocateLarge(std::size_t bytes) {
+  if (bytes < kHugePagesFrom) return ::operator new(bytes);
+  const std::size_t rounded = RoundedToHugePages(bytes);
   void* memory = std::aligned_alloc(kHugePageBytes, rounded);
   if (memory == nullptr) throw std::bad_alloc();
   // Only advice: without huge pages the buffer works the same, in small pages.
@@ -20,7 +29,7 @@ void* AllocateLarge(std::size_t bytes) {
 
 void FreeLarge(void* memory, std::size_t bytes) noexcept {
   if (memory == nullptr) return;
-  if (bytes < kHugePageBytes) {
+  if (bytes < kHugePagesFrom) {
     ::operator delete(memory);
   } else {
     std::free(memory);
@@ -29,16 +38,18 @@ void FreeLarge(void* memory, std::size_t bytes) noexcept {
 
 ZeroedBytes::ZeroedBytes(std::size_t size) : size_(size) {
   if (size == 0) return;
-  if (size < kHugePageBytes) {
+  if (size < kHugePagesFrom) {
     bytes_ = static_cast<std::uint8_t*>(std::calloc(size, 1));
     if (bytes_ == nullptr) throw std::bad_alloc();
     return;
   }
   // A mapping of its own: the kernel hands out its pages zeroed, one at a
   // time as they are first touched, where calloc might zero them all now.
-  void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  // Whole huge pages, which the kernel places on huge-page boundaries.
+  size_ = RoundedToHugePages(size);
+  void* memory = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) throw std::bad_alloc();
-  ::madvise(memory, size, MADV_HUGEPAGE);
+  ::madvise(memory, size_, MADV_HUGEPAGE);
   bytes_ = static_cast<std::uint8_t*>(memory);
 }
 
@@ -56,11 +67,31 @@ ZeroedBytes& ZeroedBytes::operator=(ZeroedBytes&& other) noexcept {
 
 ZeroedBytes::~ZeroedBytes() {
   if (bytes_ == nullptr) return;
-  if (size_ < kHugePageBytes) {
+  if (size_ < kHugePagesFrom) {
     std::free(bytes_);
   } else {
     ::munmap(bytes_, size_);
   }
 }
+
+LargeBytes::LargeBytes(std::size_t size) {
+  if (size == 0) return;
+  bytes_ = static_cast<std::uint8_t*>(AllocateLarge(size));
+  size_ = size;
+}
+
+LargeBytes::LargeBytes(LargeBytes&& other) noexcept
+    : bytes_(std::exchange(other.bytes_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+LargeBytes& LargeBytes::operator=(LargeBytes&& other) noexcept {
+  if (this != &other) {
+    LargeBytes old(std::move(*this));
+    bytes_ = std::exchange(other.bytes_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+LargeBytes::~LargeBytes() { FreeLarge(bytes_, size_); }
 
 }  // namespace ostrelo

@@ -3,20 +3,25 @@
 // On the virtual machines this program is measured on, the first touch of
 // every 4 KiB page costs about 14 µs: a buffer of many megabytes written once
 // costs more in page faults than in the writing. A transparent huge page is
-// one fault for 512 such pages. Small buffers come from the usual allocator.
+// one fault for 512 such pages, and zeroing it costs about what 20 faults do,
+// so a buffer of a quarter of one is already cheaper rounded up to a whole
+// huge page. Smaller buffers come from the usual allocator.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 namespace ostrelo {
 
 inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+// From this size on a buffer takes whole huge pages.
+inline constexpr std::size_t kHugePagesFrom = kHugePageBytes / 8;
 
-// At least `bytes` bytes, in huge pages when `bytes` is one huge page or
-// more; throws std::bad_alloc. Give back with FreeLarge and the same size.
+// At least `bytes` bytes, in huge pages from kHugePagesFrom on; throws
+// std::bad_alloc. Give back with FreeLarge and the same size.
 void* AllocateLarge(std::size_t bytes);
 void FreeLarge(void* memory, std::size_t bytes) noexcept;
 
@@ -39,6 +44,47 @@ class ZeroedBytes {
  private:
   std::uint8_t* bytes_ = nullptr;
   std::size_t size_ = 0;
+};
+
+// Bytes left unfilled, from AllocateLarge; move-only. Empty (null) for a size
+// of 0; throws std::bad_alloc.
+class LargeBytes {
+ public:
+  LargeBytes() = default;
+  explicit LargeBytes(std::size_t size);
+  LargeBytes(LargeBytes&& other) noexcept;
+  LargeBytes& operator=(LargeBytes&& other) noexcept;
+  ~LargeBytes();
+
+  std::uint8_t* data() { return bytes_; }
+  const std::uint8_t* data() const { return bytes_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::uint8_t* bytes_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// `size` values of a trivial type, left unfilled, from AllocateLarge.
+template <typename T>
+class LargeArray {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+ public:
+  LargeArray() = default;
+  explicit LargeArray(std::size_t size) : bytes_(BytesFor(size)) {}
+
+  T* data() { return reinterpret_cast<T*>(bytes_.data()); }
+  const T* data() const { return reinterpret_cast<const T*>(bytes_.data()); }
+  T& operator[](std::size_t i) { return data()[i]; }
+  const T& operator[](std::size_t i) const { return data()[i]; }
+
+ private:
+  static std::size_t BytesFor(std::size_t size) {
+    if (size > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    return size * sizeof(T);
+  }
+  LargeBytes bytes_;
 };
 
 template <typename T>
