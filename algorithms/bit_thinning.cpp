@@ -7,6 +7,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ostrelo {
 namespace {
 
@@ -35,7 +39,31 @@ constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
 std::uint64_t ZeroBytes(std::uint64_t x) { return ~(((x & kLowSeven) + kLowSeven) | x | kLowSeven); }
 std::uint64_t GatherHighBits(std::uint64_t highs) { return ((highs >> 7) * 0x0102040810204080ULL) >> 56; }
 
+#if defined(__SSE2__)
+// Sixteen cells a comparison: loading the planes of a large picture is
+// otherwise a good part of a short run.
+PackedCells PackWholeWord(const std::uint8_t* cells) {
+  const __m128i object = _mm_setzero_si128();
+  const __m128i background = _mm_set1_epi8(static_cast<char>(PIXEL_BACKGROUND));
+  const __m128i marked = _mm_set1_epi8(static_cast<char>(PIXEL_MARKED));
+  std::uint64_t objects = 0, backgrounds = 0, marks = 0;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 16 * i));
+    const auto bits = [&x](__m128i value) {
+      return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, value))));
+    };
+    objects |= bits(object) << (16 * i);
+    backgrounds |= bits(background) << (16 * i);
+    marks |= bits(marked) << (16 * i);
+  }
+  return {objects, ~backgrounds, (objects | backgrounds | marks) != kAll};
+}
+#endif
+
 PackedCells PackCells(const std::uint8_t* cells, std::int32_t count) {
+#if defined(__SSE2__)
+  if (count == 64) return PackWholeWord(cells);
+#endif
   static_assert(std::endian::native == std::endian::little, "cell j is byte j of a word");
   PackedCells packed;
   std::int32_t j = 0;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "algorithms/bit_thinning.h"
 #include "algorithms/guo_hall.h"
 #include "algorithms/stentiford.h"
 #include "algorithms/thinning_frontier.h"
@@ -232,7 +233,7 @@ TEST(ThinningDifferentialTest, NoiseWithMarks) {
   std::mt19937 random(13);
   for (double density : {0.3, 0.6, 0.9}) {
     for (double marks : {0.01, 0.1, 0.3}) {
-      GridPtr grid = Noise(40, 52, density, random);
+      GridPtr grid = Noise(40, 52 + static_cast<std::int32_t>(100 * marks), density, random);
       Sprinkle(*grid, marks, PIXEL_MARKED, random);
       ExpectSameRuns(*grid, "noise with marks", {2});
       if (HasFatalFailure()) return;
@@ -324,11 +325,13 @@ TEST(ThinningDifferentialTest, NoiseAndShapesAcrossWords) {
 // the worker must still give the plain scan's runs.
 TEST(ThinningDifferentialTest, GridsWithGreyLevels) {
   std::mt19937 random(19);
-  for (double grey : {0.02, 0.2}) {
-    GridPtr grid = Noise(30, 30, 0.6, random);
-    Sprinkle(*grid, grey, test::kGrey, random);
-    ExpectSameRuns(*grid, "noise with grey", {2});
-    if (HasFatalFailure()) return;
+  for (std::int32_t cols : {30, 130}) {
+    for (double grey : {0.02, 0.2}) {
+      GridPtr grid = Noise(30, cols, 0.6, random);
+      Sprinkle(*grid, grey, test::kGrey, random);
+      ExpectSameRuns(*grid, "noise with grey", {2});
+      if (HasFatalFailure()) return;
+    }
   }
 }
 
@@ -347,6 +350,26 @@ TEST(ThinningFrontierTest, TakesOnlyGridsOfObjectMarksAndBackground) {
   EXPECT_EQ(ThinningFrontier::For(*wide, tables), nullptr);
   GridPtr widest = CreateBlankGrid(3, 65536);
   EXPECT_NE(ThinningFrontier::For(*widest, tables), nullptr);
+}
+
+// The planes take a word of 64 cells whole, and the cells past the last
+// whole word one by one: a stray value anywhere sends the grid to the scans.
+TEST(BitThinningTest, TakesOnlyGridsOfObjectMarksAndBackground) {
+  const RingTable anyRing = TabulateRing([](const PixelGrid&, std::int32_t, std::int32_t) { return true; });
+  const BitThinning::PassRule passes[] = {{anyRing, std::nullopt}};
+  const auto never = [] { return false; };
+  std::mt19937 random(29);
+  GridPtr grid = Noise(5, 130, 0.5, random);
+  (*grid)[2][70] = PIXEL_MARKED;
+  EXPECT_NE(BitThinning::For(*grid, passes, never), nullptr);
+  for (std::int32_t col : {0, 15, 16, 63, 64, 127, 128, 129}) {
+    for (std::uint8_t value : {std::uint8_t{1}, test::kGrey, std::uint8_t{254}}) {
+      const std::uint8_t kept = (*grid)[3][col];
+      (*grid)[3][col] = value;
+      EXPECT_EQ(BitThinning::For(*grid, passes, never), nullptr) << "column " << col << ", value " << int{value};
+      (*grid)[3][col] = kept;
+    }
+  }
 }
 
 }  // namespace
