@@ -115,8 +115,11 @@ class BitThinning {
   std::vector<RingRule> rules_;
   std::int32_t words_;  // per row
   std::uint8_t everyPass_;
-  std::unique_ptr<std::uint64_t[]> nonBackground_;
-  std::unique_ptr<std::uint64_t[]> object_;
+  // Both planes in one block, so that even a small picture's come in a huge
+  // page rather than page fault by page fault.
+  LargeArray<std::uint64_t> planes_;
+  std::uint64_t* nonBackground_;
+  std::uint64_t* object_;
   std::unique_ptr<std::uint8_t[]> waitsFor_;   // per word, bit k: pass k
   std::vector<std::uint64_t> interiorColumns_;  // per word of a row
   std::vector<WordAt> markedWords_;            // words holding marks, each once
@@ -127,7 +130,7 @@ class BitThinning {
   std::int64_t wordsDecided_ = 0;     // since the last sweep
   std::int64_t marksSinceSweep_ = 0;
   double marksPerWord_ = 0;
-  std::vector<Hit> hits_;
+  LargeVector<Hit> hits_;  // room for a hit in every word
   // Words whose many pixels wait for the rule's evaluation, their rings, the
   // pixels that may be marked, and their entries in hits_.
   std::array<RingRule::Words, 8> batchRing_{};
