@@ -112,7 +112,6 @@ BitThinning::BitThinning(PixelGrid& grid, std::span<const PassRule> passes)
   nonBackground_ = planes_.data();
   object_ = planes_.data() + words;
   waitsFor_ = std::make_unique<std::uint8_t[]>(words);
-  hits_.reserve(words);
   // Only interior pixels are ever marked: columns 1 to cols-2.
   interiorColumns_.assign(static_cast<std::size_t>(words_), 0);
   for (std::int32_t c = 1; c < grid.cols - 1; ++c) {

@@ -130,7 +130,7 @@ class BitThinning {
   std::int64_t wordsDecided_ = 0;     // since the last sweep
   std::int64_t marksSinceSweep_ = 0;
   double marksPerWord_ = 0;
-  LargeVector<Hit> hits_;  // room for a hit in every word
+  LargeVector<Hit> hits_;
   // Words whose many pixels wait for the rule's evaluation, their rings, the
   // pixels that may be marked, and their entries in hits_.
   std::array<RingRule::Words, 8> batchRing_{};
