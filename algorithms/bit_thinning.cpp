@@ -166,8 +166,7 @@ bool FewBits(std::uint64_t bits) {
 
 }  // namespace
 
-void BitThinning::DecideWord(int pass, std::int32_t r, std::int32_t w) {
-  const PassRule& rule = passes_[static_cast<std::size_t>(pass)];
+void BitThinning::RingOf(std::int32_t r, std::int32_t w, std::uint64_t (&ring)[8]) const {
   const auto rowWords = static_cast<std::size_t>(words_);
   const std::size_t index = Index(r, w);
   const bool first = w == 0;
@@ -180,17 +179,25 @@ void BitThinning::DecideWord(int pass, std::int32_t r, std::int32_t w) {
     plane[dr][1] = nonBackground_[at];
     plane[dr][2] = last ? 0 : nonBackground_[at + 1];
   }
-  const std::uint64_t ring[8] = {
-      plane[0][1],                       // N
-      EastOf(plane[0][1], plane[0][2]),  // NE
-      EastOf(plane[1][1], plane[1][2]),  // E
-      EastOf(plane[2][1], plane[2][2]),  // SE
-      plane[2][1],                       // S
-      WestOf(plane[2][1], plane[2][0]),  // SW
-      WestOf(plane[1][1], plane[1][0]),  // W
-      WestOf(plane[0][1], plane[0][0]),  // NW
-  };
-  const std::uint64_t centre = object_[index] & interiorColumns_[static_cast<std::size_t>(w)];
+  ring[0] = plane[0][1];                       // N
+  ring[1] = EastOf(plane[0][1], plane[0][2]);  // NE
+  ring[2] = EastOf(plane[1][1], plane[1][2]);  // E
+  ring[3] = EastOf(plane[2][1], plane[2][2]);  // SE
+  ring[4] = plane[2][1];                       // S
+  ring[5] = WestOf(plane[2][1], plane[2][0]);  // SW
+  ring[6] = WestOf(plane[1][1], plane[1][0]);  // W
+  ring[7] = WestOf(plane[0][1], plane[0][0]);  // NW
+}
+
+void BitThinning::DecideWord(int pass, std::int32_t r, std::int32_t w) {
+  const PassRule& rule = passes_[static_cast<std::size_t>(pass)];
+  const auto rowWords = static_cast<std::size_t>(words_);
+  const std::size_t index = Index(r, w);
+  const bool first = w == 0;
+  const bool last = w == words_ - 1;
+  std::uint64_t ring[8];
+  RingOf(r, w, ring);
+  const std::uint64_t centre = CentreOf(index, w);
   std::uint64_t required = kAll;
   if (rule.objectNeighbour) {
     const std::size_t at = index + static_cast<std::size_t>(rule.objectNeighbour->dr) * rowWords;
@@ -264,6 +271,41 @@ void BitThinning::ApplyHits(MarkList& marks) {
     }
   }
   marksSinceSweep_ += static_cast<std::int64_t>(marks.size());
+}
+
+void BitThinning::ForEachWaitingWord(const WaitingWordVisitor& visit) const {
+  std::array<WordAt, RingRule::kBatch> batch;
+  std::size_t size = 0;
+  // The rules are evaluated word-wide, a batch at a time, as a pass does.
+  const auto decideBatch = [&] {
+    std::array<RingRule::Words, 8> ring{};
+    for (std::size_t i = 0; i < size; ++i) {
+      std::uint64_t words[8];
+      RingOf(batch[i].r, batch[i].w, words);
+      for (std::size_t k = 0; k < 8; ++k) ring[k][i] = words[k];
+    }
+    std::array<RingRule::Words, 8> allowed{};
+    for (std::size_t pass = 0; pass < passes_.size(); ++pass) rules_[pass].Evaluate(ring, allowed[pass], size);
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::size_t index = Index(batch[i].r, batch[i].w);
+      const std::uint64_t centre = CentreOf(index, batch[i].w);
+      std::array<std::uint64_t, 8> byPass{};
+      for (std::size_t pass = 0; pass < passes_.size(); ++pass) {
+        if ((waitsFor_[index] >> pass) & 1U) byPass[pass] = allowed[pass][i] & centre;
+      }
+      visit(batch[i].r, batch[i].w * 64, byPass);
+    }
+    size = 0;
+  };
+  for (std::int32_t r = 1; r < grid_.rows - 1; ++r) {
+    for (std::int32_t w = 0; w < words_; ++w) {
+      const std::size_t index = Index(r, w);
+      if (waitsFor_[index] == 0 || CentreOf(index, w) == 0) continue;
+      batch[size++] = {r, w};
+      if (size == RingRule::kBatch) decideBatch();
+    }
+  }
+  decideBatch();
 }
 
 std::size_t BitThinning::ObjectCount() const {

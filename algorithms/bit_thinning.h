@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -65,12 +66,15 @@ class BitThinning {
 
   // Object pixels on the planes.
   std::size_t ObjectCount() const;
-  // f(row, column of bit 0, interior object bits, passes waited for) for each
-  // interior word that waits for some pass, row by row, left to right. Every
-  // other object pixel has failed each pass its word no longer waits for,
-  // and nothing near it has changed since.
-  template <class F>
-  void ForEachWaitingWord(F f) const;
+  // visit(row, column of bit 0, byPass) for each interior word that waits
+  // for some pass, row by row, left to right: byPass[k] holds the word's
+  // interior object pixels whose rings the table of pass k allows, if the
+  // word waits for pass k, and none if not. Every other object pixel has
+  // failed each pass its word no longer waits for, and nothing near it has
+  // changed since.
+  using WaitingWordVisitor =
+      std::function<void(std::int32_t row, std::int32_t col, const std::array<std::uint64_t, 8>& byPass)>;
+  void ForEachWaitingWord(const WaitingWordVisitor& visit) const;
 
   // Marks per word decided by the passes before the last sweep: where few
   // pixels of a word change at a time, a list of pixels does less work.
@@ -82,6 +86,12 @@ class BitThinning {
   bool Load();
   std::size_t Index(std::int32_t r, std::int32_t w) const {
     return static_cast<std::size_t>(r) * words_ + static_cast<std::size_t>(w);
+  }
+  // The word's eight neighbours as "not background", one word each, in ring order.
+  void RingOf(std::int32_t r, std::int32_t w, std::uint64_t (&ring)[8]) const;
+  // The word's object pixels that a pass may mark: interior ones.
+  std::uint64_t CentreOf(std::size_t index, std::int32_t w) const {
+    return object_[index] & interiorColumns_[static_cast<std::size_t>(w)];
   }
   // Decides pass `pass` for word `index`, which waits for it: at once when
   // it has few pixels to decide, else with the next batch. Either way its
@@ -151,17 +161,6 @@ std::unique_ptr<BitThinning> BitThinning::For(PixelGrid& grid, std::span<const P
     return thinning;
   } catch (const std::bad_alloc&) {
     return nullptr;
-  }
-}
-
-template <class F>
-void BitThinning::ForEachWaitingWord(F f) const {
-  for (std::int32_t r = 1; r < grid_.rows - 1; ++r) {
-    for (std::int32_t w = 0; w < words_; ++w) {
-      const std::size_t index = Index(r, w);
-      const std::uint64_t bits = object_[index] & interiorColumns_[static_cast<std::size_t>(w)];
-      if (waitsFor_[index] != 0 && bits != 0) f(r, w * 64, bits, waitsFor_[index]);
-    }
   }
 }
 

@@ -26,16 +26,16 @@ std::int64_t FastThinning::Sweep() {
   const std::int64_t swept = bits_->Sweep();
   if (swept == 0 || bits_->MarksPerWord() >= handOverBelow_) return swept;
   // The grid holds no mark now. A pixel waits for what its word waits for
-  // and its ring allows: the words have already ruled out the rest, so the
-  // frontier need not scan the grid.
+  // and its ring allows, decided 64 pixels at a time: the words have already
+  // ruled out the rest, so the frontier need not scan the grid.
   std::vector<RingTable> tables;
   for (const BitThinning::PassRule& pass : passes_) tables.push_back(pass.ring);
   try {
     std::unique_ptr<ThinningFrontier> frontier = ThinningFrontier::Unseeded(grid_, tables, bits_->ObjectCount());
     // Out of memory for it, the planes go on.
     if (frontier) {
-      bits_->ForEachWaitingWord([&frontier](std::int32_t r, std::int32_t c, std::uint64_t bits, std::uint8_t passes) {
-        frontier->SeedWord(r, c, bits, passes);
+      bits_->ForEachWaitingWord([&frontier](std::int32_t r, std::int32_t c, const std::array<std::uint64_t, 8>& byPass) {
+        frontier->SeedWord(r, c, byPass);
       });
       bits_.reset();
       frontier_ = std::move(frontier);

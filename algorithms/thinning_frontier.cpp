@@ -80,15 +80,16 @@ std::unique_ptr<ThinningFrontier> ThinningFrontier::Unseeded(PixelGrid& grid, st
   }
 }
 
-void ThinningFrontier::SeedWord(std::int32_t row, std::int32_t col, std::uint64_t bits, std::uint8_t passes) {
-  const std::uint8_t* up = grid_[row - 1];
-  const std::uint8_t* mid = grid_[row];
-  const std::uint8_t* down = grid_[row + 1];
+void ThinningFrontier::SeedWord(std::int32_t row, std::int32_t col, const std::array<std::uint64_t, 8>& byPass) {
   std::uint8_t* waits = &waitsFor_[static_cast<std::size_t>(row) * static_cast<std::size_t>(grid_.cols)];
-  for (; bits != 0; bits &= bits - 1) {
-    const std::int32_t c = col + std::countr_zero(bits);
-    waits[c] = static_cast<std::uint8_t>(passesAllowed_[RingCodeAt(up, mid, down, c)] & passes);
-    if (waits[c] != 0) waiting_.Append({static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(c)});
+  std::uint64_t any = 0;
+  for (const std::uint64_t bits : byPass) any |= bits;
+  for (; any != 0; any &= any - 1) {
+    const int j = std::countr_zero(any);
+    unsigned passes = 0;
+    for (std::size_t k = 0; k < byPass.size(); ++k) passes |= static_cast<unsigned>((byPass[k] >> j) & 1U) << k;
+    waits[col + j] = static_cast<std::uint8_t>(passes);
+    waiting_.Append({static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(col + j)});
   }
 }
 

@@ -64,11 +64,12 @@ class ThinningFrontier {
   // Null when the grid is too wide or tall or memory runs out.
   static std::unique_ptr<ThinningFrontier> Unseeded(PixelGrid& grid, std::span<const RingTable> passTables,
                                                     std::size_t objects);
-  // The object pixels `bits` of the 64 from column `col` of row `row`, all
-  // interior, wait for those of `passes` their rings allow. Call row by row,
-  // left to right, as Seed goes; every other pixel must have failed every
-  // pass left out since its neighbourhood last changed.
-  void SeedWord(std::int32_t row, std::int32_t col, std::uint64_t bits, std::uint8_t passes);
+  // Of the 64 pixels from column `col` of row `row`, those in byPass[k]
+  // wait for pass k; each must be an interior object pixel whose ring the
+  // table of pass k allows. Call row by row, left to right, as Seed goes;
+  // every other pixel must have failed every pass left out since its
+  // neighbourhood last changed.
+  void SeedWord(std::int32_t row, std::int32_t col, const std::array<std::uint64_t, 8>& byPass);
 
   // Marks (50) every waiting object pixel whose ring the table of `pass`
   // allows and for which alsoHolds(rows, c) is true. False, with the grid
