@@ -104,8 +104,17 @@ BitThinning::BitThinning(PixelGrid& grid, std::span<const PassRule> passes)
       background = static_cast<std::uint8_t>(background & ~code);
       nonBackground = static_cast<std::uint8_t>(nonBackground & code);
     }
-    mustBeBackground_.push_back(background);
-    mustBeObject_.push_back(nonBackground);
+    // As word masks, so that the test below takes no branch: a neighbour
+    // that must be background is read inverted, one that may be anything
+    // reads as all ones.
+    RingMasks masks{};
+    for (std::size_t k = 0; k < 8; ++k) {
+      const bool mustBeBackground = (background >> k) & 1U;
+      const bool mustBeObject = (nonBackground >> k) & 1U;
+      masks.invert[k] = mustBeBackground ? kAll : 0;
+      masks.free[k] = mustBeBackground || mustBeObject ? 0 : kAll;
+    }
+    ringMasks_.push_back(masks);
   }
   const std::size_t words = static_cast<std::size_t>(grid.rows) * static_cast<std::size_t>(words_);
   planes_ = LargeArray<std::uint64_t>(2 * words);
@@ -216,11 +225,9 @@ void BitThinning::DecideWord(int pass, std::int32_t r, std::int32_t w) {
   std::uint8_t waits = static_cast<std::uint8_t>(waitsFor_[index] & ~(1U << pass));
   for (std::size_t other = 0; other < passes_.size(); ++other) {
     if ((waits >> other) & 1U) {
+      const RingMasks& masks = ringMasks_[other];
       std::uint64_t possible = centre;
-      for (std::size_t k = 0; k < 8; ++k) {
-        if ((mustBeBackground_[other] >> k) & 1U) possible &= ~ring[k];
-        if ((mustBeObject_[other] >> k) & 1U) possible &= ring[k];
-      }
+      for (std::size_t k = 0; k < 8; ++k) possible &= (ring[k] ^ masks.invert[k]) | masks.free[k];
       if (possible == 0) waits = static_cast<std::uint8_t>(waits & ~(1U << other));
     }
   }

@@ -133,10 +133,13 @@ class BitThinning {
   std::unique_ptr<std::uint8_t[]> waitsFor_;   // per word, bit k: pass k
   std::vector<std::uint64_t> interiorColumns_;  // per word of a row
   std::vector<WordAt> markedWords_;            // words holding marks, each once
-  // Per pass: ring bits that every ring its table allows has as background,
-  // and as not background.
-  std::vector<std::uint8_t> mustBeBackground_;
-  std::vector<std::uint8_t> mustBeObject_;
+  // Per pass, the neighbours every ring its table allows has as background
+  // (inverted) or as not background (neither inverted nor free).
+  struct RingMasks {
+    std::array<std::uint64_t, 8> invert;
+    std::array<std::uint64_t, 8> free;
+  };
+  std::vector<RingMasks> ringMasks_;
   std::int64_t wordsDecided_ = 0;     // since the last sweep
   std::int64_t marksSinceSweep_ = 0;
   double marksPerWord_ = 0;
