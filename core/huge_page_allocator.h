@@ -17,8 +17,13 @@
 namespace ostrelo {
 
 inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
-// From this size on a buffer takes whole huge pages.
+// From this size on a buffer takes whole huge pages. WebAssembly's memory
+// has no pages to fault in, so there rounding up would only waste it.
+#if defined(__EMSCRIPTEN__)
+inline constexpr std::size_t kHugePagesFrom = static_cast<std::size_t>(-1);
+#else
 inline constexpr std::size_t kHugePagesFrom = kHugePageBytes / 8;
+#endif
 
 // At least `bytes` bytes, in huge pages from kHugePagesFrom on; throws
 // std::bad_alloc. Give back with FreeLarge and the same size.
