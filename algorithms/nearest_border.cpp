@@ -44,6 +44,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -59,6 +60,8 @@ constexpr std::int64_t kNoKey = std::numeric_limits<std::int64_t>::max();
 // bits, no side exceeds 7.2e8, so dr^2 + dc^2 stays under 1.04e18.
 constexpr std::int64_t kKeyCeiling = kNoKey / 8;
 constexpr int kTileShift = 3;
+constexpr std::int32_t kNarrowSide = 32767;
+constexpr std::size_t kScanBlock = 16;
 
 // A float is within this fraction of the double it was rounded from (2^-24);
 // the gap test asks for four times that, covering both sides of the gap and
@@ -79,19 +82,22 @@ std::int64_t KeyFloor(double key) {
 }
 
 struct CityBlock {
-  static std::int64_t Key(std::int64_t dr, std::int64_t dc) { return dr + dc; }
+  template <typename K>
+  static K Key(K dr, K dc) { return dr + dc; }
   static double Distance(std::int64_t key) { return static_cast<double>(key); }
   static std::int64_t KeyWithin(double distance) { return KeyFloor(distance); }
 };
 
 struct Chessboard {
-  static std::int64_t Key(std::int64_t dr, std::int64_t dc) { return std::max(dr, dc); }
+  template <typename K>
+  static K Key(K dr, K dc) { return std::max(dr, dc); }
   static double Distance(std::int64_t key) { return static_cast<double>(key); }
   static std::int64_t KeyWithin(double distance) { return KeyFloor(distance); }
 };
 
 struct Euclidean {
-  static std::int64_t Key(std::int64_t dr, std::int64_t dc) { return dr * dr + dc * dc; }
+  template <typename K>
+  static K Key(K dr, K dc) { return dr * dr + dc * dc; }
   static double Distance(std::int64_t key) { return std::sqrt(static_cast<double>(key)); }
   static std::int64_t KeyWithin(double distance) { return KeyFloor(distance * distance); }
 };
@@ -113,7 +119,7 @@ std::int64_t KeyBetween(const Box& a, const Box& b) {
 
 template <typename Metric>
 std::int64_t KeyBetween(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2) {
-  return Metric::Key(std::llabs(std::int64_t{r1} - r2), std::llabs(std::int64_t{c1} - c2));
+  return Metric::Key(std::int64_t{std::llabs(std::int64_t{r1} - r2)}, std::int64_t{std::llabs(std::int64_t{c1} - c2)});
 }
 
 }  // namespace
@@ -134,10 +140,13 @@ class BorderBuckets {
     first_.assign(counts_[0].counts.size() + 1, 0);
     for (std::size_t b = 0; b < counts_[0].counts.size(); ++b) first_[b + 1] = first_[b] + counts_[0].counts[b];
     offsets_.resize(border.size());
+    listed_.resize(counts_[0].counts.size());
     std::vector<std::uint32_t> next(first_.begin(), first_.end() - 1);
     for (const BorderPoint& p : border) {
       const std::size_t bucket = counts_[0].Index(p.row >> kShift, p.col >> kShift);
-      offsets_[next[bucket]++] = static_cast<std::uint8_t>(((p.row & 7) << kShift) | (p.col & 7));
+      const auto offset = static_cast<std::uint8_t>(((p.row & 7) << kShift) | (p.col & 7));
+      offsets_[next[bucket]++] = offset;
+      listed_[bucket] |= std::uint64_t{1} << offset;
     }
     while (levelRows > 1 || levelCols > 1) {
       const Level& below = counts_.back();
@@ -153,8 +162,13 @@ class BorderBuckets {
 
   bool Empty() const { return offsets_.empty(); }
 
-  // How many times (r, c) itself is listed.
+  // How many times (r, c) itself is listed. Asked of every pixel: a bit per
+  // cell answers it, and the bucket is read only when it lists a cell twice.
   std::int64_t CopiesOf(std::int32_t r, std::int32_t c) const {
+    const std::size_t bucket = counts_[0].Index(r >> kShift, c >> kShift);
+    const std::uint64_t listed = listed_[bucket];
+    if (((listed >> (((r & 7) << kShift) | (c & 7))) & 1U) == 0) return 0;
+    if (std::popcount(listed) == static_cast<int>(counts_[0].counts[bucket])) return 1;
     std::int64_t copies = 0;
     ForEachInBucket(r >> kShift, c >> kShift, [&](std::int32_t row, std::int32_t col) {
       if (row == r && col == c) ++copies;
@@ -270,6 +284,7 @@ class BorderBuckets {
   std::vector<Level> counts_;         // level 0: the buckets
   std::vector<std::uint32_t> first_;  // each bucket's first entry in offsets_, and one past the last
   std::vector<std::uint8_t> offsets_;
+  std::vector<std::uint64_t> listed_;  // per bucket, a bit per cell listed
 };
 
 std::optional<NearestBorderSearch> NearestBorderSearch::Create(std::int32_t rows, std::int32_t cols,
@@ -287,6 +302,8 @@ std::optional<NearestBorderSearch> detail::CreateSearch(std::int32_t rows, std::
     NearestBorderSearch search;
     search.metric_ = metric;
     search.reach_ = reach;
+    // The largest key, dr^2 + dc^2 with both at 32766, stays below 2^31.
+    search.narrowKeys_ = rows <= kNarrowSide && cols <= kNarrowSide;
     search.buckets_ = std::make_unique<BorderBuckets>(rows, cols, border);
     search.tiles_.resize(static_cast<std::size_t>((cols >> kTileShift) + 1));
     return search;
@@ -311,10 +328,17 @@ NearestBorderSearch::Answer NearestBorderSearch::Find(const PixelGrid& grid, std
   // count per copy of it in the list. Where most object pixels are border
   // pixels (noise), this spares the search nearly all its work.
   if (const std::int64_t copies = buckets_->CopiesOf(r, c)) return {0.0f, copies};
+  if (narrowKeys_) {
+    switch (metric_) {
+      case METRIC_CITYBLOCK: return FindIn<CityBlock, std::int32_t>(grid, r, c);
+      case METRIC_CHESSBOARD: return FindIn<Chessboard, std::int32_t>(grid, r, c);
+      default: return FindIn<Euclidean, std::int32_t>(grid, r, c);
+    }
+  }
   switch (metric_) {
-    case METRIC_CITYBLOCK: return FindIn<CityBlock>(grid, r, c);
-    case METRIC_CHESSBOARD: return FindIn<Chessboard>(grid, r, c);
-    default: return FindIn<Euclidean>(grid, r, c);
+    case METRIC_CITYBLOCK: return FindIn<CityBlock, std::int64_t>(grid, r, c);
+    case METRIC_CHESSBOARD: return FindIn<Chessboard, std::int64_t>(grid, r, c);
+    default: return FindIn<Euclidean, std::int64_t>(grid, r, c);
   }
 }
 
@@ -352,20 +376,30 @@ NearestBorderSearch::Tile& NearestBorderSearch::TileOf(std::int32_t r, std::int3
   return tile;
 }
 
-template <typename Metric>
+template <typename Metric, typename Key>
 NearestBorderSearch::Answer NearestBorderSearch::FindIn(const PixelGrid& grid, std::int32_t r, std::int32_t c) {
   window_.clear();
   const Tile& tile = TileOf<Metric>(r, c);
   const std::size_t n = tile.rows.size();
   if (n == 0) return Replay(grid, r, c, 0);
 
-  keys_.resize(n);
-  std::int64_t nearestKey = kNoKey;
+  // The tile's candidates are most of a run's work: a plain loop over
+  // separate arrays, in 32 bits where every key fits, which the compiler
+  // turns into vector code.
+  std::vector<Key>& keys = KeysOf<Key>();
+  keys.resize(n);
+  Key* const keyOut = keys.data();
+  const std::int32_t* const rows = tile.rows.data();
+  const std::int32_t* const cols = tile.cols.data();
+  Key nearestOf = std::numeric_limits<Key>::max();
   for (std::size_t i = 0; i < n; ++i) {
-    const std::int64_t key = Metric::Key(std::abs(tile.rows[i] - r), std::abs(tile.cols[i] - c));
-    keys_[i] = key;
-    nearestKey = std::min(nearestKey, key);
+    const Key dr = static_cast<Key>(rows[i] > r ? rows[i] - r : r - rows[i]);
+    const Key dc = static_cast<Key>(cols[i] > c ? cols[i] - c : c - cols[i]);
+    const Key key = Metric::Key(dr, dc);
+    keyOut[i] = key;
+    nearestOf = std::min(nearestOf, key);
   }
+  const std::int64_t nearestKey = nearestOf;
   // A narrow window settles a lone nearest pixel or a short chain; a longer
   // chain takes a wider one, and at last the tile's whole reach. Every
   // window but the last is small, so sorting it costs little.
@@ -378,8 +412,20 @@ NearestBorderSearch::Answer NearestBorderSearch::FindIn(const PixelGrid& grid, s
     if (limit == tried) continue;
     tried = limit;
     window_.clear();
-    for (std::size_t i = 0; i < n; ++i) {
-      if (keys_[i] <= limit) window_.push_back({keys_[i], tile.rows[i], tile.cols[i]});
+    // A window holds few of the tile's candidates: blocks without one are
+    // passed over by a test the compiler makes in vector code.
+    const auto bound = static_cast<Key>(std::min<std::int64_t>(limit, std::numeric_limits<Key>::max()));
+    std::size_t i = 0;
+    for (; i + kScanBlock <= n; i += kScanBlock) {
+      bool any = false;
+      for (std::size_t j = 0; j < kScanBlock; ++j) any |= keyOut[i + j] <= bound;
+      if (!any) continue;
+      for (std::size_t j = i; j < i + kScanBlock; ++j) {
+        if (keyOut[j] <= bound) window_.push_back({keyOut[j], rows[j], cols[j]});
+      }
+    }
+    for (; i < n; ++i) {
+      if (keyOut[i] <= bound) window_.push_back({keyOut[i], rows[i], cols[i]});
     }
     if (const auto end = ClusterEnd<Metric>(limit)) return Replay(grid, r, c, *end);
   }

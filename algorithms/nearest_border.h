@@ -83,8 +83,16 @@ class NearestBorderSearch {
                                                                  std::uint8_t, detail::SearchReach);
 
   NearestBorderSearch() = default;
-  template <typename Metric>
+  template <typename Metric, typename Key>
   Answer FindIn(const PixelGrid& grid, std::int32_t r, std::int32_t c);
+  template <typename Key>
+  std::vector<Key>& KeysOf() {
+    if constexpr (sizeof(Key) == sizeof(std::int32_t)) {
+      return narrow_;
+    } else {
+      return wide_;
+    }
+  }
   template <typename Metric>
   Tile& TileOf(std::int32_t r, std::int32_t c);
   template <typename Metric>
@@ -96,7 +104,11 @@ class NearestBorderSearch {
   std::unique_ptr<BorderBuckets> buckets_;
   std::int32_t tileRow_ = -1;
   std::vector<Tile> tiles_;
-  std::vector<std::int64_t> keys_;       // per candidate of the current tile
+  // Every key fits 32 bits (no side above 32767): the keys per candidate
+  // of the current tile go into narrow_, else into wide_.
+  bool narrowKeys_ = false;
+  std::vector<std::int32_t> narrow_;
+  std::vector<std::int64_t> wide_;
   std::vector<Candidate> window_;        // the pixel's nearest candidates, by key
 };
 
