@@ -35,6 +35,7 @@
 #include <stdexcept>
 
 #include "algorithms/nearest_border.h"
+#include "core/huge_page_allocator.h"
 
 namespace ostrelo {
 namespace {
@@ -43,33 +44,42 @@ constexpr std::int64_t kDistanceCeiling = 254;
 constexpr std::int64_t kDistanceScale = 10;
 
 // The work grids, all blank when created, the scaled distances around the
-// row being decided, and the local-maximum decisions, made a row behind the
-// distance stage. The border grid becomes the distance grid once shown.
+// row being decided, and a bit per pixel that joins the skeleton: set when
+// its nearest border pixels are counted more than once, or when its local
+// maximum is decided, a row behind the distance stage. The border grid
+// becomes the distance grid once shown. A count needs no byte of its own:
+// only whether it passes 1 is ever asked.
 struct AxisWork {
-  GridPtr counts;     // nearest border pixels per measured pixel
   GridPtr result;     // the stretched distance map, then the skeleton decisions
   GridPtr border;     // the border pixels painted black
   GridPtr distances;  // truncated distances, saturated to a byte
   ScaledDistanceRows scaled;
-  std::vector<bool> localMaxima;  // row-major
+  std::int32_t cols = 0;
+  LargeVector<std::uint64_t> joins;  // row-major bits
 
-  bool LocalMaximum(std::int32_t r, std::int32_t c) const {
-    return localMaxima[static_cast<std::size_t>(r) * static_cast<std::size_t>(counts->cols) +
-                       static_cast<std::size_t>(c)];
+  std::size_t Bit(std::int32_t r, std::int32_t c) const {
+    return static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c);
+  }
+  void Join(std::int32_t r, std::int32_t c) {
+    const std::size_t bit = Bit(r, c);
+    joins[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  }
+  bool Joins(std::int32_t r, std::int32_t c) const {
+    const std::size_t bit = Bit(r, c);
+    return ((joins[bit / 64] >> (bit % 64)) & 1U) != 0;
   }
 };
 
 // The grids the border stage does not need; the border grid comes with it.
 std::optional<AxisWork> CreateAxisWork(const PixelGrid& input) {
   AxisWork work;
-  for (GridPtr* grid : {&work.counts, &work.result}) {
-    *grid = CreateBlankGrid(input.rows, input.cols);
-    if (!*grid) return std::nullopt;
-  }
+  work.result = CreateBlankGrid(input.rows, input.cols);
+  if (!work.result) return std::nullopt;
   try {
     work.scaled.cols = input.cols;
     work.scaled.cells.resize(3 * static_cast<std::size_t>(input.cols));
-    work.localMaxima.resize(static_cast<std::size_t>(input.rows) * static_cast<std::size_t>(input.cols));
+    work.cols = input.cols;
+    work.joins.resize((static_cast<std::size_t>(input.rows) * static_cast<std::size_t>(input.cols) + 63) / 64);
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   } catch (const std::length_error&) {
@@ -103,11 +113,17 @@ bool ForEachInteriorCellUntilStopped(const PixelGrid& grid, WorkerContext& run, 
 }
 
 void DecideLocalMaxima(const PixelGrid& input, AxisWork& work, std::int32_t r) {
-  const auto rowStart = static_cast<std::size_t>(r) * static_cast<std::size_t>(input.cols);
   for (std::int32_t c = 1; c < input.cols - 1; ++c) {
-    if (input[r][c] != PIXEL_BACKGROUND) work.localMaxima[rowStart + static_cast<std::size_t>(c)] = IsLocalMaximum(work.scaled, r, c);
+    if (input[r][c] != PIXEL_BACKGROUND && IsLocalMaximum(work.scaled, r, c)) work.Join(r, c);
   }
 }
+
+// What a measure gives: the walk's nearest distance and its count as the
+// count grid would keep it.
+struct Measured {
+  float nearest;
+  std::uint8_t storedCount;
+};
 
 // One step per object pixel: measure it, then show the whole distance map
 // stretched to the full grey range; show(r, c) returns the stretch factor. A row's local maxima are decided once
@@ -120,7 +136,9 @@ void DistanceStage(const PixelGrid& input, AxisWork& work, WorkerContext& run, M
   const auto measureAndShow = [&](std::int32_t r, std::int32_t c) {
     if (input[r][c] != PIXEL_OBJECT) return;
     run.WaitForStep();
-    const float nearest = measure(r, c);
+    const Measured measured = measure(r, c);
+    if (JoinsSkeleton(false, measured.storedCount)) work.Join(r, c);
+    const float nearest = measured.nearest;
     const auto distance = static_cast<std::int64_t>(nearest);  // truncates toward zero
     (*work.distances)[r][c] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(distance, 0, kDistanceCeiling));
     // Kept in the wide rows rather than in the input cell: the input's interior
@@ -128,8 +146,8 @@ void DistanceStage(const PixelGrid& input, AxisWork& work, WorkerContext& run, M
     work.scaled.At(r, c) = ScaledDistance(nearest);
     const unsigned stretch = show(r, c);
     run.UseGreyPalette();
-    const GridCell measured{r, c};
-    run.PublishGrid(*work.result, FrameChange::Distance(measured, (*work.distances)[r][c], stretch));
+    const GridCell cell{r, c};
+    run.PublishGrid(*work.result, FrameChange::Distance(cell, (*work.distances)[r][c], stretch));
   };
   const auto rowDone = [&](std::int32_t r) {
     if (r >= 2) DecideLocalMaxima(input, work, r - 1);
@@ -139,14 +157,16 @@ void DistanceStage(const PixelGrid& input, AxisWork& work, WorkerContext& run, M
   DecideLocalMaxima(input, work, input.rows - 2);
 }
 
-// Every non-background pixel is decided; an unmeasured one (a leftover mark,
-// say) still holds the blank count 255 and so always joins the skeleton.
+// Every non-background pixel is decided; one never measured (a leftover
+// mark, say) counts as a crowd of nearest border pixels, and so always joins
+// the skeleton. The stage runs only when every object pixel was measured.
 void SkeletonStage(const PixelGrid& input, AxisWork& work, WorkerContext& run) {
   ForEachInteriorCellUntilStopped(
       input, run,
       [&](std::int32_t r, std::int32_t c) {
         if (input[r][c] == PIXEL_BACKGROUND) return;
-        (*work.result)[r][c] = JoinsSkeleton(work.LocalMaximum(r, c), (*work.counts)[r][c]) ? PIXEL_OBJECT : PIXEL_BACKGROUND;
+        const bool joins = input[r][c] != PIXEL_OBJECT || work.Joins(r, c);
+        (*work.result)[r][c] = joins ? PIXEL_OBJECT : PIXEL_BACKGROUND;
       },
       [](std::int32_t) {});
 }
@@ -163,7 +183,10 @@ void PlainDistanceStage(const PixelGrid& input, const BorderList& border, std::u
                         WorkerContext& run) {
   DistanceStage(
       input, work, run,
-      [&](std::int32_t r, std::int32_t c) { return NearestBorder(input, *work.counts, r, c, border, metric); },
+      [&](std::int32_t r, std::int32_t c) {
+        const NearestSoFar walk = WalkBorder(input, r, c, border, metric);
+        return Measured{walk.Nearest(), StoredNearestCount(walk.Count(), metric)};
+      },
       [&](std::int32_t, std::int32_t) {
         CopyGrid(work.distances.get(), work.result.get());
         return StretchGrey(*work.result);
@@ -179,7 +202,11 @@ void IndexedDistanceStage(const PixelGrid& input, std::optional<BorderList>& bor
   border.reset();
   IncrementalStretch stretch;
   DistanceStage(
-      input, work, run, [&](std::int32_t r, std::int32_t c) { return search->Nearest(input, *work.counts, r, c); },
+      input, work, run,
+      [&](std::int32_t r, std::int32_t c) {
+        const NearestBorderSearch::Answer answer = search->Find(input, r, c);
+        return Measured{answer.nearest, StoredNearestCount(answer.count, metric)};
+      },
       [&](std::int32_t r, std::int32_t c) {
         stretch.Measured(*work.distances, *work.result, r, c);
         return stretch.Factor();
