@@ -102,6 +102,24 @@ struct Euclidean {
   static std::int64_t KeyWithin(double distance) { return KeyFloor(distance * distance); }
 };
 
+// The largest key whose next key lies a confirmed gap away, as every key
+// below it does: the gap between neighbouring keys only narrows, and the
+// float rounding only grows, as keys grow.
+template <typename Metric>
+std::int64_t SeparatedUpTo() {
+  std::int64_t low = 0;  // separated from key 1 under every metric
+  std::int64_t high = kKeyCeiling;
+  while (low < high) {
+    const std::int64_t middle = low + (high - low + 1) / 2;
+    if (GapSeparates(Metric::Distance(middle), Metric::Distance(middle + 1))) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return low;
+}
+
 // Rows top..bottom and columns left..right, inclusive.
 struct Box {
   std::int32_t top, bottom, left, right;
@@ -304,6 +322,11 @@ std::optional<NearestBorderSearch> detail::CreateSearch(std::int32_t rows, std::
     search.reach_ = reach;
     // The largest key, dr^2 + dc^2 with both at 32766, stays below 2^31.
     search.narrowKeys_ = rows <= kNarrowSide && cols <= kNarrowSide;
+    switch (metric) {
+      case METRIC_CITYBLOCK: search.separatedUpTo_ = SeparatedUpTo<CityBlock>(); break;
+      case METRIC_CHESSBOARD: search.separatedUpTo_ = SeparatedUpTo<Chessboard>(); break;
+      default: search.separatedUpTo_ = SeparatedUpTo<Euclidean>(); break;
+    }
     search.buckets_ = std::make_unique<BorderBuckets>(rows, cols, border);
     search.tiles_.resize(static_cast<std::size_t>((cols >> kTileShift) + 1));
     return search;
@@ -400,6 +423,15 @@ NearestBorderSearch::Answer NearestBorderSearch::FindIn(const PixelGrid& grid, s
     nearestOf = std::min(nearestOf, key);
   }
   const std::int64_t nearestKey = nearestOf;
+  // Up to a key where the next one is always a confirmed gap away (every key
+  // for city-block and chessboard on any real picture, distances below about
+  // 50 for Euclidean), the cluster is exactly the candidates at the smallest
+  // key, in any order: the walk ends on that distance, once per candidate.
+  if (nearestKey <= separatedUpTo_) {
+    std::int64_t ties = 0;
+    for (std::size_t i = 0; i < n; ++i) ties += keyOut[i] == nearestOf ? 1 : 0;
+    return {static_cast<float>(Metric::Distance(nearestKey)), ties};
+  }
   // A narrow window settles a lone nearest pixel or a short chain; a longer
   // chain takes a wider one, and at last the tile's whole reach. Every
   // window but the last is small, so sorting it costs little.

@@ -107,6 +107,8 @@ class NearestBorderSearch {
   // Every key fits 32 bits (no side above 32767): the keys per candidate
   // of the current tile go into narrow_, else into wide_.
   bool narrowKeys_ = false;
+  // No chain of near ties starts at or below this key.
+  std::int64_t separatedUpTo_ = -1;
   std::vector<std::int32_t> narrow_;
   std::vector<std::int64_t> wide_;
   std::vector<Candidate> window_;        // the pixel's nearest candidates, by key
