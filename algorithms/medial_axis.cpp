@@ -60,9 +60,10 @@ struct AxisWork {
   std::size_t Bit(std::int32_t r, std::int32_t c) const {
     return static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c);
   }
-  void Join(std::int32_t r, std::int32_t c) {
+  void Join(std::int32_t r, std::int32_t c) { JoinWhen(true, r, c); }
+  void JoinWhen(bool joinsNow, std::int32_t r, std::int32_t c) {
     const std::size_t bit = Bit(r, c);
-    joins[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    joins[bit / 64] |= std::uint64_t{joinsNow} << (bit % 64);
   }
   bool Joins(std::int32_t r, std::int32_t c) const {
     const std::size_t bit = Bit(r, c);
@@ -112,9 +113,18 @@ bool ForEachInteriorCellUntilStopped(const PixelGrid& grid, WorkerContext& run, 
   return true;
 }
 
+// IsLocalMaximum over a row, every comparison made: where values change
+// from pixel to pixel (noise) an early way out would mispredict at most.
 void DecideLocalMaxima(const PixelGrid& input, AxisWork& work, std::int32_t r) {
+  const std::int64_t* above = work.scaled.Row(r - 1);
+  const std::int64_t* middle = work.scaled.Row(r);
+  const std::int64_t* below = work.scaled.Row(r + 1);
+  const std::uint8_t* cells = input[r];
   for (std::int32_t c = 1; c < input.cols - 1; ++c) {
-    if (input[r][c] != PIXEL_BACKGROUND && IsLocalMaximum(work.scaled, r, c)) work.Join(r, c);
+    if (cells[c] == PIXEL_BACKGROUND) continue;
+    const std::int64_t around = std::max({above[c - 1], above[c], above[c + 1], middle[c - 1], middle[c + 1],
+                                          below[c - 1], below[c], below[c + 1]});
+    work.JoinWhen(around <= middle[c], r, c);
   }
 }
 
@@ -217,23 +227,54 @@ enum class StageEnd { Done, Stopped, OutOfMemory };
 
 // Both scans ask before every row whether the user has stopped the run: on
 // a large image they take a good part of a second.
+// IsBorderPixel for every interior cell of row r, as 0 or 1, without a
+// branch per neighbour: on noise nearly every such branch would mispredict.
+void BorderFlagsOfRow(const PixelGrid& grid, std::int32_t r, std::uint8_t* flags) {
+  const std::uint8_t* above = grid[r - 1];
+  const std::uint8_t* row = grid[r];
+  const std::uint8_t* below = grid[r + 1];
+  // Background is the largest byte: a neighbour is background exactly when
+  // the largest of the eight is, which the compiler turns into vector code.
+  static_assert(PIXEL_BACKGROUND == 255);
+  const auto end = static_cast<std::size_t>(std::max(grid.cols - 1, 1));
+  for (std::size_t c = 1; c < end; ++c) {
+    const std::uint8_t sides = std::max(std::max(row[c - 1], row[c + 1]), std::max(above[c], below[c]));
+    const std::uint8_t corners =
+        std::max(std::max(above[c - 1], above[c + 1]), std::max(below[c - 1], below[c + 1]));
+    const bool object = row[c] == PIXEL_OBJECT;
+    const bool nextToBackground = std::max(sides, corners) == PIXEL_BACKGROUND;
+    flags[c] = static_cast<std::uint8_t>(object & nextToBackground);
+  }
+}
+
 template <typename Stopped>
 StageEnd CollectBorderPoints(const PixelGrid& grid, BorderList& border, Stopped stopped) {
   try {
+    std::vector<std::uint8_t> flags(static_cast<std::size_t>(std::max(grid.cols, 0)));
     // Counted first: on a noisy image most object pixels are border pixels,
     // and a list grown by doubling could hold twice the room it needs.
     std::size_t count = 0;
     for (std::int32_t r = 1; r < grid.rows - 1; ++r) {
       if (stopped()) return StageEnd::Stopped;
-      for (std::int32_t c = 1; c < grid.cols - 1; ++c) count += IsBorderPixel(grid, r, c) ? 1 : 0;
+      BorderFlagsOfRow(grid, r, flags.data());
+      for (std::int32_t c = 1; c < grid.cols - 1; ++c) count += flags[static_cast<std::size_t>(c)];
     }
-    border.reserve(count);
+    // Written whether listed or not, the next slot taken only when listed:
+    // one slot beyond the last serves the writes after it.
+    border.resize(count + 1);
+    std::size_t listed = 0;
     for (std::int32_t r = 1; r < grid.rows - 1; ++r) {
-      if (stopped()) return StageEnd::Stopped;
+      if (stopped()) {
+        border.resize(listed);
+        return StageEnd::Stopped;
+      }
+      BorderFlagsOfRow(grid, r, flags.data());
       for (std::int32_t c = 1; c < grid.cols - 1; ++c) {
-        if (IsBorderPixel(grid, r, c)) border.push_back({r, c});
+        border[listed] = BorderPoint{r, c};
+        listed += flags[static_cast<std::size_t>(c)];
       }
     }
+    border.resize(listed);
     return StageEnd::Done;
   } catch (const std::bad_alloc&) {
     return StageEnd::OutOfMemory;

@@ -44,7 +44,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -159,12 +158,15 @@ class BorderBuckets {
     for (std::size_t b = 0; b < counts_[0].counts.size(); ++b) first_[b + 1] = first_[b] + counts_[0].counts[b];
     offsets_.resize(border.size());
     listed_.resize(counts_[0].counts.size());
+    listedTwice_.resize(counts_[0].counts.size());
     std::vector<std::uint32_t> next(first_.begin(), first_.end() - 1);
     for (const BorderPoint& p : border) {
       const std::size_t bucket = counts_[0].Index(p.row >> kShift, p.col >> kShift);
       const auto offset = static_cast<std::uint8_t>(((p.row & 7) << kShift) | (p.col & 7));
       offsets_[next[bucket]++] = offset;
-      listed_[bucket] |= std::uint64_t{1} << offset;
+      const std::uint64_t bit = std::uint64_t{1} << offset;
+      if ((listed_[bucket] & bit) != 0) listedTwice_[bucket] = 1;
+      listed_[bucket] |= bit;
     }
     while (levelRows > 1 || levelCols > 1) {
       const Level& below = counts_.back();
@@ -186,7 +188,7 @@ class BorderBuckets {
     const std::size_t bucket = counts_[0].Index(r >> kShift, c >> kShift);
     const std::uint64_t listed = listed_[bucket];
     if (((listed >> (((r & 7) << kShift) | (c & 7))) & 1U) == 0) return 0;
-    if (std::popcount(listed) == static_cast<int>(counts_[0].counts[bucket])) return 1;
+    if (!listedTwice_[bucket]) return 1;
     std::int64_t copies = 0;
     ForEachInBucket(r >> kShift, c >> kShift, [&](std::int32_t row, std::int32_t col) {
       if (row == r && col == c) ++copies;
@@ -302,7 +304,8 @@ class BorderBuckets {
   std::vector<Level> counts_;         // level 0: the buckets
   std::vector<std::uint32_t> first_;  // each bucket's first entry in offsets_, and one past the last
   std::vector<std::uint8_t> offsets_;
-  std::vector<std::uint64_t> listed_;  // per bucket, a bit per cell listed
+  std::vector<std::uint64_t> listed_;      // per bucket, a bit per cell listed
+  std::vector<std::uint8_t> listedTwice_;  // per bucket, whether it lists a cell more than once
 };
 
 std::optional<NearestBorderSearch> NearestBorderSearch::Create(std::int32_t rows, std::int32_t cols,
