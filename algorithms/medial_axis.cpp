@@ -92,8 +92,9 @@ std::optional<AxisWork> CreateAxisWork(const PixelGrid& input) {
 // Fresh memory costs a page fault per page at its first touch, which adds up
 // to a visible halt between two frames on a large image; the border grid,
 // blank again once shown, serves as the distance grid instead.
-void BorderGridBecomesDistanceGrid(AxisWork& work, const BorderList& border) {
-  for (const BorderPoint& point : border) (*work.border)[point.row][point.col] = PIXEL_BACKGROUND;
+void BorderGridBecomesDistanceGrid(AxisWork& work) {
+  PixelGrid& grid = *work.border;
+  for (std::int32_t r = 0; r < grid.rows; ++r) std::fill_n(grid[r], static_cast<std::size_t>(grid.cols), PIXEL_BACKGROUND);
   work.distances = std::move(work.border);
 }
 
@@ -203,30 +204,8 @@ void PlainDistanceStage(const PixelGrid& input, const BorderList& border, std::u
       });
 }
 
-// The border list is let go once the search holds its own compact copy; out
-// of memory for that copy, the plain walk does the same work.
-void IndexedDistanceStage(const PixelGrid& input, std::optional<BorderList>& border, std::uint8_t metric,
-                          AxisWork& work, WorkerContext& run) {
-  std::optional<NearestBorderSearch> search = NearestBorderSearch::Create(input.rows, input.cols, *border, metric);
-  if (!search) return PlainDistanceStage(input, *border, metric, work, run);
-  border.reset();
-  IncrementalStretch stretch;
-  DistanceStage(
-      input, work, run,
-      [&](std::int32_t r, std::int32_t c) {
-        const NearestBorderSearch::Answer answer = search->Find(input, r, c);
-        return Measured{answer.nearest, StoredNearestCount(answer.count, metric)};
-      },
-      [&](std::int32_t r, std::int32_t c) {
-        stretch.Measured(*work.distances, *work.result, r, c);
-        return stretch.Factor();
-      });
-}
-
 enum class StageEnd { Done, Stopped, OutOfMemory };
 
-// Both scans ask before every row whether the user has stopped the run: on
-// a large image they take a good part of a second.
 // IsBorderPixel for every interior cell of row r, as 0 or 1, without a
 // branch per neighbour: on noise nearly every such branch would mispredict.
 void BorderFlagsOfRow(const PixelGrid& grid, std::int32_t r, std::uint8_t* flags) {
@@ -247,62 +226,124 @@ void BorderFlagsOfRow(const PixelGrid& grid, std::int32_t r, std::uint8_t* flags
   }
 }
 
-template <typename Stopped>
-StageEnd CollectBorderPoints(const PixelGrid& grid, BorderList& border, Stopped stopped) {
+// The border stage's two scans of the interior: the first counts the border
+// pixels and hands the count to counted(count), the second hands every
+// row's flags (BorderFlagsOfRow; the outermost columns 0) to row(r, flags).
+// Both ask before every row whether the user has stopped the run: on a
+// large image they take a good part of a second.
+template <typename Stopped, typename Counted, typename Row>
+StageEnd ScanBorder(const PixelGrid& grid, Stopped stopped, Counted counted, Row row) {
   try {
     std::vector<std::uint8_t> flags(static_cast<std::size_t>(std::max(grid.cols, 0)));
-    // Counted first: on a noisy image most object pixels are border pixels,
-    // and a list grown by doubling could hold twice the room it needs.
     std::size_t count = 0;
     for (std::int32_t r = 1; r < grid.rows - 1; ++r) {
       if (stopped()) return StageEnd::Stopped;
       BorderFlagsOfRow(grid, r, flags.data());
       for (std::int32_t c = 1; c < grid.cols - 1; ++c) count += flags[static_cast<std::size_t>(c)];
     }
-    // Written whether listed or not, the next slot taken only when listed:
-    // one slot beyond the last serves the writes after it.
-    border.resize(count + 1);
-    std::size_t listed = 0;
+    counted(count);
     for (std::int32_t r = 1; r < grid.rows - 1; ++r) {
-      if (stopped()) {
-        border.resize(listed);
-        return StageEnd::Stopped;
-      }
+      if (stopped()) return StageEnd::Stopped;
       BorderFlagsOfRow(grid, r, flags.data());
-      for (std::int32_t c = 1; c < grid.cols - 1; ++c) {
-        border[listed] = BorderPoint{r, c};
-        listed += flags[static_cast<std::size_t>(c)];
-      }
+      row(r, flags.data());
     }
-    border.resize(listed);
     return StageEnd::Done;
   } catch (const std::bad_alloc&) {
     return StageEnd::OutOfMemory;
   }
 }
 
+// Counted first: on a noisy image most object pixels are border pixels, and
+// a list grown by doubling could hold twice the room it needs.
+template <typename Stopped>
+StageEnd CollectBorderPoints(const PixelGrid& grid, BorderList& border, Stopped stopped) {
+  std::size_t listed = 0;
+  const StageEnd end = ScanBorder(
+      grid, stopped,
+      // Written whether listed or not, the next slot taken only when listed:
+      // one slot beyond the last serves the writes after it.
+      [&](std::size_t count) { border.resize(count + 1); },
+      [&](std::int32_t r, const std::uint8_t* flags) {
+        for (std::int32_t c = 1; c < grid.cols - 1; ++c) {
+          border[listed] = BorderPoint{r, c};
+          listed += flags[c];
+        }
+      });
+  border.resize(listed);
+  return end;
+}
+
+// The indexed search reads the border from the input's rows, as the border
+// stage found it: on noise a list of the border pixels would hold 8 bytes
+// for nearly every object pixel, fresh memory to fault in and to keep. Out
+// of memory for the index, the plain walk does the same work from a list.
+StageEnd IndexedDistanceStage(const PixelGrid& input, std::uint8_t metric, AxisWork& work, WorkerContext& run) {
+  std::optional<NearestBorderSearch> search = NearestBorderSearch::CreateFromRows(
+      input.rows, input.cols,
+      [&input](const NearestBorderSearch::BorderRows& row) {
+        std::vector<std::uint8_t> flags(static_cast<std::size_t>(input.cols));
+        for (std::int32_t r = 1; r < input.rows - 1; ++r) {
+          BorderFlagsOfRow(input, r, flags.data());
+          row(r, flags.data());
+        }
+      },
+      metric);
+  if (!search) {
+    const std::optional<BorderList> border = FindBorderPoints(input);
+    if (!border) return StageEnd::OutOfMemory;
+    PlainDistanceStage(input, *border, metric, work, run);
+    return StageEnd::Done;
+  }
+  IncrementalStretch stretch;
+  DistanceStage(
+      input, work, run,
+      [&](std::int32_t r, std::int32_t c) {
+        const NearestBorderSearch::Answer answer = search->Find(input, r, c);
+        return Measured{answer.nearest, StoredNearestCount(answer.count, metric)};
+      },
+      [&](std::int32_t r, std::int32_t c) {
+        stretch.Measured(*work.distances, *work.result, r, c);
+        return stretch.Factor();
+      });
+  return StageEnd::Done;
+}
+
 // The border stage, then the distance stage. A stop before the border is
 // shown skips both: nothing is measured, as a stop at the distance stage's
 // first test would leave it, without the wait for a border nobody will see.
+// The plain walk keeps the border list; the indexed search needs none, and
+// the border grid is painted straight from the scan.
 StageEnd BorderAndDistanceStages(PixelGrid& input, std::uint8_t metric, detail::AxisSearch how, AxisWork& work,
                                  WorkerContext& run) {
   const auto stopped = [&run] { return run.StopRequested(); };
   if (stopped()) return StageEnd::Stopped;
   work.border = CreateBlankGrid(input.rows, input.cols);
   if (!work.border) return StageEnd::OutOfMemory;
-  std::optional<BorderList> border(std::in_place);
-  if (const StageEnd end = CollectBorderPoints(input, *border, stopped); end != StageEnd::Done) return end;
-  PaintBorderPoints(*work.border, *border);
+  std::optional<BorderList> border;
+  if (how == detail::AxisSearch::PlainWalk) {
+    border.emplace();
+    if (const StageEnd end = CollectBorderPoints(input, *border, stopped); end != StageEnd::Done) return end;
+    PaintBorderPoints(*work.border, *border);
+  } else {
+    const StageEnd end = ScanBorder(input, stopped, [](std::size_t) {}, [&](std::int32_t r, const std::uint8_t* flags) {
+      std::uint8_t* cells = (*work.border)[r];
+      // A flag of 1 paints object (0), of 0 leaves background (255).
+      for (std::int32_t c = 1; c < input.cols - 1; ++c) cells[c] = static_cast<std::uint8_t>(flags[c] - 1U);
+    });
+    if (end != StageEnd::Done) return end;
+  }
   // Black on white: the palette is still the binary one.
   run.PublishGrid(*work.border, FrameChange::WholeGrid(FrameStage::Border));
 
   run.EnterRunningState();  // a fast forward ends with the border stage; the border is on screen
-  BorderGridBecomesDistanceGrid(work, *border);
+  BorderGridBecomesDistanceGrid(work);
   // Under three rows there is no interior to measure, and no search to build.
-  const bool hasInterior = input.rows >= 3;
-  if (hasInterior && how == detail::AxisSearch::PlainWalk) PlainDistanceStage(input, *border, metric, work, run);
-  if (hasInterior && how == detail::AxisSearch::Indexed) IndexedDistanceStage(input, border, metric, work, run);
-  return StageEnd::Done;
+  if (input.rows < 3) return StageEnd::Done;
+  if (how == detail::AxisSearch::PlainWalk) {
+    PlainDistanceStage(input, *border, metric, work, run);
+    return StageEnd::Done;
+  }
+  return IndexedDistanceStage(input, metric, work, run);
 }
 
 // The three stages on `input`, whose interior ends holding the skeleton, or

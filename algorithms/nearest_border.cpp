@@ -149,25 +149,32 @@ class BorderBuckets {
  public:
   static constexpr int kShift = 3;
 
-  BorderBuckets(std::int32_t rows, std::int32_t cols, const BorderList& border) : rows_(rows), cols_(cols) {
+  // `forEach(visit)` calls visit(row, col) for every border pixel in scan
+  // order; it is called twice.
+  template <typename ForEach>
+  BorderBuckets(std::int32_t rows, std::int32_t cols, ForEach forEach) : rows_(rows), cols_(cols) {
     std::int32_t levelRows = BucketsAlong(rows);
     std::int32_t levelCols = BucketsAlong(cols);
     counts_.push_back(Level{levelRows, levelCols, std::vector<std::uint32_t>(Cells(levelRows, levelCols))});
-    for (const BorderPoint& p : border) ++counts_[0].At(p.row >> kShift, p.col >> kShift);
+    std::size_t total = 0;
+    forEach([&](std::int32_t row, std::int32_t col) {
+      ++counts_[0].At(row >> kShift, col >> kShift);
+      ++total;
+    });
     first_.assign(counts_[0].counts.size() + 1, 0);
     for (std::size_t b = 0; b < counts_[0].counts.size(); ++b) first_[b + 1] = first_[b] + counts_[0].counts[b];
-    offsets_.resize(border.size());
+    offsets_.resize(total);
     listed_.resize(counts_[0].counts.size());
     listedTwice_.resize(counts_[0].counts.size());
     std::vector<std::uint32_t> next(first_.begin(), first_.end() - 1);
-    for (const BorderPoint& p : border) {
-      const std::size_t bucket = counts_[0].Index(p.row >> kShift, p.col >> kShift);
-      const auto offset = static_cast<std::uint8_t>(((p.row & 7) << kShift) | (p.col & 7));
+    forEach([&](std::int32_t row, std::int32_t col) {
+      const std::size_t bucket = counts_[0].Index(row >> kShift, col >> kShift);
+      const auto offset = static_cast<std::uint8_t>(((row & 7) << kShift) | (col & 7));
       offsets_[next[bucket]++] = offset;
       const std::uint64_t bit = std::uint64_t{1} << offset;
       if ((listed_[bucket] & bit) != 0) listedTwice_[bucket] = 1;
       listed_[bucket] |= bit;
-    }
+    });
     while (levelRows > 1 || levelCols > 1) {
       const Level& below = counts_.back();
       levelRows = (levelRows + 1) / 2;
@@ -316,6 +323,30 @@ std::optional<NearestBorderSearch> NearestBorderSearch::Create(std::int32_t rows
 std::optional<NearestBorderSearch> detail::CreateSearch(std::int32_t rows, std::int32_t cols,
                                                         const BorderList& border, std::uint8_t metric,
                                                         SearchReach reach) {
+  return NearestBorderSearch::WithBuckets(rows, cols, metric, reach, [&] {
+    return std::make_unique<BorderBuckets>(rows, cols, [&border](const auto& visit) {
+      for (const BorderPoint& p : border) visit(p.row, p.col);
+    });
+  });
+}
+
+std::optional<NearestBorderSearch> NearestBorderSearch::CreateFromRows(
+    std::int32_t rows, std::int32_t cols, const std::function<void(const BorderRows&)>& forEachRow,
+    std::uint8_t metric) {
+  return WithBuckets(rows, cols, metric, {}, [&] {
+    return std::make_unique<BorderBuckets>(rows, cols, [&](const auto& visit) {
+      forEachRow([&](std::int32_t r, const std::uint8_t* flags) {
+        for (std::int32_t c = 0; c < cols; ++c) {
+          if (flags[c] != 0) visit(r, c);
+        }
+      });
+    });
+  });
+}
+
+std::optional<NearestBorderSearch> NearestBorderSearch::WithBuckets(
+    std::int32_t rows, std::int32_t cols, std::uint8_t metric, detail::SearchReach reach,
+    const std::function<std::unique_ptr<BorderBuckets>()>& make) {
   if (rows < 0 || cols < 0 || std::int64_t{rows} * cols > std::numeric_limits<std::int32_t>::max()) {
     return std::nullopt;
   }
@@ -330,7 +361,7 @@ std::optional<NearestBorderSearch> detail::CreateSearch(std::int32_t rows, std::
       case METRIC_CHESSBOARD: search.separatedUpTo_ = SeparatedUpTo<Chessboard>(); break;
       default: search.separatedUpTo_ = SeparatedUpTo<Euclidean>(); break;
     }
-    search.buckets_ = std::make_unique<BorderBuckets>(rows, cols, border);
+    search.buckets_ = make();
     search.tiles_.resize(static_cast<std::size_t>((cols >> kTileShift) + 1));
     return search;
   } catch (const std::bad_alloc&) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -47,6 +48,14 @@ class NearestBorderSearch {
   // fit 32 bits (the walk's start value would then wrap).
   static std::optional<NearestBorderSearch> Create(std::int32_t rows, std::int32_t cols,
                                                    const BorderList& border, std::uint8_t metric);
+  // The same search for the border pixels that `forEachRow` gives, with no
+  // list in between: it calls its argument with (r, flags) for every row r
+  // in order, flags[c] being 1 where (r, c) is a border pixel and 0 else,
+  // and is called twice.
+  using BorderRows = std::function<void(std::int32_t r, const std::uint8_t* flags)>;
+  static std::optional<NearestBorderSearch> CreateFromRows(std::int32_t rows, std::int32_t cols,
+                                                           const std::function<void(const BorderRows&)>& forEachRow,
+                                                           std::uint8_t metric);
 
   NearestBorderSearch(NearestBorderSearch&&) noexcept;
   NearestBorderSearch& operator=(NearestBorderSearch&&) noexcept;
@@ -81,6 +90,9 @@ class NearestBorderSearch {
 
   friend std::optional<NearestBorderSearch> detail::CreateSearch(std::int32_t, std::int32_t, const BorderList&,
                                                                  std::uint8_t, detail::SearchReach);
+  static std::optional<NearestBorderSearch> WithBuckets(std::int32_t rows, std::int32_t cols, std::uint8_t metric,
+                                                        detail::SearchReach reach,
+                                                        const std::function<std::unique_ptr<BorderBuckets>()>& make);
 
   NearestBorderSearch() = default;
   template <typename Metric, typename Key>
