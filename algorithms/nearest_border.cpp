@@ -48,6 +48,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace ostrelo {
@@ -81,6 +82,7 @@ std::int64_t KeyFloor(double key) {
 }
 
 struct CityBlock {
+  static constexpr int kId = METRIC_CITYBLOCK;
   template <typename K>
   static K Key(K dr, K dc) { return dr + dc; }
   static double Distance(std::int64_t key) { return static_cast<double>(key); }
@@ -88,6 +90,7 @@ struct CityBlock {
 };
 
 struct Chessboard {
+  static constexpr int kId = METRIC_CHESSBOARD;
   template <typename K>
   static K Key(K dr, K dc) { return std::max(dr, dc); }
   static double Distance(std::int64_t key) { return static_cast<double>(key); }
@@ -95,6 +98,7 @@ struct Chessboard {
 };
 
 struct Euclidean {
+  static constexpr int kId = METRIC_EUCLIDEAN;
   template <typename K>
   static K Key(K dr, K dc) { return dr * dr + dc * dc; }
   static double Distance(std::int64_t key) { return std::sqrt(static_cast<double>(key)); }
@@ -117,6 +121,35 @@ std::int64_t SeparatedUpTo() {
     }
   }
   return low;
+}
+
+// Each candidate's key from (r, c), and the smallest.
+template <typename Metric, typename Key>
+Key KeysAndNearest(const std::int32_t* rows, const std::int32_t* cols, std::size_t n, std::int32_t r,
+                   std::int32_t c, Key* keys) {
+  Key nearest = std::numeric_limits<Key>::max();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Key dr = static_cast<Key>(rows[i] > r ? rows[i] - r : r - rows[i]);
+    const Key dc = static_cast<Key>(cols[i] > c ? cols[i] - c : c - cols[i]);
+    const Key key = Metric::Key(dr, dc);
+    keys[i] = key;
+    nearest = std::min(nearest, key);
+  }
+  return nearest;
+}
+
+// The loop above in 32 bits, also built for processors with wider vectors
+// where the compiler may use them (chosen once, when the program loads).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__EMSCRIPTEN__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+std::int32_t NarrowKeys(int metric, const std::int32_t* rows, const std::int32_t* cols, std::size_t n,
+                        std::int32_t r, std::int32_t c, std::int32_t* keys) {
+  switch (metric) {
+    case METRIC_CITYBLOCK: return KeysAndNearest<CityBlock, std::int32_t>(rows, cols, n, r, c, keys);
+    case METRIC_CHESSBOARD: return KeysAndNearest<Chessboard, std::int32_t>(rows, cols, n, r, c, keys);
+    default: return KeysAndNearest<Euclidean, std::int32_t>(rows, cols, n, r, c, keys);
+  }
 }
 
 // Rows top..bottom and columns left..right, inclusive.
@@ -449,12 +482,10 @@ NearestBorderSearch::Answer NearestBorderSearch::FindIn(const PixelGrid& grid, s
   const std::int32_t* const rows = tile.rows.data();
   const std::int32_t* const cols = tile.cols.data();
   Key nearestOf = std::numeric_limits<Key>::max();
-  for (std::size_t i = 0; i < n; ++i) {
-    const Key dr = static_cast<Key>(rows[i] > r ? rows[i] - r : r - rows[i]);
-    const Key dc = static_cast<Key>(cols[i] > c ? cols[i] - c : c - cols[i]);
-    const Key key = Metric::Key(dr, dc);
-    keyOut[i] = key;
-    nearestOf = std::min(nearestOf, key);
+  if constexpr (std::is_same_v<Key, std::int32_t>) {
+    nearestOf = NarrowKeys(Metric::kId, rows, cols, n, r, c, keyOut);
+  } else {
+    nearestOf = KeysAndNearest<Metric, Key>(rows, cols, n, r, c, keyOut);
   }
   const std::int64_t nearestKey = nearestOf;
   // Up to a key where the next one is always a confirmed gap away (every key
