@@ -450,8 +450,17 @@ NearestBorderSearch::Tile& NearestBorderSearch::TileOf(std::int32_t r, std::int3
   const std::int32_t top = tileRow << kTileShift;
   const std::int32_t left = (c >> kTileShift) << kTileShift;
   const Box box{top, top + (1 << kTileShift) - 1, left, left + (1 << kTileShift) - 1};
+  // The previous tile's nearest bounds the search from the start (any border
+  // pixel would do for p0 below; the nearest keeps the reach small).
+  const std::int32_t centreRow = (box.top + box.bottom) / 2;
+  const std::int32_t centreCol = (box.left + box.right) / 2;
   std::int64_t centreKey = kNoKey;
-  const BorderPoint p0 = *buckets_->NearestTo<Metric>((box.top + box.bottom) / 2, (box.left + box.right) / 2, centreKey);
+  if (lastNearest_) centreKey = KeyBetween<Metric>(centreRow, centreCol, lastNearest_->row, lastNearest_->col) + 1;
+  // The bound is one above the previous nearest's own key, so a pixel is found.
+  if (const std::optional<BorderPoint> found = buckets_->NearestTo<Metric>(centreRow, centreCol, centreKey)) {
+    lastNearest_ = found;
+  }
+  const BorderPoint p0 = *lastNearest_;
   std::int64_t farthest = 0;
   for (const std::int32_t row : {box.top, box.bottom}) {
     for (const std::int32_t col : {box.left, box.right}) {

@@ -115,6 +115,7 @@ class NearestBorderSearch {
   detail::SearchReach reach_;
   std::unique_ptr<BorderBuckets> buckets_;
   std::int32_t tileRow_ = -1;
+  std::optional<BorderPoint> lastNearest_;  // the last gathered tile's p0
   std::vector<Tile> tiles_;
   // Every key fits 32 bits (no side above 32767): the keys per candidate
   // of the current tile go into narrow_, else into wide_.
