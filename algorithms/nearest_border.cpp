@@ -152,6 +152,17 @@ std::int32_t NarrowKeys(int metric, const std::int32_t* rows, const std::int32_t
   }
 }
 
+// How many of the keys equal `key`; counted in 32 bits (a tile never holds
+// 2^31 candidates), so that the vector code needs no widening.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__EMSCRIPTEN__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+std::int64_t NarrowTies(const std::int32_t* keys, std::size_t n, std::int32_t key) {
+  std::uint32_t ties = 0;
+  for (std::size_t i = 0; i < n; ++i) ties += keys[i] == key ? 1U : 0U;
+  return ties;
+}
+
 // Rows top..bottom and columns left..right, inclusive.
 struct Box {
   std::int32_t top, bottom, left, right;
@@ -503,7 +514,11 @@ NearestBorderSearch::Answer NearestBorderSearch::FindIn(const PixelGrid& grid, s
   // key, in any order: the walk ends on that distance, once per candidate.
   if (nearestKey <= separatedUpTo_) {
     std::int64_t ties = 0;
-    for (std::size_t i = 0; i < n; ++i) ties += keyOut[i] == nearestOf ? 1 : 0;
+    if constexpr (std::is_same_v<Key, std::int32_t>) {
+      ties = NarrowTies(keyOut, n, nearestOf);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) ties += keyOut[i] == nearestOf ? 1 : 0;
+    }
     return {static_cast<float>(Metric::Distance(nearestKey)), ties};
   }
   // A narrow window settles a lone nearest pixel or a short chain; a longer
