@@ -123,6 +123,24 @@ std::int64_t SeparatedUpTo() {
   return low;
 }
 
+// A function built twice, for AVX2 and for any x86-64, the one to run chosen
+// when the program loads. Not under the thread sanitizer, whose runtime is
+// not ready when that choice is made; not where the compiler cannot.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define OSTRELO_NO_VECTOR_CLONES
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define OSTRELO_NO_VECTOR_CLONES
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__EMSCRIPTEN__) && \
+    !defined(OSTRELO_NO_VECTOR_CLONES)
+#define OSTRELO_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define OSTRELO_VECTOR_CLONES
+#endif
+
 // Each candidate's key from (r, c), and the smallest.
 template <typename Metric, typename Key>
 Key KeysAndNearest(const std::int32_t* rows, const std::int32_t* cols, std::size_t n, std::int32_t r,
@@ -138,11 +156,8 @@ Key KeysAndNearest(const std::int32_t* rows, const std::int32_t* cols, std::size
   return nearest;
 }
 
-// The loop above in 32 bits, also built for processors with wider vectors
-// where the compiler may use them (chosen once, when the program loads).
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__EMSCRIPTEN__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+// The loop above in 32 bits, also built for processors with wider vectors.
+OSTRELO_VECTOR_CLONES
 std::int32_t NarrowKeys(int metric, const std::int32_t* rows, const std::int32_t* cols, std::size_t n,
                         std::int32_t r, std::int32_t c, std::int32_t* keys) {
   switch (metric) {
@@ -154,9 +169,7 @@ std::int32_t NarrowKeys(int metric, const std::int32_t* rows, const std::int32_t
 
 // How many of the keys equal `key`; counted in 32 bits (a tile never holds
 // 2^31 candidates), so that the vector code needs no widening.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__EMSCRIPTEN__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+OSTRELO_VECTOR_CLONES
 std::int64_t NarrowTies(const std::int32_t* keys, std::size_t n, std::int32_t key) {
   std::uint32_t ties = 0;
   for (std::size_t i = 0; i < n; ++i) ties += keys[i] == key ? 1U : 0U;
