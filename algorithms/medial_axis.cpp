@@ -35,6 +35,7 @@
 #include <stdexcept>
 
 #include "algorithms/nearest_border.h"
+#include "core/huge_page_allocator.h"
 
 namespace ostrelo {
 namespace {
@@ -43,33 +44,43 @@ constexpr std::int64_t kDistanceCeiling = 254;
 constexpr std::int64_t kDistanceScale = 10;
 
 // The work grids, all blank when created, the scaled distances around the
-// row being decided, and the local-maximum decisions, made a row behind the
-// distance stage. The border grid becomes the distance grid once shown.
+// row being decided, and a bit per pixel that joins the skeleton: set when
+// its nearest border pixels are counted more than once, or when its local
+// maximum is decided, a row behind the distance stage. The border grid
+// becomes the distance grid once shown. A count needs no byte of its own:
+// only whether it passes 1 is ever asked.
 struct AxisWork {
-  GridPtr counts;     // nearest border pixels per measured pixel
   GridPtr result;     // the stretched distance map, then the skeleton decisions
   GridPtr border;     // the border pixels painted black
   GridPtr distances;  // truncated distances, saturated to a byte
   ScaledDistanceRows scaled;
-  std::vector<bool> localMaxima;  // row-major
+  std::int32_t cols = 0;
+  LargeVector<std::uint64_t> joins;  // row-major bits
 
-  bool LocalMaximum(std::int32_t r, std::int32_t c) const {
-    return localMaxima[static_cast<std::size_t>(r) * static_cast<std::size_t>(counts->cols) +
-                       static_cast<std::size_t>(c)];
+  std::size_t Bit(std::int32_t r, std::int32_t c) const {
+    return static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c);
+  }
+  void Join(std::int32_t r, std::int32_t c) { JoinWhen(true, r, c); }
+  void JoinWhen(bool joinsNow, std::int32_t r, std::int32_t c) {
+    const std::size_t bit = Bit(r, c);
+    joins[bit / 64] |= std::uint64_t{joinsNow} << (bit % 64);
+  }
+  bool Joins(std::int32_t r, std::int32_t c) const {
+    const std::size_t bit = Bit(r, c);
+    return ((joins[bit / 64] >> (bit % 64)) & 1U) != 0;
   }
 };
 
 // The grids the border stage does not need; the border grid comes with it.
 std::optional<AxisWork> CreateAxisWork(const PixelGrid& input) {
   AxisWork work;
-  for (GridPtr* grid : {&work.counts, &work.result}) {
-    *grid = CreateBlankGrid(input.rows, input.cols);
-    if (!*grid) return std::nullopt;
-  }
+  work.result = CreateBlankGrid(input.rows, input.cols);
+  if (!work.result) return std::nullopt;
   try {
     work.scaled.cols = input.cols;
     work.scaled.cells.resize(3 * static_cast<std::size_t>(input.cols));
-    work.localMaxima.resize(static_cast<std::size_t>(input.rows) * static_cast<std::size_t>(input.cols));
+    work.cols = input.cols;
+    work.joins.resize((static_cast<std::size_t>(input.rows) * static_cast<std::size_t>(input.cols) + 63) / 64);
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   } catch (const std::length_error&) {
@@ -81,8 +92,9 @@ std::optional<AxisWork> CreateAxisWork(const PixelGrid& input) {
 // Fresh memory costs a page fault per page at its first touch, which adds up
 // to a visible halt between two frames on a large image; the border grid,
 // blank again once shown, serves as the distance grid instead.
-void BorderGridBecomesDistanceGrid(AxisWork& work, const BorderList& border) {
-  for (const BorderPoint& point : border) (*work.border)[point.row][point.col] = PIXEL_BACKGROUND;
+void BorderGridBecomesDistanceGrid(AxisWork& work) {
+  PixelGrid& grid = *work.border;
+  for (std::int32_t r = 0; r < grid.rows; ++r) std::fill_n(grid[r], static_cast<std::size_t>(grid.cols), PIXEL_BACKGROUND);
   work.distances = std::move(work.border);
 }
 
@@ -102,12 +114,27 @@ bool ForEachInteriorCellUntilStopped(const PixelGrid& grid, WorkerContext& run, 
   return true;
 }
 
+// IsLocalMaximum over a row, every comparison made: where values change
+// from pixel to pixel (noise) an early way out would mispredict at most.
 void DecideLocalMaxima(const PixelGrid& input, AxisWork& work, std::int32_t r) {
-  const auto rowStart = static_cast<std::size_t>(r) * static_cast<std::size_t>(input.cols);
+  const std::int64_t* above = work.scaled.Row(r - 1);
+  const std::int64_t* middle = work.scaled.Row(r);
+  const std::int64_t* below = work.scaled.Row(r + 1);
+  const std::uint8_t* cells = input[r];
   for (std::int32_t c = 1; c < input.cols - 1; ++c) {
-    if (input[r][c] != PIXEL_BACKGROUND) work.localMaxima[rowStart + static_cast<std::size_t>(c)] = IsLocalMaximum(work.scaled, r, c);
+    if (cells[c] == PIXEL_BACKGROUND) continue;
+    const std::int64_t around = std::max({above[c - 1], above[c], above[c + 1], middle[c - 1], middle[c + 1],
+                                          below[c - 1], below[c], below[c + 1]});
+    work.JoinWhen(around <= middle[c], r, c);
   }
 }
+
+// What a measure gives: the walk's nearest distance and its count as the
+// count grid would keep it.
+struct Measured {
+  float nearest;
+  std::uint8_t storedCount;
+};
 
 // One step per object pixel: measure it, then show the whole distance map
 // stretched to the full grey range; show(r, c) returns the stretch factor. A row's local maxima are decided once
@@ -120,7 +147,9 @@ void DistanceStage(const PixelGrid& input, AxisWork& work, WorkerContext& run, M
   const auto measureAndShow = [&](std::int32_t r, std::int32_t c) {
     if (input[r][c] != PIXEL_OBJECT) return;
     run.WaitForStep();
-    const float nearest = measure(r, c);
+    const Measured measured = measure(r, c);
+    if (JoinsSkeleton(false, measured.storedCount)) work.Join(r, c);
+    const float nearest = measured.nearest;
     const auto distance = static_cast<std::int64_t>(nearest);  // truncates toward zero
     (*work.distances)[r][c] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(distance, 0, kDistanceCeiling));
     // Kept in the wide rows rather than in the input cell: the input's interior
@@ -128,8 +157,8 @@ void DistanceStage(const PixelGrid& input, AxisWork& work, WorkerContext& run, M
     work.scaled.At(r, c) = ScaledDistance(nearest);
     const unsigned stretch = show(r, c);
     run.UseGreyPalette();
-    const GridCell measured{r, c};
-    run.PublishGrid(*work.result, FrameChange::Distance(measured, (*work.distances)[r][c], stretch));
+    const GridCell cell{r, c};
+    run.PublishGrid(*work.result, FrameChange::Distance(cell, (*work.distances)[r][c], stretch));
   };
   const auto rowDone = [&](std::int32_t r) {
     if (r >= 2) DecideLocalMaxima(input, work, r - 1);
@@ -139,14 +168,16 @@ void DistanceStage(const PixelGrid& input, AxisWork& work, WorkerContext& run, M
   DecideLocalMaxima(input, work, input.rows - 2);
 }
 
-// Every non-background pixel is decided; an unmeasured one (a leftover mark,
-// say) still holds the blank count 255 and so always joins the skeleton.
+// Every non-background pixel is decided; one never measured (a leftover
+// mark, say) counts as a crowd of nearest border pixels, and so always joins
+// the skeleton. The stage runs only when every object pixel was measured.
 void SkeletonStage(const PixelGrid& input, AxisWork& work, WorkerContext& run) {
   ForEachInteriorCellUntilStopped(
       input, run,
       [&](std::int32_t r, std::int32_t c) {
         if (input[r][c] == PIXEL_BACKGROUND) return;
-        (*work.result)[r][c] = JoinsSkeleton(work.LocalMaximum(r, c), (*work.counts)[r][c]) ? PIXEL_OBJECT : PIXEL_BACKGROUND;
+        const bool joins = input[r][c] != PIXEL_OBJECT || work.Joins(r, c);
+        (*work.result)[r][c] = joins ? PIXEL_OBJECT : PIXEL_BACKGROUND;
       },
       [](std::int32_t) {});
 }
@@ -163,49 +194,58 @@ void PlainDistanceStage(const PixelGrid& input, const BorderList& border, std::u
                         WorkerContext& run) {
   DistanceStage(
       input, work, run,
-      [&](std::int32_t r, std::int32_t c) { return NearestBorder(input, *work.counts, r, c, border, metric); },
+      [&](std::int32_t r, std::int32_t c) {
+        const NearestSoFar walk = WalkBorder(input, r, c, border, metric);
+        return Measured{walk.Nearest(), StoredNearestCount(walk.Count(), metric)};
+      },
       [&](std::int32_t, std::int32_t) {
         CopyGrid(work.distances.get(), work.result.get());
         return StretchGrey(*work.result);
       });
 }
 
-// The border list is let go once the search holds its own compact copy; out
-// of memory for that copy, the plain walk does the same work.
-void IndexedDistanceStage(const PixelGrid& input, std::optional<BorderList>& border, std::uint8_t metric,
-                          AxisWork& work, WorkerContext& run) {
-  std::optional<NearestBorderSearch> search = NearestBorderSearch::Create(input.rows, input.cols, *border, metric);
-  if (!search) return PlainDistanceStage(input, *border, metric, work, run);
-  border.reset();
-  IncrementalStretch stretch;
-  DistanceStage(
-      input, work, run, [&](std::int32_t r, std::int32_t c) { return search->Nearest(input, *work.counts, r, c); },
-      [&](std::int32_t r, std::int32_t c) {
-        stretch.Measured(*work.distances, *work.result, r, c);
-        return stretch.Factor();
-      });
-}
-
 enum class StageEnd { Done, Stopped, OutOfMemory };
 
-// Both scans ask before every row whether the user has stopped the run: on
-// a large image they take a good part of a second.
-template <typename Stopped>
-StageEnd CollectBorderPoints(const PixelGrid& grid, BorderList& border, Stopped stopped) {
+// IsBorderPixel for every interior cell of row r, as 0 or 1, without a
+// branch per neighbour: on noise nearly every such branch would mispredict.
+void BorderFlagsOfRow(const PixelGrid& grid, std::int32_t r, std::uint8_t* flags) {
+  const std::uint8_t* above = grid[r - 1];
+  const std::uint8_t* row = grid[r];
+  const std::uint8_t* below = grid[r + 1];
+  // Background is the largest byte: a neighbour is background exactly when
+  // the largest of the eight is, which the compiler turns into vector code.
+  static_assert(PIXEL_BACKGROUND == 255);
+  const auto end = static_cast<std::size_t>(std::max(grid.cols - 1, 1));
+  for (std::size_t c = 1; c < end; ++c) {
+    const std::uint8_t sides = std::max(std::max(row[c - 1], row[c + 1]), std::max(above[c], below[c]));
+    const std::uint8_t corners =
+        std::max(std::max(above[c - 1], above[c + 1]), std::max(below[c - 1], below[c + 1]));
+    const bool object = row[c] == PIXEL_OBJECT;
+    const bool nextToBackground = std::max(sides, corners) == PIXEL_BACKGROUND;
+    flags[c] = static_cast<std::uint8_t>(object & nextToBackground);
+  }
+}
+
+// The border stage's two scans of the interior: the first counts the border
+// pixels and hands the count to counted(count), the second hands every
+// row's flags (BorderFlagsOfRow; the outermost columns 0) to row(r, flags).
+// Both ask before every row whether the user has stopped the run: on a
+// large image they take a good part of a second.
+template <typename Stopped, typename Counted, typename Row>
+StageEnd ScanBorder(const PixelGrid& grid, Stopped stopped, Counted counted, Row row) {
   try {
-    // Counted first: on a noisy image most object pixels are border pixels,
-    // and a list grown by doubling could hold twice the room it needs.
+    std::vector<std::uint8_t> flags(static_cast<std::size_t>(std::max(grid.cols, 0)));
     std::size_t count = 0;
     for (std::int32_t r = 1; r < grid.rows - 1; ++r) {
       if (stopped()) return StageEnd::Stopped;
-      for (std::int32_t c = 1; c < grid.cols - 1; ++c) count += IsBorderPixel(grid, r, c) ? 1 : 0;
+      BorderFlagsOfRow(grid, r, flags.data());
+      for (std::int32_t c = 1; c < grid.cols - 1; ++c) count += flags[static_cast<std::size_t>(c)];
     }
-    border.reserve(count);
+    counted(count);
     for (std::int32_t r = 1; r < grid.rows - 1; ++r) {
       if (stopped()) return StageEnd::Stopped;
-      for (std::int32_t c = 1; c < grid.cols - 1; ++c) {
-        if (IsBorderPixel(grid, r, c)) border.push_back({r, c});
-      }
+      BorderFlagsOfRow(grid, r, flags.data());
+      row(r, flags.data());
     }
     return StageEnd::Done;
   } catch (const std::bad_alloc&) {
@@ -213,28 +253,97 @@ StageEnd CollectBorderPoints(const PixelGrid& grid, BorderList& border, Stopped 
   }
 }
 
+// Counted first: on a noisy image most object pixels are border pixels, and
+// a list grown by doubling could hold twice the room it needs.
+template <typename Stopped>
+StageEnd CollectBorderPoints(const PixelGrid& grid, BorderList& border, Stopped stopped) {
+  std::size_t listed = 0;
+  const StageEnd end = ScanBorder(
+      grid, stopped,
+      // Written whether listed or not, the next slot taken only when listed:
+      // one slot beyond the last serves the writes after it.
+      [&](std::size_t count) { border.resize(count + 1); },
+      [&](std::int32_t r, const std::uint8_t* flags) {
+        for (std::int32_t c = 1; c < grid.cols - 1; ++c) {
+          border[listed] = BorderPoint{r, c};
+          listed += flags[c];
+        }
+      });
+  border.resize(listed);
+  return end;
+}
+
+// The indexed search reads the border from the input's rows, as the border
+// stage found it: on noise a list of the border pixels would hold 8 bytes
+// for nearly every object pixel, fresh memory to fault in and to keep. Out
+// of memory for the index, the plain walk does the same work from a list.
+StageEnd IndexedDistanceStage(const PixelGrid& input, std::uint8_t metric, AxisWork& work, WorkerContext& run) {
+  std::optional<NearestBorderSearch> search = NearestBorderSearch::CreateFromRows(
+      input.rows, input.cols,
+      [&input](const NearestBorderSearch::BorderRows& row) {
+        std::vector<std::uint8_t> flags(static_cast<std::size_t>(input.cols));
+        for (std::int32_t r = 1; r < input.rows - 1; ++r) {
+          BorderFlagsOfRow(input, r, flags.data());
+          row(r, flags.data());
+        }
+      },
+      metric);
+  if (!search) {
+    const std::optional<BorderList> border = FindBorderPoints(input);
+    if (!border) return StageEnd::OutOfMemory;
+    PlainDistanceStage(input, *border, metric, work, run);
+    return StageEnd::Done;
+  }
+  IncrementalStretch stretch;
+  DistanceStage(
+      input, work, run,
+      [&](std::int32_t r, std::int32_t c) {
+        const NearestBorderSearch::Answer answer = search->Find(input, r, c);
+        return Measured{answer.nearest, StoredNearestCount(answer.count, metric)};
+      },
+      [&](std::int32_t r, std::int32_t c) {
+        stretch.Measured(*work.distances, *work.result, r, c);
+        return stretch.Factor();
+      });
+  return StageEnd::Done;
+}
+
 // The border stage, then the distance stage. A stop before the border is
 // shown skips both: nothing is measured, as a stop at the distance stage's
 // first test would leave it, without the wait for a border nobody will see.
+// The plain walk keeps the border list; the indexed search needs none, and
+// the border grid is painted straight from the scan.
 StageEnd BorderAndDistanceStages(PixelGrid& input, std::uint8_t metric, detail::AxisSearch how, AxisWork& work,
                                  WorkerContext& run) {
   const auto stopped = [&run] { return run.StopRequested(); };
   if (stopped()) return StageEnd::Stopped;
   work.border = CreateBlankGrid(input.rows, input.cols);
   if (!work.border) return StageEnd::OutOfMemory;
-  std::optional<BorderList> border(std::in_place);
-  if (const StageEnd end = CollectBorderPoints(input, *border, stopped); end != StageEnd::Done) return end;
-  PaintBorderPoints(*work.border, *border);
+  std::optional<BorderList> border;
+  if (how == detail::AxisSearch::PlainWalk) {
+    border.emplace();
+    if (const StageEnd end = CollectBorderPoints(input, *border, stopped); end != StageEnd::Done) return end;
+    PaintBorderPoints(*work.border, *border);
+  } else {
+    const StageEnd end = ScanBorder(input, stopped, [](std::size_t) {}, [&](std::int32_t r, const std::uint8_t* flags) {
+      std::uint8_t* cells = (*work.border)[r];
+      // A flag of 1 paints object (0), of 0 leaves background (255).
+      for (std::int32_t c = 1; c < input.cols - 1; ++c) cells[c] = static_cast<std::uint8_t>(flags[c] - 1U);
+    });
+    if (end != StageEnd::Done) return end;
+  }
   // Black on white: the palette is still the binary one.
   run.PublishGrid(*work.border, FrameChange::WholeGrid(FrameStage::Border));
 
   run.EnterRunningState();  // a fast forward ends with the border stage; the border is on screen
-  BorderGridBecomesDistanceGrid(work, *border);
+  BorderGridBecomesDistanceGrid(work);
   // Under three rows there is no interior to measure, and no search to build.
-  const bool hasInterior = input.rows >= 3;
-  if (hasInterior && how == detail::AxisSearch::PlainWalk) PlainDistanceStage(input, *border, metric, work, run);
-  if (hasInterior && how == detail::AxisSearch::Indexed) IndexedDistanceStage(input, border, metric, work, run);
-  return StageEnd::Done;
+  if (input.rows < 3) return StageEnd::Done;
+  if (how == detail::AxisSearch::PlainWalk) {
+    PlainDistanceStage(input, *border, metric, work, run);
+    return StageEnd::Done;
+  }
+  return IndexedDistanceStage(input, metric, work, run);
 }
 
 // The three stages on `input`, whose interior ends holding the skeleton, or

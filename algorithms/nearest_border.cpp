@@ -48,6 +48,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace ostrelo {
@@ -59,6 +60,8 @@ constexpr std::int64_t kNoKey = std::numeric_limits<std::int64_t>::max();
 // bits, no side exceeds 7.2e8, so dr^2 + dc^2 stays under 1.04e18.
 constexpr std::int64_t kKeyCeiling = kNoKey / 8;
 constexpr int kTileShift = 3;
+constexpr std::int32_t kNarrowSide = 32767;
+constexpr std::size_t kScanBlock = 16;
 
 // A float is within this fraction of the double it was rounded from (2^-24);
 // the gap test asks for four times that, covering both sides of the gap and
@@ -79,22 +82,99 @@ std::int64_t KeyFloor(double key) {
 }
 
 struct CityBlock {
-  static std::int64_t Key(std::int64_t dr, std::int64_t dc) { return dr + dc; }
+  static constexpr int kId = METRIC_CITYBLOCK;
+  template <typename K>
+  static K Key(K dr, K dc) { return dr + dc; }
   static double Distance(std::int64_t key) { return static_cast<double>(key); }
   static std::int64_t KeyWithin(double distance) { return KeyFloor(distance); }
 };
 
 struct Chessboard {
-  static std::int64_t Key(std::int64_t dr, std::int64_t dc) { return std::max(dr, dc); }
+  static constexpr int kId = METRIC_CHESSBOARD;
+  template <typename K>
+  static K Key(K dr, K dc) { return std::max(dr, dc); }
   static double Distance(std::int64_t key) { return static_cast<double>(key); }
   static std::int64_t KeyWithin(double distance) { return KeyFloor(distance); }
 };
 
 struct Euclidean {
-  static std::int64_t Key(std::int64_t dr, std::int64_t dc) { return dr * dr + dc * dc; }
+  static constexpr int kId = METRIC_EUCLIDEAN;
+  template <typename K>
+  static K Key(K dr, K dc) { return dr * dr + dc * dc; }
   static double Distance(std::int64_t key) { return std::sqrt(static_cast<double>(key)); }
   static std::int64_t KeyWithin(double distance) { return KeyFloor(distance * distance); }
 };
+
+// The largest key whose next key lies a confirmed gap away, as every key
+// below it does: the gap between neighbouring keys only narrows, and the
+// float rounding only grows, as keys grow.
+template <typename Metric>
+std::int64_t SeparatedUpTo() {
+  std::int64_t low = 0;  // separated from key 1 under every metric
+  std::int64_t high = kKeyCeiling;
+  while (low < high) {
+    const std::int64_t middle = low + (high - low + 1) / 2;
+    if (GapSeparates(Metric::Distance(middle), Metric::Distance(middle + 1))) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return low;
+}
+
+// A function built twice, for AVX2 and for any x86-64, the one to run chosen
+// when the program loads. Not under the thread sanitizer, whose runtime is
+// not ready when that choice is made; not where the compiler cannot.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define OSTRELO_NO_VECTOR_CLONES
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define OSTRELO_NO_VECTOR_CLONES
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__EMSCRIPTEN__) && \
+    !defined(OSTRELO_NO_VECTOR_CLONES)
+#define OSTRELO_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define OSTRELO_VECTOR_CLONES
+#endif
+
+// Each candidate's key from (r, c), and the smallest.
+template <typename Metric, typename Key>
+Key KeysAndNearest(const std::int32_t* rows, const std::int32_t* cols, std::size_t n, std::int32_t r,
+                   std::int32_t c, Key* keys) {
+  Key nearest = std::numeric_limits<Key>::max();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Key dr = static_cast<Key>(rows[i] > r ? rows[i] - r : r - rows[i]);
+    const Key dc = static_cast<Key>(cols[i] > c ? cols[i] - c : c - cols[i]);
+    const Key key = Metric::Key(dr, dc);
+    keys[i] = key;
+    nearest = std::min(nearest, key);
+  }
+  return nearest;
+}
+
+// The loop above in 32 bits, also built for processors with wider vectors.
+OSTRELO_VECTOR_CLONES
+std::int32_t NarrowKeys(int metric, const std::int32_t* rows, const std::int32_t* cols, std::size_t n,
+                        std::int32_t r, std::int32_t c, std::int32_t* keys) {
+  switch (metric) {
+    case METRIC_CITYBLOCK: return KeysAndNearest<CityBlock, std::int32_t>(rows, cols, n, r, c, keys);
+    case METRIC_CHESSBOARD: return KeysAndNearest<Chessboard, std::int32_t>(rows, cols, n, r, c, keys);
+    default: return KeysAndNearest<Euclidean, std::int32_t>(rows, cols, n, r, c, keys);
+  }
+}
+
+// How many of the keys equal `key`; counted in 32 bits (a tile never holds
+// 2^31 candidates), so that the vector code needs no widening.
+OSTRELO_VECTOR_CLONES
+std::int64_t NarrowTies(const std::int32_t* keys, std::size_t n, std::int32_t key) {
+  std::uint32_t ties = 0;
+  for (std::size_t i = 0; i < n; ++i) ties += keys[i] == key ? 1U : 0U;
+  return ties;
+}
 
 // Rows top..bottom and columns left..right, inclusive.
 struct Box {
@@ -113,7 +193,7 @@ std::int64_t KeyBetween(const Box& a, const Box& b) {
 
 template <typename Metric>
 std::int64_t KeyBetween(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2) {
-  return Metric::Key(std::llabs(std::int64_t{r1} - r2), std::llabs(std::int64_t{c1} - c2));
+  return Metric::Key(std::int64_t{std::llabs(std::int64_t{r1} - r2)}, std::int64_t{std::llabs(std::int64_t{c1} - c2)});
 }
 
 }  // namespace
@@ -126,19 +206,32 @@ class BorderBuckets {
  public:
   static constexpr int kShift = 3;
 
-  BorderBuckets(std::int32_t rows, std::int32_t cols, const BorderList& border) : rows_(rows), cols_(cols) {
+  // `forEach(visit)` calls visit(row, col) for every border pixel in scan
+  // order; it is called twice.
+  template <typename ForEach>
+  BorderBuckets(std::int32_t rows, std::int32_t cols, ForEach forEach) : rows_(rows), cols_(cols) {
     std::int32_t levelRows = BucketsAlong(rows);
     std::int32_t levelCols = BucketsAlong(cols);
     counts_.push_back(Level{levelRows, levelCols, std::vector<std::uint32_t>(Cells(levelRows, levelCols))});
-    for (const BorderPoint& p : border) ++counts_[0].At(p.row >> kShift, p.col >> kShift);
+    std::size_t total = 0;
+    forEach([&](std::int32_t row, std::int32_t col) {
+      ++counts_[0].At(row >> kShift, col >> kShift);
+      ++total;
+    });
     first_.assign(counts_[0].counts.size() + 1, 0);
     for (std::size_t b = 0; b < counts_[0].counts.size(); ++b) first_[b + 1] = first_[b] + counts_[0].counts[b];
-    offsets_.resize(border.size());
+    offsets_.resize(total);
+    listed_.resize(counts_[0].counts.size());
+    listedTwice_.resize(counts_[0].counts.size());
     std::vector<std::uint32_t> next(first_.begin(), first_.end() - 1);
-    for (const BorderPoint& p : border) {
-      const std::size_t bucket = counts_[0].Index(p.row >> kShift, p.col >> kShift);
-      offsets_[next[bucket]++] = static_cast<std::uint8_t>(((p.row & 7) << kShift) | (p.col & 7));
-    }
+    forEach([&](std::int32_t row, std::int32_t col) {
+      const std::size_t bucket = counts_[0].Index(row >> kShift, col >> kShift);
+      const auto offset = static_cast<std::uint8_t>(((row & 7) << kShift) | (col & 7));
+      offsets_[next[bucket]++] = offset;
+      const std::uint64_t bit = std::uint64_t{1} << offset;
+      if ((listed_[bucket] & bit) != 0) listedTwice_[bucket] = 1;
+      listed_[bucket] |= bit;
+    });
     while (levelRows > 1 || levelCols > 1) {
       const Level& below = counts_.back();
       levelRows = (levelRows + 1) / 2;
@@ -153,8 +246,13 @@ class BorderBuckets {
 
   bool Empty() const { return offsets_.empty(); }
 
-  // How many times (r, c) itself is listed.
+  // How many times (r, c) itself is listed. Asked of every pixel: a bit per
+  // cell answers it, and the bucket is read only when it lists a cell twice.
   std::int64_t CopiesOf(std::int32_t r, std::int32_t c) const {
+    const std::size_t bucket = counts_[0].Index(r >> kShift, c >> kShift);
+    const std::uint64_t listed = listed_[bucket];
+    if (((listed >> (((r & 7) << kShift) | (c & 7))) & 1U) == 0) return 0;
+    if (!listedTwice_[bucket]) return 1;
     std::int64_t copies = 0;
     ForEachInBucket(r >> kShift, c >> kShift, [&](std::int32_t row, std::int32_t col) {
       if (row == r && col == c) ++copies;
@@ -270,6 +368,8 @@ class BorderBuckets {
   std::vector<Level> counts_;         // level 0: the buckets
   std::vector<std::uint32_t> first_;  // each bucket's first entry in offsets_, and one past the last
   std::vector<std::uint8_t> offsets_;
+  std::vector<std::uint64_t> listed_;      // per bucket, a bit per cell listed
+  std::vector<std::uint8_t> listedTwice_;  // per bucket, whether it lists a cell more than once
 };
 
 std::optional<NearestBorderSearch> NearestBorderSearch::Create(std::int32_t rows, std::int32_t cols,
@@ -280,6 +380,30 @@ std::optional<NearestBorderSearch> NearestBorderSearch::Create(std::int32_t rows
 std::optional<NearestBorderSearch> detail::CreateSearch(std::int32_t rows, std::int32_t cols,
                                                         const BorderList& border, std::uint8_t metric,
                                                         SearchReach reach) {
+  return NearestBorderSearch::WithBuckets(rows, cols, metric, reach, [&] {
+    return std::make_unique<BorderBuckets>(rows, cols, [&border](const auto& visit) {
+      for (const BorderPoint& p : border) visit(p.row, p.col);
+    });
+  });
+}
+
+std::optional<NearestBorderSearch> NearestBorderSearch::CreateFromRows(
+    std::int32_t rows, std::int32_t cols, const std::function<void(const BorderRows&)>& forEachRow,
+    std::uint8_t metric) {
+  return WithBuckets(rows, cols, metric, {}, [&] {
+    return std::make_unique<BorderBuckets>(rows, cols, [&](const auto& visit) {
+      forEachRow([&](std::int32_t r, const std::uint8_t* flags) {
+        for (std::int32_t c = 0; c < cols; ++c) {
+          if (flags[c] != 0) visit(r, c);
+        }
+      });
+    });
+  });
+}
+
+std::optional<NearestBorderSearch> NearestBorderSearch::WithBuckets(
+    std::int32_t rows, std::int32_t cols, std::uint8_t metric, detail::SearchReach reach,
+    const std::function<std::unique_ptr<BorderBuckets>()>& make) {
   if (rows < 0 || cols < 0 || std::int64_t{rows} * cols > std::numeric_limits<std::int32_t>::max()) {
     return std::nullopt;
   }
@@ -287,7 +411,14 @@ std::optional<NearestBorderSearch> detail::CreateSearch(std::int32_t rows, std::
     NearestBorderSearch search;
     search.metric_ = metric;
     search.reach_ = reach;
-    search.buckets_ = std::make_unique<BorderBuckets>(rows, cols, border);
+    // The largest key, dr^2 + dc^2 with both at 32766, stays below 2^31.
+    search.narrowKeys_ = rows <= kNarrowSide && cols <= kNarrowSide;
+    switch (metric) {
+      case METRIC_CITYBLOCK: search.separatedUpTo_ = SeparatedUpTo<CityBlock>(); break;
+      case METRIC_CHESSBOARD: search.separatedUpTo_ = SeparatedUpTo<Chessboard>(); break;
+      default: search.separatedUpTo_ = SeparatedUpTo<Euclidean>(); break;
+    }
+    search.buckets_ = make();
     search.tiles_.resize(static_cast<std::size_t>((cols >> kTileShift) + 1));
     return search;
   } catch (const std::bad_alloc&) {
@@ -311,10 +442,17 @@ NearestBorderSearch::Answer NearestBorderSearch::Find(const PixelGrid& grid, std
   // count per copy of it in the list. Where most object pixels are border
   // pixels (noise), this spares the search nearly all its work.
   if (const std::int64_t copies = buckets_->CopiesOf(r, c)) return {0.0f, copies};
+  if (narrowKeys_) {
+    switch (metric_) {
+      case METRIC_CITYBLOCK: return FindIn<CityBlock, std::int32_t>(grid, r, c);
+      case METRIC_CHESSBOARD: return FindIn<Chessboard, std::int32_t>(grid, r, c);
+      default: return FindIn<Euclidean, std::int32_t>(grid, r, c);
+    }
+  }
   switch (metric_) {
-    case METRIC_CITYBLOCK: return FindIn<CityBlock>(grid, r, c);
-    case METRIC_CHESSBOARD: return FindIn<Chessboard>(grid, r, c);
-    default: return FindIn<Euclidean>(grid, r, c);
+    case METRIC_CITYBLOCK: return FindIn<CityBlock, std::int64_t>(grid, r, c);
+    case METRIC_CHESSBOARD: return FindIn<Chessboard, std::int64_t>(grid, r, c);
+    default: return FindIn<Euclidean, std::int64_t>(grid, r, c);
   }
 }
 
@@ -336,8 +474,17 @@ NearestBorderSearch::Tile& NearestBorderSearch::TileOf(std::int32_t r, std::int3
   const std::int32_t top = tileRow << kTileShift;
   const std::int32_t left = (c >> kTileShift) << kTileShift;
   const Box box{top, top + (1 << kTileShift) - 1, left, left + (1 << kTileShift) - 1};
+  // The previous tile's nearest bounds the search from the start (any border
+  // pixel would do for p0 below; the nearest keeps the reach small).
+  const std::int32_t centreRow = (box.top + box.bottom) / 2;
+  const std::int32_t centreCol = (box.left + box.right) / 2;
   std::int64_t centreKey = kNoKey;
-  const BorderPoint p0 = *buckets_->NearestTo<Metric>((box.top + box.bottom) / 2, (box.left + box.right) / 2, centreKey);
+  if (lastNearest_) centreKey = KeyBetween<Metric>(centreRow, centreCol, lastNearest_->row, lastNearest_->col) + 1;
+  // The bound is one above the previous nearest's own key, so a pixel is found.
+  if (const std::optional<BorderPoint> found = buckets_->NearestTo<Metric>(centreRow, centreCol, centreKey)) {
+    lastNearest_ = found;
+  }
+  const BorderPoint p0 = *lastNearest_;
   std::int64_t farthest = 0;
   for (const std::int32_t row : {box.top, box.bottom}) {
     for (const std::int32_t col : {box.left, box.right}) {
@@ -352,19 +499,40 @@ NearestBorderSearch::Tile& NearestBorderSearch::TileOf(std::int32_t r, std::int3
   return tile;
 }
 
-template <typename Metric>
+template <typename Metric, typename Key>
 NearestBorderSearch::Answer NearestBorderSearch::FindIn(const PixelGrid& grid, std::int32_t r, std::int32_t c) {
   window_.clear();
   const Tile& tile = TileOf<Metric>(r, c);
   const std::size_t n = tile.rows.size();
   if (n == 0) return Replay(grid, r, c, 0);
 
-  keys_.resize(n);
-  std::int64_t nearestKey = kNoKey;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::int64_t key = Metric::Key(std::abs(tile.rows[i] - r), std::abs(tile.cols[i] - c));
-    keys_[i] = key;
-    nearestKey = std::min(nearestKey, key);
+  // The tile's candidates are most of a run's work: a plain loop over
+  // separate arrays, in 32 bits where every key fits, which the compiler
+  // turns into vector code.
+  std::vector<Key>& keys = KeysOf<Key>();
+  keys.resize(n);
+  Key* const keyOut = keys.data();
+  const std::int32_t* const rows = tile.rows.data();
+  const std::int32_t* const cols = tile.cols.data();
+  Key nearestOf = std::numeric_limits<Key>::max();
+  if constexpr (std::is_same_v<Key, std::int32_t>) {
+    nearestOf = NarrowKeys(Metric::kId, rows, cols, n, r, c, keyOut);
+  } else {
+    nearestOf = KeysAndNearest<Metric, Key>(rows, cols, n, r, c, keyOut);
+  }
+  const std::int64_t nearestKey = nearestOf;
+  // Up to a key where the next one is always a confirmed gap away (every key
+  // for city-block and chessboard on any real picture, distances below about
+  // 50 for Euclidean), the cluster is exactly the candidates at the smallest
+  // key, in any order: the walk ends on that distance, once per candidate.
+  if (nearestKey <= separatedUpTo_) {
+    std::int64_t ties = 0;
+    if constexpr (std::is_same_v<Key, std::int32_t>) {
+      ties = NarrowTies(keyOut, n, nearestOf);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) ties += keyOut[i] == nearestOf ? 1 : 0;
+    }
+    return {static_cast<float>(Metric::Distance(nearestKey)), ties};
   }
   // A narrow window settles a lone nearest pixel or a short chain; a longer
   // chain takes a wider one, and at last the tile's whole reach. Every
@@ -378,8 +546,20 @@ NearestBorderSearch::Answer NearestBorderSearch::FindIn(const PixelGrid& grid, s
     if (limit == tried) continue;
     tried = limit;
     window_.clear();
-    for (std::size_t i = 0; i < n; ++i) {
-      if (keys_[i] <= limit) window_.push_back({keys_[i], tile.rows[i], tile.cols[i]});
+    // A window holds few of the tile's candidates: blocks without one are
+    // passed over by a test the compiler makes in vector code.
+    const auto bound = static_cast<Key>(std::min<std::int64_t>(limit, std::numeric_limits<Key>::max()));
+    std::size_t i = 0;
+    for (; i + kScanBlock <= n; i += kScanBlock) {
+      bool any = false;
+      for (std::size_t j = 0; j < kScanBlock; ++j) any |= keyOut[i + j] <= bound;
+      if (!any) continue;
+      for (std::size_t j = i; j < i + kScanBlock; ++j) {
+        if (keyOut[j] <= bound) window_.push_back({keyOut[j], rows[j], cols[j]});
+      }
+    }
+    for (; i < n; ++i) {
+      if (keyOut[i] <= bound) window_.push_back({keyOut[i], rows[i], cols[i]});
     }
     if (const auto end = ClusterEnd<Metric>(limit)) return Replay(grid, r, c, *end);
   }

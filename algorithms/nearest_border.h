@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -47,6 +48,14 @@ class NearestBorderSearch {
   // fit 32 bits (the walk's start value would then wrap).
   static std::optional<NearestBorderSearch> Create(std::int32_t rows, std::int32_t cols,
                                                    const BorderList& border, std::uint8_t metric);
+  // The same search for the border pixels that `forEachRow` gives, with no
+  // list in between: it calls its argument with (r, flags) for every row r
+  // in order, flags[c] being 1 where (r, c) is a border pixel and 0 else,
+  // and is called twice.
+  using BorderRows = std::function<void(std::int32_t r, const std::uint8_t* flags)>;
+  static std::optional<NearestBorderSearch> CreateFromRows(std::int32_t rows, std::int32_t cols,
+                                                           const std::function<void(const BorderRows&)>& forEachRow,
+                                                           std::uint8_t metric);
 
   NearestBorderSearch(NearestBorderSearch&&) noexcept;
   NearestBorderSearch& operator=(NearestBorderSearch&&) noexcept;
@@ -81,10 +90,21 @@ class NearestBorderSearch {
 
   friend std::optional<NearestBorderSearch> detail::CreateSearch(std::int32_t, std::int32_t, const BorderList&,
                                                                  std::uint8_t, detail::SearchReach);
+  static std::optional<NearestBorderSearch> WithBuckets(std::int32_t rows, std::int32_t cols, std::uint8_t metric,
+                                                        detail::SearchReach reach,
+                                                        const std::function<std::unique_ptr<BorderBuckets>()>& make);
 
   NearestBorderSearch() = default;
-  template <typename Metric>
+  template <typename Metric, typename Key>
   Answer FindIn(const PixelGrid& grid, std::int32_t r, std::int32_t c);
+  template <typename Key>
+  std::vector<Key>& KeysOf() {
+    if constexpr (sizeof(Key) == sizeof(std::int32_t)) {
+      return narrow_;
+    } else {
+      return wide_;
+    }
+  }
   template <typename Metric>
   Tile& TileOf(std::int32_t r, std::int32_t c);
   template <typename Metric>
@@ -95,8 +115,15 @@ class NearestBorderSearch {
   detail::SearchReach reach_;
   std::unique_ptr<BorderBuckets> buckets_;
   std::int32_t tileRow_ = -1;
+  std::optional<BorderPoint> lastNearest_;  // the last gathered tile's p0
   std::vector<Tile> tiles_;
-  std::vector<std::int64_t> keys_;       // per candidate of the current tile
+  // Every key fits 32 bits (no side above 32767): the keys per candidate
+  // of the current tile go into narrow_, else into wide_.
+  bool narrowKeys_ = false;
+  // No chain of near ties starts at or below this key.
+  std::int64_t separatedUpTo_ = -1;
+  std::vector<std::int32_t> narrow_;
+  std::vector<std::int64_t> wide_;
   std::vector<Candidate> window_;        // the pixel's nearest candidates, by key
 };
 

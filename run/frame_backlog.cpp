@@ -1,6 +1,7 @@
 #include "run/frame_backlog.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "algorithms/medial_axis.h"
 
@@ -56,12 +57,23 @@ void FrameBacklog::AddDistance(const FrameChange& change, std::int32_t width) {
     blankFirst_ = true;
     shownStretch_ = 0;
     measuredEnd_ = 0;
-    invertedDistances_ = ZeroedBytes(cells_);
+    // A mapping one huge page larger than the map, used from its first
+    // huge-page boundary: the map is served by huge pages whatever its size,
+    // where a small one would fault in 4 KiB at a time.
+    invertedMapping_ = ZeroedBytes(cells_ + kHugePageBytes);
+    const auto address = reinterpret_cast<std::uintptr_t>(invertedMapping_.data());
+    invertedDistances_ = invertedMapping_.data() + (kHugePageBytes - address % kHugePageBytes) % kHugePageBytes;
   }
   for (const GridCell& cell : change.cells) {
     const std::uint32_t index = IndexOf(cell, width);
     invertedDistances_[index] = static_cast<std::uint8_t>(change.distance ^ PIXEL_BACKGROUND);
-    measured_.push_back(index);
+    // Past this many cells the owed frame is caught up by a whole copy or
+    // rewrite anyway: the list stops growing.
+    if (!measuredOverflow_ && (measured_.size() + 1) * kCopiedCellsPerWrite > cells_) {
+      measuredOverflow_ = true;
+      measured_.clear();
+    }
+    if (!measuredOverflow_) measured_.push_back(index);
     measuredEnd_ = std::max<std::size_t>(measuredEnd_, std::size_t{index} + 1);
   }
   stretch_ = change.stretch;
@@ -70,12 +82,14 @@ void FrameBacklog::AddDistance(const FrameChange& change, std::int32_t width) {
 void FrameBacklog::ForgetDistances() {
   if (!inDistances_) return;
   inDistances_ = false;
-  invertedDistances_ = {};
+  invertedMapping_ = {};
+  invertedDistances_ = nullptr;
   measured_ = {};
+  measuredOverflow_ = false;
 }
 
 bool FrameBacklog::CheaperToCopyWhole() const {
-  if (inDistances_) return blankFirst_ || stretch_ != shownStretch_ || measured_.size() * kCopiedCellsPerWrite > cells_;
+  if (inDistances_) return blankFirst_ || stretch_ != shownStretch_ || measuredOverflow_;
   return sweptUnlisted_ || marks_.size() * kCopiedCellsPerWrite > cells_;
 }
 
@@ -94,6 +108,7 @@ void FrameBacklog::CaughtUpByCopy() {
     blankFirst_ = false;
     shownStretch_ = stretch_;
     measured_.clear();
+    measuredOverflow_ = false;
   } else {
     ForgetMarksSwept();
   }
@@ -124,16 +139,17 @@ void FrameBacklog::ApplyDistances(std::uint8_t* pixels) {
     std::fill(pixels, pixels + cells_, PIXEL_BACKGROUND);
     blankFirst_ = false;
   }
-  if (stretch_ != shownStretch_) {
+  if (stretch_ != shownStretch_ || measuredOverflow_) {
     // Blank cells stay blank under any stretch, so the map serves as it is,
     // and only up to the last cell measured: on a large picture a whole
     // restretch at every new largest distance slowed a fast forward down.
     const unsigned factor = stretch_;
-    const std::uint8_t* inverted = invertedDistances_.data();
+    const std::uint8_t* inverted = invertedDistances_;
     std::transform(inverted, inverted + measuredEnd_, pixels, [factor](std::uint8_t stored) {
       return StretchedGrey(static_cast<std::uint8_t>(stored ^ PIXEL_BACKGROUND), factor);
     });
     shownStretch_ = stretch_;
+    measuredOverflow_ = false;
   } else {
     for (const std::uint32_t index : measured_) pixels[index] = StretchedGrey(DistanceAt(index), stretch_);
   }

@@ -64,8 +64,12 @@ class FrameBacklog {
   // step back by a sixth of a second on a large picture.
   bool inDistances_ = false;
   bool blankFirst_ = false;
-  ZeroedBytes invertedDistances_;
-  LargeVector<std::uint32_t> measured_;  // measured since the image was written
+  ZeroedBytes invertedMapping_;
+  std::uint8_t* invertedDistances_ = nullptr;  // inside invertedMapping_
+  // Measured since the image was written, unless more than a copy of the
+  // whole image would cost to write (then only the overflow is kept).
+  LargeVector<std::uint32_t> measured_;
+  bool measuredOverflow_ = false;
   std::size_t measuredEnd_ = 0;           // past the last cell measured: the rest is blank
   unsigned stretch_ = 1;
   unsigned shownStretch_ = 0;  // 0: none shown in this stage yet

@@ -33,6 +33,11 @@ const char kStoppedMessage[] = OSTRELO_TRANSLATABLE("RunControl", "Algoritmo det
 // About one display frame: a fast-forwarding worker copies no grid sooner
 // after the last one, and the window repaints no more often than this anyway.
 constexpr std::chrono::milliseconds kFrameInterval{16};
+// Under fast forward a publish reads the clock only every so many publishes,
+// about this far apart: a medial-axis step costs less than the read itself
+// here, and a frame shown this much late is never seen.
+constexpr std::chrono::microseconds kClockReadSpacing{100};
+constexpr std::int64_t kMostPublishesPerClockRead = std::int64_t{1} << 16;
 // How much of the working image a run's start copies per hold of the
 // document's lock: a few milliseconds, even with fresh pages to fault in.
 constexpr std::int32_t kRowBytesAtATime = 1 << 20;
@@ -352,6 +357,7 @@ void RunControl::WorkerBegin(RunSession& session) {
   session.showEveryPublish_ = port_.NeedsEveryPublish();
   session.lastShown_ = std::chrono::steady_clock::now();
   session.lastTemplateShown_ = session.lastShown_;
+  session.lastClockRead_ = session.lastShown_;
   port_.ShowTemplate(std::nullopt);
   iniciado_.Set();
 }
@@ -380,6 +386,21 @@ void RunControl::WaitForStep(RunSession& session) {
 bool RunControl::MayLeaveUnshown(const RunSession& session, std::chrono::steady_clock::time_point lastShown) const {
   return !session.showEveryPublish_ && avanzarFinal_.IsSet() &&
          std::chrono::steady_clock::now() - lastShown < kFrameInterval;
+}
+
+bool RunControl::PublishMayStayUnshown(RunSession& session) const {
+  if (session.showEveryPublish_ || !avanzarFinal_.IsSet()) return false;
+  if (--session.publishesBeforeClock_ > 0) return true;
+  const auto now = std::chrono::steady_clock::now();
+  const auto sinceLastRead = now - session.lastClockRead_;
+  if (sinceLastRead < kClockReadSpacing / 2 && session.publishesPerClockRead_ < kMostPublishesPerClockRead) {
+    session.publishesPerClockRead_ *= 2;
+  } else if (sinceLastRead > 2 * kClockReadSpacing && session.publishesPerClockRead_ > 1) {
+    session.publishesPerClockRead_ /= 2;
+  }
+  session.publishesBeforeClock_ = session.publishesPerClockRead_;
+  session.lastClockRead_ = now;
+  return now - session.lastShown_ < kFrameInterval;
 }
 
 void RunControl::CopyIntoWorkingImage(RunSession& session, const PixelGrid& grid) {
@@ -431,7 +452,8 @@ void RunControl::CatchUpFromHistory(RunSession& session) {
 }
 
 void RunControl::PublishGrid(RunSession& session, const PixelGrid& grid, const FrameChange& change) {
-  session.publishes_.fetch_add(1);
+  // Only this thread writes the count: no read-modify-write needed.
+  session.publishes_.store(session.publishes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   if (session.history_) session.history_->Append(grid, change, document_.UsesGreyPalette());
   if (change.kind == FrameChange::Kind::Marks) {
     std::lock_guard lock(session.markedMutex_);
@@ -442,14 +464,15 @@ void RunControl::PublishGrid(RunSession& session, const PixelGrid& grid, const F
     ShowGrid(session, grid);
   } else {
     session.backlog_.Add(change, grid.cols);
-    if (session.wholeCatchUpOwed_.load() || !MayLeaveUnshown(session, session.lastShown_)) {
+    if (session.wholeCatchUpOwed_.load() || !PublishMayStayUnshown(session)) {
       CatchUpAtPublish(session, grid);
     }
   }
   // No pause watcher to wake: the worker is running, so "paused" stays false
   // whatever "Avanzar" holds, and waking the watcher for nothing at every
-  // publish cost more than the medial axis's own step.
-  avanzar_.Reset();
+  // publish cost more than the medial axis's own step. A clear event is left
+  // alone: the store costs more than the test, at every publish.
+  if (avanzar_.IsSet()) avanzar_.Reset();
 }
 
 std::int64_t RunControl::PublishCount() const {

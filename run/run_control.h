@@ -180,6 +180,9 @@ class RunControl {
   // Worker thread: whether a change last shown at `lastShown` may stay out of
   // the window this time.
   bool MayLeaveUnshown(const RunSession& session, std::chrono::steady_clock::time_point lastShown) const;
+  // Worker thread: the same question at a publish, asking the clock only
+  // every so many publishes in between.
+  bool PublishMayStayUnshown(RunSession& session) const;
   // Worker thread: copies `grid` into the working image and asks for a paint.
   void CopyIntoWorkingImage(RunSession& session, const PixelGrid& grid);
   // Worker thread: shows a whole-grid publish.

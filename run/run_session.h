@@ -60,6 +60,9 @@ class RunSession final : public WorkerContext {
   std::shared_ptr<RunHistory> history_;
   FrameBacklog backlog_;
   std::chrono::steady_clock::time_point lastShown_;
+  std::chrono::steady_clock::time_point lastClockRead_;
+  std::int64_t publishesPerClockRead_ = 1;
+  std::int64_t publishesBeforeClock_ = 1;
   // A pass's template left out under fast forward, shown at the next pause.
   std::optional<Template> owedTemplate_;
   std::chrono::steady_clock::time_point lastTemplateShown_;

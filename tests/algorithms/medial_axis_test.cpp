@@ -11,6 +11,7 @@
 #include <numeric>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -192,6 +193,44 @@ TEST(FindBorderPointsTest, ScanOrderOfTheInteriorAndPaintedBack) {
   GridPtr painted = CreateBlankGrid(5, 5);
   PaintBorderPoints(*painted, *border);
   EXPECT_EQ(Picture(*painted), (Drawing{".....", ".###.", ".#.#.", ".###.", "....."}));
+}
+
+// The whole-row scan against the pixel test, on random grids of every shape
+// from 1 x 1 up, holding object, background and values near both (marks,
+// grey levels a stopped run leaves), so that only an exact 0 beside an exact
+// 255 counts.
+TEST(FindBorderPointsTest, SameListAsThePixelTestInScanOrder) {
+  std::mt19937 random(31);
+  constexpr std::uint8_t kValues[] = {PIXEL_OBJECT, PIXEL_BACKGROUND, 1, 128, 254};
+  std::uniform_int_distribution<std::size_t> value(0, std::size(kValues) - 1);
+  std::uniform_int_distribution<std::int32_t> side(1, 45);
+  std::int64_t listed = 0;
+  for (int round = 0; round < 300; ++round) {
+    const std::int32_t rows = side(random);
+    const std::int32_t cols = side(random);
+    const GridPtr grid = CreateGrid(rows, cols);
+    // Mostly object and background, as a picture is, with some of the rest.
+    std::bernoulli_distribution plain(round % 2 == 0 ? 0.95 : 0.6);
+    std::bernoulli_distribution object(0.5);
+    for (std::int32_t r = 0; r < rows; ++r) {
+      for (std::int32_t c = 0; c < cols; ++c) {
+        (*grid)[r][c] = plain(random) ? (object(random) ? PIXEL_OBJECT : PIXEL_BACKGROUND) : kValues[value(random)];
+      }
+    }
+    std::vector<std::pair<int, int>> expected;
+    for (std::int32_t r = 1; r < rows - 1; ++r) {
+      for (std::int32_t c = 1; c < cols - 1; ++c) {
+        if (IsBorderPixel(*grid, r, c)) expected.emplace_back(r, c);
+      }
+    }
+    const std::optional<BorderList> border = FindBorderPoints(*grid);
+    ASSERT_TRUE(border);
+    std::vector<std::pair<int, int>> found;
+    for (const BorderPoint& p : *border) found.emplace_back(p.row, p.col);
+    ASSERT_EQ(found, expected) << "round " << round << ", " << rows << " x " << cols;
+    listed += static_cast<std::int64_t>(found.size());
+  }
+  EXPECT_GT(listed, 10000);
 }
 
 // --- nearest border pixel ---------------------------------------------------

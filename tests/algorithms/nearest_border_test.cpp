@@ -196,6 +196,36 @@ TEST(NearestBorderSearchTest, AListedPixelIsItsOwnNearestOncePerCopy) {
   }
 }
 
+// Keys are computed in 32 bits up to a side of 32767 and in 64 bits beyond;
+// long thin grids on both sides of that line, lying and standing, with
+// blocks at both ends and in the middle and a long bar three pixels thick.
+TEST(NearestBorderSearchTest, LongThinGridsOnBothSidesOfTheWideKeyLine) {
+  for (const std::int32_t length : {32767, 32768}) {
+    for (const bool standing : {false, true}) {
+      const std::int32_t rows = standing ? length : 11;
+      const std::int32_t cols = standing ? 11 : length;
+      const GridPtr grid = CreateBlankGrid(rows, cols);
+      const auto object = [&](std::int32_t along, std::int32_t across) {
+        (standing ? (*grid)[along][across] : (*grid)[across][along]) = PIXEL_OBJECT;
+      };
+      for (const std::int32_t start : {1, length / 2, length - 40}) {
+        for (std::int32_t along = start; along < start + 30; ++along) {
+          for (std::int32_t across = 1; across < 10; ++across) object(along, across);
+        }
+      }
+      for (std::int32_t along = 200; along < 1400; ++along) {
+        for (std::int32_t across = 4; across < 7; ++across) object(along, across);
+      }
+      SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(cols));
+      for (const std::uint8_t metric : kMetrics) {
+        const Comparison result = CompareWithWalk(*grid, metric);
+        EXPECT_EQ(result.mismatches, 0) << kMetricNames[metric];
+        EXPECT_EQ(result.pixels, 3 * 30 * 9 + 3 * 1200) << kMetricNames[metric];
+      }
+    }
+  }
+}
+
 TEST(NearestBorderSearchTest, RefusesGridsWhoseAreaPasses32Bits) {
   EXPECT_FALSE(NearestBorderSearch::Create(65536, 32768, {}, METRIC_EUCLIDEAN));
   EXPECT_FALSE(NearestBorderSearch::Create(-1, 3, {}, METRIC_EUCLIDEAN));
