@@ -464,7 +464,10 @@ void RunControl::PublishGrid(RunSession& session, const PixelGrid& grid, const F
     ShowGrid(session, grid);
   } else {
     session.backlog_.Add(change, grid.cols);
-    if (session.wholeCatchUpOwed_.load() || !PublishMayStayUnshown(session)) {
+    // Marks by the hundred thousand (a texture's first passes) are cheaper
+    // copied with the grid now than kept and written one by one later.
+    const bool manyMarks = change.kind == FrameChange::Kind::Marks && session.backlog_.CheaperToCopyWhole();
+    if (session.wholeCatchUpOwed_.load() || !PublishMayStayUnshown(session) || manyMarks) {
       CatchUpAtPublish(session, grid);
     }
   }
