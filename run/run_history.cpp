@@ -64,7 +64,11 @@ void RunHistory::BlockArray<T>::PushBack(T value) {
 
 template <typename T>
 void RunHistory::BlockArray<T>::Reserve(std::size_t count) {
+#if defined(__EMSCRIPTEN__)
+  blocks_.reserve((count + kMask) >> kShift);
+#else
   while (blocks_.size() * kBlock < count) blocks_.emplace_back(kBlock);
+#endif
 }
 
 RunHistory::RunHistory(int method, std::int32_t width, std::int32_t height)

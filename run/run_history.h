@@ -165,12 +165,16 @@ class RunHistory {
   };
 
   // Storage that grows in fixed blocks of one huge page: no doubling, so no
-  // twice the room, and one page fault a block.
+  // twice the room, and one page fault a block. WebAssembly has no huge
+  // pages, and its memory's first touch costs about 4 ms a megabyte, so
+  // there blocks are small and taken only as they fill: a block zeroed ahead
+  // of its use is paid for again in the run.
   template <typename T>
   class BlockArray {
    public:
     void PushBack(T value);
-    // Blocks for `count` values, each written through once now.
+    // Blocks for `count` values, each written through once now (in
+    // WebAssembly only the room to list them).
     void Reserve(std::size_t count);
     T operator[](std::size_t i) const { return blocks_[i >> kShift][i & kMask]; }
     std::size_t Size() const { return size_; }
@@ -181,7 +185,12 @@ class RunHistory {
     }
 
    private:
-    static constexpr std::size_t kShift = std::bit_width(kHugePageBytes / sizeof(T)) - 1;
+#if defined(__EMSCRIPTEN__)
+    static constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+#else
+    static constexpr std::size_t kBlockBytes = kHugePageBytes;
+#endif
+    static constexpr std::size_t kShift = std::bit_width(kBlockBytes / sizeof(T)) - 1;
     static constexpr std::size_t kBlock = std::size_t{1} << kShift;
     static constexpr std::size_t kMask = kBlock - 1;
     std::vector<LargeVector<T>> blocks_;

@@ -5,9 +5,11 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -52,6 +54,7 @@ struct Engine {
   WebUiPort port;
   RunControl run{document, port};
   bool stopped = false;        // Parar was given during the current run
+  std::vector<std::uint8_t> cells;  // the image shown, copied out of the document
   std::vector<std::uint8_t> rgba;  // the last image handed to the page
   std::string text;            // the last string handed to the page
   AnimationJob animation;
@@ -257,24 +260,30 @@ EMSCRIPTEN_KEEPALIVE int ostrelo_show_frame(double frame) {
 EMSCRIPTEN_KEEPALIVE double ostrelo_version() { return static_cast<double>(TheEngine().document.Version()); }
 
 // The image shown through its palette, 4 bytes a pixel, top row first; null
-// without an image. Valid until the next call.
+// without an image. Valid until the next call. Under the document's lock only
+// the cells and the palette are copied: the run's worker waits on that lock
+// to show its next frame, and the page asks for an image every frame.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* ostrelo_render() {
   Engine& engine = TheEngine();
-  bool read = engine.document.ReadImage([&engine](const BmpInfoHeader& header, const std::uint8_t* pixels,
-                                                  const Palette& palette) {
+  std::array<std::uint32_t, 256> colours{};
+  const bool read = engine.document.ReadImage([&engine, &colours](const BmpInfoHeader& header,
+                                                                  const std::uint8_t* pixels, const Palette& palette) {
     const std::size_t count = static_cast<std::size_t>(header.biWidth) * static_cast<std::size_t>(header.biHeight);
-    engine.rgba.resize(count * 4);
-    std::uint8_t* out = engine.rgba.data();
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::uint8_t* entry = &palette[4 * std::size_t{pixels[i]}];  // blue, green, red, reserved
-      out[0] = entry[2];
-      out[1] = entry[1];
-      out[2] = entry[0];
-      out[3] = 255;
-      out += 4;
+    engine.cells.assign(pixels, pixels + count);
+    for (std::size_t v = 0; v < colours.size(); ++v) {
+      const std::uint8_t* entry = &palette[4 * v];  // blue, green, red, reserved
+      // Red, green, blue, opaque, in memory order: WebAssembly is little-endian.
+      colours[v] = std::uint32_t{entry[2]} | std::uint32_t{entry[1]} << 8 | std::uint32_t{entry[0]} << 16 | 0xFF000000U;
     }
   });
-  return read ? engine.rgba.data() : nullptr;
+  if (!read) return nullptr;
+  engine.rgba.resize(engine.cells.size() * 4);
+  std::uint8_t* out = engine.rgba.data();
+  for (const std::uint8_t cell : engine.cells) {
+    std::memcpy(out, &colours[cell], 4);
+    out += 4;
+  }
+  return engine.rgba.data();
 }
 
 // Why the pixel at (x, y) of the frame shown goes or stays, as JSON; an

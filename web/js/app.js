@@ -388,6 +388,20 @@ function pursueGoal(state) {
   }
 }
 
+// A run to its end is followed between frames too: a medial axis pauses at
+// the end of each stage, and each pause would otherwise wait for the next
+// frame to go on, as would the page to show the end.
+function followRunToEnd() {
+  if (!page.goal?.end) return;
+  const state = page.engine.state();
+  if (state === "finished" || state === "idle") {
+    tick();
+    return;
+  }
+  pursueGoal(state);
+  setTimeout(followRunToEnd, 1);
+}
+
 function updateControls(state) {
   const engine = page.engine;
   const frames = engine.frameCount();
@@ -520,8 +534,10 @@ async function openLesson(params, fetching) {
   setZoom(100);
   if (!(await openAddress(picture, fetching))) return;
   const run = params.get("run");
-  if (run === "end") page.goal = { end: true };
-  else if (run && /^\d+$/.test(run)) page.goal = { frame: Number(run) };
+  if (run === "end") {
+    page.goal = { end: true };
+    followRunToEnd();
+  } else if (run && /^\d+$/.test(run)) page.goal = { frame: Number(run) };
 }
 
 async function start() {

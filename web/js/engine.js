@@ -22,6 +22,11 @@ export async function loadEngine() {
     }
   }
 
+  // The image handed to the page, refilled in place: an array made afresh
+  // from the engine's shared memory is copied a byte at a time, some fifty
+  // times slower than set() into one already there.
+  let image = new Uint8ClampedArray(0);
+
   return {
     maxPixels: Number(call("ostrelo_max_pixels")),
     loadBmp: (bytes) => withBytes(bytes, (p) => call("ostrelo_load_bmp", p, bytes.length)),
@@ -48,12 +53,15 @@ export async function loadEngine() {
     shownFrame: () => call("ostrelo_shown_frame"),
     showFrame: (index) => call("ostrelo_show_frame", index) === 1,
     version: () => call("ostrelo_version"),
-    // The image shown as RGBA bytes, copied out of the engine's memory.
+    // The image shown as RGBA bytes, copied out of the engine's memory into
+    // the same array each time: valid until the next call.
     rgba() {
       const pointer = call("ostrelo_render");
       if (!pointer) return null;
       const length = call("ostrelo_width") * call("ostrelo_height") * 4;
-      return new Uint8ClampedArray(module.heapBytes().subarray(pointer, pointer + length));
+      if (image.length !== length) image = new Uint8ClampedArray(length);
+      image.set(module.heapBytes().subarray(pointer, pointer + length));
+      return image;
     },
     startAnimation: () => call("ostrelo_animation_start") === 1,
     // "none", "working", "done" or "failed", with frames done of total.

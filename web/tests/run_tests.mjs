@@ -66,6 +66,8 @@ before(async () => {
   huge.writeInt32LE(9000, 22);
   writeFileSync(join(fixtures, "huge.bmp"), huge);
   writeFileSync(join(fixtures, "garbage.png"), Buffer.from("not a picture at all"));
+  // About 70,000 object cells.
+  writeFileSync(join(fixtures, "wide-blob.bmp"), silhouette(480, 400, (c, r) => blobInside(c, r, 10)));
   writeFileSync(join(fixtures, "large.bmp"), silhouette(2048, 2048, (c, r) => blobInside(c, r, 40)));
   server = await serve(SITE, fixtures);
   browser = await launch();
@@ -160,23 +162,30 @@ describe("the page", () => {
     }
   });
 
-  test("Exportar animación writes the batch tool's --animation GIF", async () => {
-    const gif = join(fixtures, "blob-zhang-suen.gif");
-    const run = spawnSync(BATCH, ["--method", "zhang-suen", "--animation", gif, join(fixtures, "blob.bmp"),
-      join(fixtures, "animation-end.bmp")], { encoding: "utf8" });
-    assert.equal(run.status, 0, run.stderr);
-    const page = await openPage(browser, lesson("picture=/fixtures/blob.bmp&method=zhang-suen&threshold=1&run=end"));
-    await waitForState(page, "finished");
-    const downloads = mkdtempSync(join(fixtures, "downloads-"));
-    const session = await page.createCDPSession();
-    await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
-    await page.click("#export");
-    await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Animación exportada"));
-    const saved = join(downloads, "blob-zhang-suen.gif");
-    while (!existsSync(saved)) await new Promise((done) => setTimeout(done, 50));
-    await new Promise((done) => setTimeout(done, 200));  // the download's last write
-    assert.ok(readFileSync(saved).equals(readFileSync(gif)));
-    await page.close();
+  // The animation's frames are rendered from the run's history; the larger
+  // blob's medial axis keeps more changes than one of the history's storage
+  // blocks holds in WebAssembly, so its frames cross from block to block.
+  test("Exportar animación writes the batch tool's --animation GIF", async (context) => {
+    for (const [picture, method] of [["blob", "zhang-suen"], ["wide-blob", "axis-chessboard"]]) {
+      await context.test(`${picture}, ${method}`, async () => {
+        const gif = join(fixtures, `${picture}-${method}.gif`);
+        const run = spawnSync(BATCH, ["--method", method, "--animation", gif, join(fixtures, `${picture}.bmp`),
+          join(fixtures, "animation-end.bmp")], { encoding: "utf8" });
+        assert.equal(run.status, 0, run.stderr);
+        const page = await openPage(browser, lesson(`picture=/fixtures/${picture}.bmp&method=${method}&threshold=1&run=end`));
+        await waitForState(page, "finished");
+        const downloads = mkdtempSync(join(fixtures, "downloads-"));
+        const session = await page.createCDPSession();
+        await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+        await page.click("#export");
+        await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Animación exportada"));
+        const saved = join(downloads, `${picture}-${method}.gif`);
+        while (!existsSync(saved)) await new Promise((done) => setTimeout(done, 50));
+        await new Promise((done) => setTimeout(done, 200));  // the download's last write
+        assert.ok(readFileSync(saved).equals(readFileSync(gif)));
+        await page.close();
+      });
+    }
   });
 
   test("states, keys, the timeline and Reiniciar", async () => {
