@@ -195,10 +195,15 @@ describe("the page", () => {
     await page.keyboard.press("F3");
     await waitForState(page, "paused");
     assert.equal(await text(page, "#status"), "<< Algoritmo iniciado. >>");
+    // The timeline counts a frame once the history holds it, a moment before
+    // the image is written: the view is read once the run waits again.
+    const pausedAt = (step) => page.waitForFunction((wanted) =>
+      document.getElementById("timeline-text").textContent === wanted && document.body.dataset.state === "paused", {},
+      step);
     await page.keyboard.press("F3");
-    await page.waitForFunction(() => document.getElementById("timeline-text").textContent === "Paso 1 de 1");
+    await pausedAt("Paso 1 de 1");
     await page.keyboard.press("F3");
-    await page.waitForFunction(() => document.getElementById("timeline-text").textContent === "Paso 2 de 2");
+    await pausedAt("Paso 2 de 2");
     const two = await viewDigest(page);
     await page.keyboard.down("Shift");
     await page.keyboard.press("F3");
