@@ -50,7 +50,8 @@ struct ScaledDistanceRows {
   std::vector<std::int64_t> cells;  // three rows of `cols`
 
   std::int64_t& At(std::int32_t r, std::int32_t c) { return cells[Index(r, c)]; }
-  const std::int64_t* Row(std::int32_t r) const { return &cells[Index(r, 0)]; }
+  // From data(): a picture without columns has no cell to refer to.
+  const std::int64_t* Row(std::int32_t r) const { return cells.data() + Index(r, 0); }
   std::int64_t At(std::int32_t r, std::int32_t c) const { return cells[Index(r, c)]; }
 
  private:

@@ -43,6 +43,8 @@ bool CopyGrid(const PixelGrid* source, PixelGrid* destination) {
   if (!source || !destination) return false;
   // A smaller destination would be written past its rows; refuse it whole.
   if (destination->rows < source->rows || destination->cols < source->cols) return false;
+  // Rows without columns hold no memory to copy from or to.
+  if (source->cols == 0) return true;
   for (std::int32_t r = 0; r < source->rows; ++r) {
     std::memcpy((*destination)[r], (*source)[r], static_cast<std::size_t>(source->cols));
   }
@@ -52,6 +54,7 @@ bool CopyGrid(const PixelGrid* source, PixelGrid* destination) {
 bool GridFromBuffer(PixelGrid* grid, const std::uint8_t* buffer) {
   if (!grid || !buffer) return false;
   const auto cols = static_cast<std::size_t>(grid->cols);
+  if (cols == 0) return true;
   for (std::int32_t r = 0; r < grid->rows; ++r) {
     std::memcpy((*grid)[r], buffer + static_cast<std::size_t>(r) * cols, cols);
   }
@@ -61,6 +64,7 @@ bool GridFromBuffer(PixelGrid* grid, const std::uint8_t* buffer) {
 bool GridToBuffer(const PixelGrid* grid, std::uint8_t* buffer) {
   if (!grid || !buffer) return false;
   const auto cols = static_cast<std::size_t>(grid->cols);
+  if (cols == 0) return true;
   for (std::int32_t r = 0; r < grid->rows; ++r) {
     std::memcpy(buffer + static_cast<std::size_t>(r) * cols, (*grid)[r], cols);
   }

@@ -646,5 +646,17 @@ TEST(MedialAxisFailureTest, NoJobOrNoRoomForTheWorkGridsEndsAtOnce) {
   EXPECT_EQ(noRoom.finalGrid.get(), handedOver);
 }
 
+// Rows without a column to their name (a picture 0 pixels wide): nothing to
+// measure, and nothing read through an empty row of distances.
+TEST(MedialAxisFailureTest, PictureWithoutColumnsEndsWithNothingMeasured) {
+  for (const std::uint8_t metric : {METRIC_CITYBLOCK, METRIC_CHESSBOARD, METRIC_EUCLIDEAN}) {
+    RecordingContext run;
+    RunAxis(run, CreateGrid(5, 0), metric);
+    ASSERT_NE(run.finalGrid, nullptr) << kMetricNames[metric];
+    EXPECT_EQ(run.finalGrid->cols, 0);
+    EXPECT_EQ(run.events.back(), "end");
+  }
+}
+
 }  // namespace
 }  // namespace ostrelo
