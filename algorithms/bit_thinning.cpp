@@ -263,7 +263,7 @@ void BitThinning::ApplyHits(MarkList& marks) {
   // would hold up to twice the room it needs, at 8 bytes a mark.
   std::size_t count = 0;
   for (const Hit& hit : hits_) count += BitsSet(hit.bits);
-  marks.reserve(count);
+  MakeRoomForMarks(marks, count);
   for (const Hit& hit : hits_) {
     if (hit.bits == 0) continue;
     const std::size_t index = Index(hit.r, hit.w);
@@ -332,6 +332,11 @@ void BitThinning::Touch(std::int32_t r, std::int32_t w, std::uint64_t swept) {
   }
 }
 
+void BitThinning::LetGoOfPassLists() {
+  hits_ = LargeVector<Hit>();
+  markedWords_ = std::vector<WordAt>();
+}
+
 std::int64_t BitThinning::Sweep() {
   std::int64_t swept = 0;
   for (const WordAt word : markedWords_) {
@@ -346,6 +351,7 @@ std::int64_t BitThinning::Sweep() {
     Touch(word.r, word.w, marked);
   }
   markedWords_.clear();
+  LetGoOfRoomBeyond(hits_, hits_.size());
   marksPerWord_ = wordsDecided_ == 0 ? 0 : static_cast<double>(marksSinceSweep_) / static_cast<double>(wordsDecided_);
   wordsDecided_ = 0;
   marksSinceSweep_ = 0;

@@ -76,6 +76,10 @@ class BitThinning {
       std::function<void(std::int32_t row, std::int32_t col, const std::array<std::uint64_t, 8>& byPass)>;
   void ForEachWaitingWord(const WaitingWordVisitor& visit) const;
 
+  // Gives back the room the passes' lists grew to (a word of most of the
+  // picture in a texture's first passes); they grow again as needed.
+  void LetGoOfPassLists();
+
   // Marks per word decided by the passes before the last sweep: where few
   // pixels of a word change at a time, a list of pixels does less work.
   double MarksPerWord() const { return marksPerWord_; }

@@ -28,6 +28,9 @@ std::int64_t FastThinning::Sweep() {
   // The grid holds no mark now. A pixel waits for what its word waits for
   // and its ring allows, decided 64 pixels at a time: the words have already
   // ruled out the rest, so the frontier need not scan the grid.
+  // The frontier's room comes on top of the planes for a moment: the planes
+  // keep only what the seeding reads.
+  bits_->LetGoOfPassLists();
   std::vector<RingTable> tables;
   for (const BitThinning::PassRule& pass : passes_) tables.push_back(pass.ring);
   try {

@@ -50,7 +50,7 @@ std::optional<Survey> SurveyGrid(const PixelGrid& grid, const ThinningFrontier::
 std::unique_ptr<ThinningFrontier> ThinningFrontier::For(PixelGrid& grid, std::span<const RingTable> passTables,
                                                        const StopTest& stopped) {
   if (grid.rows > kLargestSide || grid.cols > kLargestSide) return nullptr;
-  if (passTables.empty() || passTables.size() > 8) return nullptr;
+  if (passTables.empty() || passTables.size() > 4) return nullptr;
   const std::optional<Survey> survey = SurveyGrid(grid, stopped);
   if (!survey || !survey->onlyThinningValues) return nullptr;
   try {
@@ -68,7 +68,7 @@ std::unique_ptr<ThinningFrontier> ThinningFrontier::For(PixelGrid& grid, std::sp
 std::unique_ptr<ThinningFrontier> ThinningFrontier::Unseeded(PixelGrid& grid, std::span<const RingTable> passTables,
                                                             std::size_t objects) {
   if (grid.rows > kLargestSide || grid.cols > kLargestSide) return nullptr;
-  if (passTables.empty() || passTables.size() > 8) return nullptr;
+  if (passTables.empty() || passTables.size() > 4) return nullptr;
   try {
     std::unique_ptr<ThinningFrontier> frontier(new ThinningFrontier(grid, passTables));
     frontier->waiting_.Allocate(objects);
@@ -81,14 +81,14 @@ std::unique_ptr<ThinningFrontier> ThinningFrontier::Unseeded(PixelGrid& grid, st
 }
 
 void ThinningFrontier::SeedWord(std::int32_t row, std::int32_t col, const std::array<std::uint64_t, 8>& byPass) {
-  std::uint8_t* waits = &waitsFor_[static_cast<std::size_t>(row) * static_cast<std::size_t>(grid_.cols)];
+  const std::size_t rowStart = static_cast<std::size_t>(row) * static_cast<std::size_t>(grid_.cols);
   std::uint64_t any = 0;
   for (const std::uint64_t bits : byPass) any |= bits;
   for (; any != 0; any &= any - 1) {
     const int j = std::countr_zero(any);
     unsigned passes = 0;
     for (std::size_t k = 0; k < byPass.size(); ++k) passes |= static_cast<unsigned>((byPass[k] >> j) & 1U) << k;
-    waits[col + j] = static_cast<std::uint8_t>(passes);
+    waitsFor_.Set(rowStart + static_cast<std::size_t>(col + j), passes);
     waiting_.Append({static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(col + j)});
   }
 }
@@ -106,14 +106,17 @@ ThinningFrontier::ThinningFrontier(PixelGrid& grid, std::span<const RingTable> p
 
 void ThinningFrontier::WaitForNothing() {
   waiting_.resize(0);
-  if (grid_.cols == 0) return;
+  const auto rows = static_cast<std::size_t>(grid_.rows);
   const auto cols = static_cast<std::size_t>(grid_.cols);
-  for (std::int32_t r = 0; r < grid_.rows; ++r) {
-    std::uint8_t* waits = &waitsFor_[static_cast<std::size_t>(r) * cols];
-    const bool interiorRow = r > 0 && r < grid_.rows - 1;
-    std::fill_n(waits, cols, interiorRow ? 0 : everyPass_);
-    waits[0] = everyPass_;
-    waits[cols - 1] = everyPass_;
+  waitsFor_.Clear(rows * cols);
+  if (rows == 0 || cols == 0) return;
+  for (std::size_t c = 0; c < cols; ++c) {
+    waitsFor_.Set(c, everyPass_);
+    waitsFor_.Set((rows - 1) * cols + c, everyPass_);
+  }
+  for (std::size_t r = 0; r < rows; ++r) {
+    waitsFor_.Set(r * cols, everyPass_);
+    waitsFor_.Set(r * cols + cols - 1, everyPass_);
   }
 }
 
@@ -125,11 +128,13 @@ bool ThinningFrontier::Seed(const StopTest& stopped) {
     const std::uint8_t* up = grid_[r - 1];
     const std::uint8_t* mid = grid_[r];
     const std::uint8_t* down = grid_[r + 1];
-    std::uint8_t* waits = &waitsFor_[static_cast<std::size_t>(r) * cols];
+    const std::size_t rowStart = static_cast<std::size_t>(r) * cols;
     for (std::int32_t c = 1; c < grid_.cols - 1; ++c) {
       if (mid[c] != PIXEL_OBJECT) continue;
-      waits[c] = passesAllowed_[RingCodeAt(up, mid, down, c)];
-      if (waits[c] != 0) waiting_.Append({static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(c)});
+      const unsigned passes = passesAllowed_[RingCodeAt(up, mid, down, c)];
+      if (passes == 0) continue;
+      waitsFor_.Set(rowStart + static_cast<std::size_t>(c), passes);
+      waiting_.Append({static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(c)});
     }
   }
   return true;
@@ -140,13 +145,13 @@ void ThinningFrontier::Touch(Cell cell) {
   for (int dr = -1; dr <= 1; ++dr) {
     const auto r = static_cast<std::uint16_t>(cell.r + dr);
     const std::uint8_t* row = grid_[r];
-    std::uint8_t* waits = &waitsFor_[r * cols];
+    const std::size_t rowStart = r * cols;
     for (int dc = -1; dc <= 1; ++dc) {
       const auto c = static_cast<std::uint16_t>(cell.c + dc);
       // The centre was just swept, so it is no object.
       if (row[c] != PIXEL_OBJECT) continue;
-      if (waits[c] == 0) waiting_.Append({r, c});
-      waits[c] = everyPass_;
+      if (waitsFor_.Get(rowStart + c) == 0) waiting_.Append({r, c});
+      waitsFor_.Set(rowStart + c, everyPass_);
     }
   }
 }
@@ -171,8 +176,8 @@ std::int64_t ThinningFrontier::Sweep() {
 }
 
 void ThinningFrontier::LastPassMarks(MarkList& marks) const {
-  // Sized once: the first pass usually marks the most, so the list is not
-  // grown again cell by cell at every pass.
+  // Sized at once, not grown cell by cell.
+  MakeRoomForMarks(marks, marked_.size() - lastPassFirstMark_);
   marks.resize(marked_.size() - lastPassFirstMark_);
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const Cell cell = marked_[lastPassFirstMark_ + i];

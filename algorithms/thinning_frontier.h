@@ -24,8 +24,9 @@
 //   swept, and counted, by the first sweep of the whole grid; the frontier is
 //   then built again.
 //
-// The frontier numbers pixels in 16 bits a side and keeps one byte per pixel
-// for the passes it waits for; the hot loops walk rows through pointers.
+// The frontier numbers pixels in 16 bits a side and keeps four bits per
+// pixel for the passes it waits for: at 4096 x 4096 a byte a pixel was the
+// largest part of a thinning run's memory.
 #pragma once
 
 #include <algorithm>
@@ -54,7 +55,7 @@ class ThinningFrontier {
   // Null when the grid holds a value other than 0, 50 and 255, is wider or
   // taller than 65536, or memory runs out: such grids are scanned plainly.
   // Null too once `stopped` answers yes, the grid untouched.
-  // One table per pass, 1 to 8 of them.
+  // One table per pass, 1 to 4 of them.
   static std::unique_ptr<ThinningFrontier> For(PixelGrid& grid, std::span<const RingTable> passTables,
                                                const StopTest& stopped = [] { return false; });
 
@@ -98,6 +99,22 @@ class ThinningFrontier {
     std::uint16_t c;
   };
 
+  // Four bits a pixel, pixel i in byte i / 2.
+  class PassBits {
+   public:
+    explicit PassBits(std::size_t cells) : bytes_(cells / 2 + 1) {}
+    void Clear(std::size_t cells) { std::fill_n(bytes_.data(), cells / 2 + 1, std::uint8_t{0}); }
+    unsigned Get(std::size_t i) const { return (bytes_[i / 2] >> Shift(i)) & 0xFU; }
+    void Set(std::size_t i, unsigned passes) {
+      std::uint8_t& byte = bytes_[i / 2];
+      byte = static_cast<std::uint8_t>((byte & ~(0xFU << Shift(i))) | (passes << Shift(i)));
+    }
+
+   private:
+    static unsigned Shift(std::size_t i) { return static_cast<unsigned>(i & 1U) * 4U; }
+    LargeArray<std::uint8_t> bytes_;
+  };
+
   // Room for every interior object pixel: no pixel is in a list twice, so the
   // lists never grow and an append needs no test.
   class CellList {
@@ -134,8 +151,7 @@ class ThinningFrontier {
   std::uint8_t everyPass_;
   // Bit k: the pixel waits for pass k. The outermost cells hold every bit, so
   // they are never queued.
-  // Seed writes every cell before any is read, so it starts unfilled.
-  LargeArray<std::uint8_t> waitsFor_;
+  PassBits waitsFor_;
   CellList waiting_;  // each pixel once, while its byte is not 0
   CellList marked_;   // since the last sweep
   std::size_t lastPassFirstMark_ = 0;
@@ -148,7 +164,7 @@ inline constexpr std::size_t kPixelsBetweenStopTests = 4096;
 
 template <class AlsoHolds, class Stopped>
 bool ThinningFrontier::MarkPass(int pass, AlsoHolds alsoHolds, Stopped stopped) {
-  const auto bit = static_cast<std::uint8_t>(1U << pass);
+  const unsigned bit = 1U << pass;
   const std::size_t firstMark = marked_.size();
   lastPassFirstMark_ = firstMark;
   std::size_t kept = 0;
@@ -160,16 +176,18 @@ bool ThinningFrontier::MarkPass(int pass, AlsoHolds alsoHolds, Stopped stopped) 
     const std::size_t chunkEnd = std::min(chunk + kPixelsBetweenStopTests, waiting_.size());
     for (std::size_t i = chunk; i < chunkEnd; ++i) {
       const Cell cell = waiting_[i];
-      std::uint8_t& waits = waitsFor_[Index(cell)];
+      const std::size_t index = Index(cell);
+      unsigned waits = waitsFor_.Get(index);
       if (waits & bit) {
         const std::uint8_t* const rows[3] = {grid_[cell.r - 1], grid_[cell.r], grid_[cell.r + 1]};
-        const std::uint8_t allowed = passesAllowed_[RingCodeAt(rows[0], rows[1], rows[2], cell.c)];
-        waits = static_cast<std::uint8_t>(waits & allowed & ~bit);
+        const unsigned allowed = passesAllowed_[RingCodeAt(rows[0], rows[1], rows[2], cell.c)];
+        waits &= allowed & ~bit;
         // A marked pixel is never looked at again.
         if ((allowed & bit) && alsoHolds(rows, cell.c)) {
           marked_.Append(cell);
           waits = 0;
         }
+        waitsFor_.Set(index, waits);
       }
       if (waits != 0) waiting_[kept++] = cell;
     }

@@ -25,6 +25,13 @@ struct GridCell {
 // the picture: in huge pages, so that the list costs no fault per 4 KiB.
 using MarkList = LargeVector<GridCell>;
 
+// Empties `marks` and makes room for exactly `count` of them.
+inline void MakeRoomForMarks(MarkList& marks, std::size_t count) {
+  marks.clear();
+  LetGoOfRoomBeyond(marks, count);
+  marks.reserve(count);
+}
+
 // The part of a run a frame belongs to: a thinning pass, one of the medial
 // axis's three stages, or a spur removed after the method.
 enum class FrameStage : std::uint8_t { Thinning, Border, Distances, Skeleton, Pruning };

@@ -115,4 +115,13 @@ struct HugePageAllocator {
 template <typename T>
 using LargeVector = std::vector<T, HugePageAllocator<T>>;
 
+// Gives the room of `values` back when over a huge page of it would hold
+// more than twice `needed` values: a list as long as a texture's first pass
+// is not kept to the end of a run whose passes change far less. Empties
+// `values` when it does.
+template <typename T>
+void LetGoOfRoomBeyond(LargeVector<T>& values, std::size_t needed) {
+  if (values.capacity() * sizeof(T) > kHugePageBytes && values.capacity() / 2 > needed) values = LargeVector<T>();
+}
+
 }  // namespace ostrelo

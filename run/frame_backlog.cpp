@@ -46,6 +46,14 @@ void FrameBacklog::AddMarks(const FrameChange& change, std::int32_t width) {
     sweptBefore_ = marks_.size();
     sweptUnlisted_ = unlistedMarks_;
   }
+  // Past this many the publish is caught up by a copy anyway
+  // (CheaperToCopyWhole): the list stops growing, and the image then shows
+  // marks nobody listed, as after a whole grid.
+  if ((marks_.size() + change.cells.size()) * kCopiedCellsPerWrite > cells_) {
+    marksOverflow_ = true;
+    marks_ = LargeVector<std::uint32_t>();
+    return;
+  }
   for (const GridCell& cell : change.cells) marks_.push_back(IndexOf(cell, width));
 }
 
@@ -90,7 +98,7 @@ void FrameBacklog::ForgetDistances() {
 
 bool FrameBacklog::CheaperToCopyWhole() const {
   if (inDistances_) return blankFirst_ || stretch_ != shownStretch_ || measuredOverflow_;
-  return sweptUnlisted_ || marks_.size() * kCopiedCellsPerWrite > cells_;
+  return sweptUnlisted_ || marksOverflow_;
 }
 
 void FrameBacklog::ApplyTo(std::uint8_t* pixels) {
@@ -109,6 +117,12 @@ void FrameBacklog::CaughtUpByCopy() {
     shownStretch_ = stretch_;
     measured_.clear();
     measuredOverflow_ = false;
+  } else if (marksOverflow_) {
+    marks_.clear();
+    sweptBefore_ = 0;
+    unlistedMarks_ = true;
+    sweptUnlisted_ = false;
+    marksOverflow_ = false;
   } else {
     ForgetMarksSwept();
   }

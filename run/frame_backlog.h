@@ -30,6 +30,8 @@ class FrameBacklog {
 
   bool Owed() const { return owed_; }
   // Writing the owed cells one by one would cost more than copying a grid.
+  // After a publish of more marks than that, the list no longer holds them:
+  // the caller must copy the grid at that publish.
   bool CheaperToCopyWhole() const;
   // Writes what is owed into `pixels`, the image last written.
   void ApplyTo(std::uint8_t* pixels);
@@ -56,6 +58,9 @@ class FrameBacklog {
   std::size_t sweptBefore_ = 0;
   bool unlistedMarks_ = true;
   bool sweptUnlisted_ = false;
+  // The owed marks were too many to list: only a copy of the grid at this
+  // publish brings the image up to date.
+  bool marksOverflow_ = false;
 
   // Distance stage: the distances before the stretch, since a new largest
   // distance restretches every cell shown. Kept inverted (a blank cell is 0)

@@ -2,13 +2,15 @@
 // changed since it was written, however many publishes it skipped, or from a
 // copy of the grid at a publish: every method, pictures with marks the input
 // came with, and catch-ups after one publish, a few, a random number, or only
-// at the end, by the cells and by copies in turn.
+// at the end, by the cells and by copies in turn. Marks too many to list
+// are copied at their own publish, as the run control does.
 #include "run/frame_backlog.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "algorithms/method_table.h"
 #include "run_rig.h"
 
 namespace ostrelo::test {
@@ -31,23 +33,28 @@ class BacklogContext : public RecordingContext {
       backlog_.WholeGridShown();
     } else {
       backlog_.Add(change, grid.cols);
-      if (catchUp_()) CatchUp();
+      // As the run control does: marks too many to list are caught up by a
+      // copy at their own publish.
+      const bool mustCopy = change.kind == FrameChange::Kind::Marks && backlog_.CheaperToCopyWhole();
+      if (mustCopy) ++copiesForced;
+      if (mustCopy || catchUp_()) CatchUp(mustCopy);
     }
   }
 
-  void CatchUp() {
-    if (copyNext_) {
+  void CatchUp(bool byCopy = false) {
+    if (byCopy || copyNext_) {
       image_ = Bytes(*publishedGrids.back());
       backlog_.CaughtUpByCopy();
     } else {
       backlog_.ApplyTo(image_.data());
     }
-    copyNext_ = !copyNext_;
+    if (!byCopy) copyNext_ = !copyNext_;
     ++catchUps;
     EXPECT_EQ(image_, Bytes(*publishedGrids.back())) << "after publish " << publishedGrids.size();
   }
 
   int catchUps = 0;
+  int copiesForced = 0;
 
  private:
   std::vector<std::uint8_t> image_;
@@ -77,6 +84,7 @@ std::vector<CatchUpCase> CatchUps() {
 class BacklogOfEveryMethod : public testing::TestWithParam<MethodCase> {};
 
 TEST_P(BacklogOfEveryMethod, CatchesUpWithTheNewestPublish) {
+  int copiesForced = 0;
   std::vector<PictureCase> pictures = Pictures();
   for (unsigned seed = 20; seed < 26; ++seed) pictures.push_back({"MoreBlobs", RandomBlobs(20, 26, seed)});
   for (const PictureCase& picture : pictures) {
@@ -88,7 +96,13 @@ TEST_P(BacklogOfEveryMethod, CatchesUpWithTheNewestPublish) {
       if (run.publishedGrids.empty()) continue;
       run.CatchUp();
       run.CatchUp();  // once by the cells, once by a copy: nothing owed either way
+      copiesForced += run.copiesForced;
     }
+  }
+  // Thinning's first passes on these small pictures mark more than a
+  // sixteenth of the cells: the list that stops there is covered too.
+  if (FindMethod(GetParam().method)->kind == MethodKind::Thinning) {
+    EXPECT_GT(copiesForced, 0);
   }
 }
 
