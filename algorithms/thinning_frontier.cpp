@@ -150,8 +150,7 @@ void ThinningFrontier::Touch(Cell cell) {
       const auto c = static_cast<std::uint16_t>(cell.c + dc);
       // The centre was just swept, so it is no object.
       if (row[c] != PIXEL_OBJECT) continue;
-      if (waitsFor_.Get(rowStart + c) == 0) waiting_.Append({r, c});
-      waitsFor_.Set(rowStart + c, everyPass_);
+      if (waitsFor_.Raise(rowStart + c, everyPass_) == 0) waiting_.Append({r, c});
     }
   }
 }

@@ -105,6 +105,13 @@ class ThinningFrontier {
     explicit PassBits(std::size_t cells) : bytes_(cells / 2 + 1) {}
     void Clear(std::size_t cells) { std::fill_n(bytes_.data(), cells / 2 + 1, std::uint8_t{0}); }
     unsigned Get(std::size_t i) const { return (bytes_[i / 2] >> Shift(i)) & 0xFU; }
+    // Adds `passes` to pixel i's; returns what it held before.
+    unsigned Raise(std::size_t i, unsigned passes) {
+      std::uint8_t& byte = bytes_[i / 2];
+      const unsigned before = (byte >> Shift(i)) & 0xFU;
+      byte = static_cast<std::uint8_t>(byte | (passes << Shift(i)));
+      return before;
+    }
     void Set(std::size_t i, unsigned passes) {
       std::uint8_t& byte = bytes_[i / 2];
       byte = static_cast<std::uint8_t>((byte & ~(0xFU << Shift(i))) | (passes << Shift(i)));
