@@ -8,6 +8,7 @@
 //     from opening the link to the end of its run.
 //
 //   node web/tests/measure.mjs [--runs 3] [--sizes 1024,2048] [--tables engine,page]
+//                              [--methods zhang-suen,axis-euclidean]
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -22,10 +23,13 @@ const SITE = resolve(process.env.OSTRELO_SITE || join(ROOT, "build-web", "site")
 const BATCH = resolve(process.env.OSTRELO_BATCH || join(ROOT, "build", "bin", "ostrelo-batch"));
 const METHODS = ["stentiford", "zhang-suen", "axis-cityblock", "axis-chessboard", "axis-euclidean"];
 const { values } = parseArgs({ options: { runs: { type: "string", default: "3" }, sizes: { type: "string", default: "1024,2048" },
-  tables: { type: "string", default: "engine,page" } } });
+  tables: { type: "string", default: "engine,page" }, methods: { type: "string", default: "" } } });
 const runs = Number(values.runs);
 const sizes = values.sizes.split(",").map(Number);
 const tables = values.tables.split(",");
+// Batch names; all when empty (the page table's own list otherwise).
+const onlyMethods = values.methods.split(",").filter(Boolean);
+const chosen = (batch) => onlyMethods.length === 0 || onlyMethods.includes(batch);
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 
 function writeHorse(size, path) {
@@ -68,8 +72,8 @@ async function webTimes(browser, url) {
 
 // The engine without the page: engine.js alone, on a page of its own served
 // like the site. The run keeps every frame, as on the page; the state is
-// polled between message-loop turns, so a pause is seen within microseconds
-// without a timer's clamping. Fast forward is given again at every pause,
+// polled every quarter millisecond between message-loop turns, without a
+// timer's clamping. Fast forward is given again at every pause,
 // as ostrelo-batch does; the time runs from the first Step to the end.
 const BARE_PAGE = '<!doctype html><meta charset="utf-8"><title>engine</title><script src="/engine.js"></script>';
 
@@ -94,6 +98,7 @@ async function engineRuns(browser, origin, picture, method) {
   const result = await page.evaluate(async (url, id, count) => {
     const PAUSED = 3;
     const FINISHED = 4;
+    const POLL_MS = 0.25;
     const engine = await globalThis.createOstreloEngine();
     const bytes = new Uint8Array(await (await fetch(url)).arrayBuffer());
     const pointer = engine._ostrelo_alloc(bytes.length);
@@ -115,11 +120,15 @@ async function engineRuns(browser, origin, picture, method) {
       }
       const start = performance.now();
       engine._ostrelo_step();
-      for (;;) {
+      for (let asked = start; ; await turn()) {
+        // The state is read under the document's lock, which the run takes
+        // to show each whole grid: asked at every turn, the page would hold
+        // the worker up far more than the page itself ever does.
+        if (performance.now() - asked < POLL_MS) continue;
+        asked = performance.now();
         const state = engine._ostrelo_state();
         if (state === FINISHED) break;
         if (state === PAUSED) engine._ostrelo_fast_forward();
-        await turn();
       }
       times.push(performance.now() - start);
       publishes.push(engine._ostrelo_publish_count());
@@ -137,9 +146,8 @@ async function engineTable(browser, origin, fixtures) {
   console.log("|---|---|---|---|---|---|---|");
   for (const size of sizes) {
     const picture = join(fixtures, `horse-${size}.bmp`);
-    writeHorse(size, picture);
     const url = `/fixtures/horse-${size}.bmp`;
-    for (const method of await tableMethods(browser, origin)) {
+    for (const method of (await tableMethods(browser, origin)).filter((m) => chosen(m.batch))) {
       const native = nativeSeconds(method.batch, picture, join(fixtures, "out.bmp"));
       const web = await engineRuns(browser, origin, url, method);
       console.log(`| ${size} | ${method.batch} | ${native.toFixed(1)} ms | ${web.warm.toFixed(1)} ms | ` +
@@ -153,8 +161,7 @@ async function pageTable(browser, origin, fixtures) {
   console.log("|---|---|---|---|---|---|");
   for (const size of sizes) {
     const picture = join(fixtures, `horse-${size}.bmp`);
-    writeHorse(size, picture);
-    for (const method of METHODS) {
+    for (const method of METHODS.filter(chosen)) {
       const native = nativeSeconds(method, picture, join(fixtures, "out.bmp"));
       const web = [];
       for (let i = 0; i < runs; i += 1) {
@@ -172,6 +179,7 @@ const server = await serve(SITE, fixtures);
 const browser = await launch();
 writeFileSync(join(fixtures, "engine-alone.html"), BARE_PAGE);
 try {
+  for (const size of sizes) writeHorse(size, join(fixtures, `horse-${size}.bmp`));
   if (tables.includes("engine")) await engineTable(browser, server.origin, fixtures);
   if (tables.includes("engine") && tables.includes("page")) console.log("");
   if (tables.includes("page")) await pageTable(browser, server.origin, fixtures);
