@@ -98,14 +98,21 @@ void BorderGridBecomesDistanceGrid(AxisWork& work) {
   work.distances = std::move(work.border);
 }
 
-// Visits every interior cell, row by row, asking before every row and every
-// cell whether the user has stopped the run, and ends at once when so; `rowDone` follows each
-// row that ran to its end. False when stopped.
-template <typename Visit, typename RowDone>
-bool ForEachInteriorCellUntilStopped(const PixelGrid& grid, WorkerContext& run, Visit visit, RowDone rowDone) {
+// Visits every interior cell that `needsWork` picks, row by row, asking before
+// every row and every picked cell whether the user has stopped the run, and
+// ends at once when so; `rowDone` follows each row that ran to its end. False
+// when stopped. A cell passed over changes nothing, so a stop noticed at the
+// next picked cell ends the run as one that came a moment later would: the
+// question is a call through the run's interface, which costs more than the
+// work on most cells of a large image.
+template <typename NeedsWork, typename Visit, typename RowDone>
+bool ForEachInteriorCellUntilStopped(const PixelGrid& grid, WorkerContext& run, NeedsWork needsWork, Visit visit,
+                                     RowDone rowDone) {
   for (std::int32_t r = 1; r < grid.rows - 1; ++r) {
     if (run.StopRequested()) return false;
+    const std::uint8_t* cells = grid[r];
     for (std::int32_t c = 1; c < grid.cols - 1; ++c) {
+      if (!needsWork(cells[c])) continue;
       if (run.StopRequested()) return false;
       visit(r, c);
     }
@@ -144,8 +151,8 @@ template <typename Measure, typename Show>
 void DistanceStage(const PixelGrid& input, AxisWork& work, WorkerContext& run, Measure measure, Show show) {
   LoadScaledRow(work.scaled, input, 0);
   LoadScaledRow(work.scaled, input, 1);
+  const auto object = [](std::uint8_t cell) { return cell == PIXEL_OBJECT; };
   const auto measureAndShow = [&](std::int32_t r, std::int32_t c) {
-    if (input[r][c] != PIXEL_OBJECT) return;
     run.WaitForStep();
     const Measured measured = measure(r, c);
     if (JoinsSkeleton(false, measured.storedCount)) work.Join(r, c);
@@ -164,7 +171,7 @@ void DistanceStage(const PixelGrid& input, AxisWork& work, WorkerContext& run, M
     if (r >= 2) DecideLocalMaxima(input, work, r - 1);
     LoadScaledRow(work.scaled, input, r + 1);  // into the slot of row r - 2, no longer needed
   };
-  if (!ForEachInteriorCellUntilStopped(input, run, measureAndShow, rowDone)) return;
+  if (!ForEachInteriorCellUntilStopped(input, run, object, measureAndShow, rowDone)) return;
   DecideLocalMaxima(input, work, input.rows - 2);
 }
 
@@ -173,9 +180,8 @@ void DistanceStage(const PixelGrid& input, AxisWork& work, WorkerContext& run, M
 // the skeleton. The stage runs only when every object pixel was measured.
 void SkeletonStage(const PixelGrid& input, AxisWork& work, WorkerContext& run) {
   ForEachInteriorCellUntilStopped(
-      input, run,
+      input, run, [](std::uint8_t cell) { return cell != PIXEL_BACKGROUND; },
       [&](std::int32_t r, std::int32_t c) {
-        if (input[r][c] == PIXEL_BACKGROUND) return;
         const bool joins = input[r][c] != PIXEL_OBJECT || work.Joins(r, c);
         (*work.result)[r][c] = joins ? PIXEL_OBJECT : PIXEL_BACKGROUND;
       },
