@@ -60,7 +60,7 @@ void FrameBacklog::AddMarks(const FrameChange& change, std::int32_t width) {
 void FrameBacklog::AddDistance(const FrameChange& change, std::int32_t width) {
   if (!inDistances_) {
     // The stage's map starts blank, whatever the image showed before it.
-    marks_ = {};
+    marks_ = LargeVector<std::uint32_t>();  // its room too: `= {}` would keep it
     inDistances_ = true;
     blankFirst_ = true;
     shownStretch_ = 0;
@@ -92,7 +92,7 @@ void FrameBacklog::ForgetDistances() {
   inDistances_ = false;
   invertedMapping_ = {};
   invertedDistances_ = nullptr;
-  measured_ = {};
+  measured_ = LargeVector<std::uint32_t>();
   measuredOverflow_ = false;
 }
 
