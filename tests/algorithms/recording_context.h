@@ -17,6 +17,9 @@ class RecordingContext : public WorkerContext {
   std::optional<int> stopFromTest;
   // Makes StopRequested answer true once this many grids were published.
   std::optional<std::size_t> stopAfterPublishes;
+  // Off, a publish leaves only its event: a medial axis on a large picture
+  // publishes once a pixel, and copies of every grid would be most of a test.
+  bool keepPublishes = true;
 
   std::vector<std::string> events;               // "begin", "wait", "publish", "template", ...
   std::vector<std::vector<std::string>> published;  // each published grid as a picture
@@ -25,6 +28,7 @@ class RecordingContext : public WorkerContext {
   std::vector<FrameChange> changes;  // as reported, `cells` copied into changedCells
   std::vector<std::vector<GridCell>> changedCells;
   GridPtr finalGrid;
+  std::size_t publishes = 0;
   int stopTests = 0;
   int waits = 0;
 
@@ -35,6 +39,8 @@ class RecordingContext : public WorkerContext {
   }
   void PublishGrid(const PixelGrid& grid, const FrameChange& change) override {
     events.push_back("publish");
+    ++publishes;
+    if (!keepPublishes) return;
     changedCells.emplace_back(change.cells.begin(), change.cells.end());
     changes.push_back(change);
     changes.back().cells = {};
@@ -50,7 +56,7 @@ class RecordingContext : public WorkerContext {
   }
   bool StopRequested() override {
     ++stopTests;
-    if (stopAfterPublishes && published.size() >= *stopAfterPublishes) return true;
+    if (stopAfterPublishes && publishes >= *stopAfterPublishes) return true;
     return stopFromTest && stopTests >= *stopFromTest;
   }
   void ShowTemplate(const Template& cells) override {

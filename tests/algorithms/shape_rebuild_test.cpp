@@ -97,6 +97,7 @@ TEST_P(MedialAxisRebuildTest, DisksStayInsideTheObjectAndTheRestIsCounted) {
     job->grid = CopyOf(*input);
     job->metric = metric;
     RecordingContext run;
+    run.keepPublishes = false;
     MedialAxisThread(std::move(job), run);
     ASSERT_NE(run.finalGrid, nullptr);
     const std::optional<ShapeRebuild> rebuild = RebuildFromMedialAxis(*input, *run.finalGrid, metric);
