@@ -12,6 +12,7 @@
 #include "run/run_history.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -148,7 +149,7 @@ void RunHistory::AppendLocked(const PixelGrid& grid, const FrameChange& change, 
 
   switch (change.kind) {
     case FrameChange::Kind::Whole:
-      AppendWhole(grid, frame);
+      AppendWhole(grid, frame, startsSegment);
       break;
     case FrameChange::Kind::Marks:
       AppendMarks(change, frame);
@@ -180,8 +181,13 @@ void RunHistory::AppendLocked(const PixelGrid& grid, const FrameChange& change, 
 // border, a skeleton) it is kept as its other cells on a blank keyframe;
 // otherwise `newest_` holds it until it changes. Either way no fresh copy of
 // the whole picture is made here, which on a large one costs a good part of
-// a second in page faults.
-void RunHistory::AppendWhole(const PixelGrid& grid, std::size_t frame) {
+// a second in page faults. A whole frame that follows one of its own segment
+// and differs from it in few cells is kept as those cells instead: the
+// morphological skeleton publishes a whole grid per erosion, each changing
+// one layer of the shape, and a keyframe for each was a hundred images'
+// worth of copies on a 1024² picture.
+void RunHistory::AppendWhole(const PixelGrid& grid, std::size_t frame, bool startsSegment) {
+  if (!startsSegment && newestKept_ && AppendDifferences(grid)) return;
   KeyframeLeavesNewest();
   const WholeCounts counts = CopyCounting(grid, newest_.data());
   objectLeft_ = counts.object;
@@ -195,6 +201,39 @@ void RunHistory::AppendWhole(const PixelGrid& grid, std::size_t frame) {
                          [this](std::size_t i) { RecordChange(static_cast<std::uint32_t>(i), newest_[i]); });
   }
   records_.push_back({changedCells_.Size(), static_cast<std::int64_t>(CellCount()), 0, objectLeft_});
+}
+
+// Changes cost five bytes a cell against one for a keyframe, so a frame is
+// kept as its changes only while they take less room than the image; and
+// only until an image's worth has gathered since the last keyframe, which
+// bounds a render's work as for thinning frames.
+bool RunHistory::AppendDifferences(const PixelGrid& grid) {
+  const auto cols = static_cast<std::size_t>(grid.cols);
+  const auto most = static_cast<std::int64_t>(CellCount() / 5);
+  if (changesSinceKeyframe_ >= KeyframeSpacing()) return false;
+  std::int64_t differing = 0;
+  for (std::int32_t r = 0; r < grid.rows && differing <= most; ++r) {
+    const std::uint8_t* row = grid[r];
+    const std::uint8_t* kept = newest_.data() + static_cast<std::size_t>(r) * cols;
+    if (std::memcmp(row, kept, cols) == 0) continue;
+    for (std::size_t c = 0; c < cols; ++c) differing += row[c] != kept[c] ? 1 : 0;
+  }
+  if (differing > most) return false;
+  KeyframeLeavesNewest();
+  for (std::int32_t r = 0; r < grid.rows; ++r) {
+    const std::uint8_t* row = grid[r];
+    std::uint8_t* kept = newest_.data() + static_cast<std::size_t>(r) * cols;
+    if (std::memcmp(row, kept, cols) == 0) continue;
+    for (std::size_t c = 0; c < cols; ++c) {
+      if (row[c] == kept[c]) continue;
+      objectLeft_ += (row[c] == PIXEL_OBJECT ? 1 : 0) - (kept[c] == PIXEL_OBJECT ? 1 : 0);
+      kept[c] = row[c];
+      RecordChange(static_cast<std::uint32_t>(static_cast<std::size_t>(r) * cols + c), row[c]);
+    }
+  }
+  markedNow_ = -1;
+  records_.push_back({changedCells_.Size(), static_cast<std::int64_t>(CellCount()), 0, objectLeft_});
+  return true;
 }
 
 void RunHistory::ReserveChanges(std::size_t count) {

@@ -203,7 +203,10 @@ class RunHistory {
   void Break();
   std::uint32_t IndexOf(GridCell cell) const;
   void AppendMarks(const FrameChange& change, std::size_t frame);
-  void AppendWhole(const PixelGrid& grid, std::size_t frame);
+  void AppendWhole(const PixelGrid& grid, std::size_t frame, bool startsSegment);
+  // The whole `grid` as the cells where it differs from `newest_`, the frame
+  // before it; false, changing nothing, where a keyframe is the better keep.
+  bool AppendDifferences(const PixelGrid& grid);
   // Room for `count` changes, if memory allows.
   void ReserveChanges(std::size_t count);
   // Before `newest_` changes: a keyframe it holds gets a copy of its own.
