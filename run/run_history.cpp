@@ -208,23 +208,39 @@ void RunHistory::AppendWhole(const PixelGrid& grid, std::size_t frame, bool star
 // only until an image's worth has gathered since the last keyframe, which
 // bounds a render's work as for thinning frames.
 bool RunHistory::AppendDifferences(const PixelGrid& grid) {
+  if (changesSinceKeyframe_ >= KeyframeSpacing()) return false;
   const auto cols = static_cast<std::size_t>(grid.cols);
   const auto most = static_cast<std::int64_t>(CellCount() / 5);
-  if (changesSinceKeyframe_ >= KeyframeSpacing()) return false;
+  // Eight cells a word: a layer of a shape leaves most words of a row alike.
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
+  constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
+  const auto word = [](const std::uint8_t* at) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, at, kWord);
+    return value;
+  };
   std::int64_t differing = 0;
   for (std::int32_t r = 0; r < grid.rows && differing <= most; ++r) {
     const std::uint8_t* row = grid[r];
     const std::uint8_t* kept = newest_.data() + static_cast<std::size_t>(r) * cols;
-    if (std::memcmp(row, kept, cols) == 0) continue;
-    for (std::size_t c = 0; c < cols; ++c) differing += row[c] != kept[c] ? 1 : 0;
+    std::size_t c = 0;
+    for (; c + kWord <= cols; c += kWord) {
+      const std::uint64_t x = word(row + c) ^ word(kept + c);
+      // A byte's top bit set exactly where the byte is not zero.
+      differing += std::popcount((((x & kLow7) + kLow7) | x) & ~kLow7);
+    }
+    for (; c < cols; ++c) differing += row[c] != kept[c] ? 1 : 0;
   }
   if (differing > most) return false;
   KeyframeLeavesNewest();
   for (std::int32_t r = 0; r < grid.rows; ++r) {
     const std::uint8_t* row = grid[r];
     std::uint8_t* kept = newest_.data() + static_cast<std::size_t>(r) * cols;
-    if (std::memcmp(row, kept, cols) == 0) continue;
     for (std::size_t c = 0; c < cols; ++c) {
+      if (c % kWord == 0 && c + kWord <= cols && word(row + c) == word(kept + c)) {
+        c += kWord - 1;
+        continue;
+      }
       if (row[c] == kept[c]) continue;
       objectLeft_ += (row[c] == PIXEL_OBJECT ? 1 : 0) - (kept[c] == PIXEL_OBJECT ? 1 : 0);
       kept[c] = row[c];
