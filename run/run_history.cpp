@@ -210,45 +210,51 @@ void RunHistory::AppendWhole(const PixelGrid& grid, std::size_t frame, bool star
 bool RunHistory::AppendDifferences(const PixelGrid& grid) {
   if (changesSinceKeyframe_ >= KeyframeSpacing()) return false;
   const auto cols = static_cast<std::size_t>(grid.cols);
-  const auto most = static_cast<std::int64_t>(CellCount() / 5);
-  // Eight cells a word: a layer of a shape leaves most words of a row alike.
+  const auto most = CellCount() / 5;
+  // One pass lists the changes, eight cells a word: a layer of a shape
+  // leaves most words of a row alike. Too many, and the list is forgotten.
   constexpr std::size_t kWord = sizeof(std::uint64_t);
-  constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
   const auto word = [](const std::uint8_t* at) {
     std::uint64_t value = 0;
     std::memcpy(&value, at, kWord);
     return value;
   };
-  std::int64_t differing = 0;
-  for (std::int32_t r = 0; r < grid.rows && differing <= most; ++r) {
-    const std::uint8_t* row = grid[r];
-    const std::uint8_t* kept = newest_.data() + static_cast<std::size_t>(r) * cols;
-    std::size_t c = 0;
-    for (; c + kWord <= cols; c += kWord) {
-      const std::uint64_t x = word(row + c) ^ word(kept + c);
-      // A byte's top bit set exactly where the byte is not zero.
-      differing += std::popcount((((x & kLow7) + kLow7) | x) & ~kLow7);
-    }
-    for (; c < cols; ++c) differing += row[c] != kept[c] ? 1 : 0;
-  }
-  if (differing > most) return false;
-  KeyframeLeavesNewest();
+  const std::size_t first = changedCells_.Size();
+  std::int64_t objectChange = 0;
+  const auto note = [&](std::size_t index, std::uint8_t now, std::uint8_t was) {
+    objectChange += (now == PIXEL_OBJECT ? 1 : 0) - (was == PIXEL_OBJECT ? 1 : 0);
+    changedCells_.PushBack(static_cast<std::uint32_t>(index));
+    changedValues_.PushBack(now);
+  };
   for (std::int32_t r = 0; r < grid.rows; ++r) {
     const std::uint8_t* row = grid[r];
-    std::uint8_t* kept = newest_.data() + static_cast<std::size_t>(r) * cols;
-    for (std::size_t c = 0; c < cols; ++c) {
-      if (c % kWord == 0 && c + kWord <= cols && word(row + c) == word(kept + c)) {
-        c += kWord - 1;
-        continue;
+    const std::size_t start = static_cast<std::size_t>(r) * cols;
+    const std::uint8_t* kept = newest_.data() + start;
+    std::size_t c = 0;
+    for (; c + kWord <= cols; c += kWord) {
+      if (word(row + c) == word(kept + c)) continue;
+      for (std::size_t i = c; i < c + kWord; ++i) {
+        if (row[i] != kept[i]) note(start + i, row[i], kept[i]);
       }
-      if (row[c] == kept[c]) continue;
-      objectLeft_ += (row[c] == PIXEL_OBJECT ? 1 : 0) - (kept[c] == PIXEL_OBJECT ? 1 : 0);
-      kept[c] = row[c];
-      RecordChange(static_cast<std::uint32_t>(static_cast<std::size_t>(r) * cols + c), row[c]);
+    }
+    for (; c < cols; ++c) {
+      if (row[c] != kept[c]) note(start + c, row[c], kept[c]);
+    }
+    if (changedCells_.Size() - first > most) {
+      changedCells_.Truncate(first);
+      changedValues_.Truncate(first);
+      return false;
     }
   }
+  KeyframeLeavesNewest();
+  const std::size_t end = changedCells_.Size();
+  for (std::size_t i = first; i < end; ++i) newest_[changedCells_[i]] = changedValues_[i];
+  const auto changed = static_cast<std::int64_t>(end - first);
+  changedTotal_ += changed;
+  changesSinceKeyframe_ += changed;
+  objectLeft_ += objectChange;
   markedNow_ = -1;
-  records_.push_back({changedCells_.Size(), static_cast<std::int64_t>(CellCount()), 0, objectLeft_});
+  records_.push_back({end, static_cast<std::int64_t>(CellCount()), 0, objectLeft_});
   return true;
 }
 

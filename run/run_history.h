@@ -24,6 +24,7 @@
 // One worker appends; any thread reads.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -183,6 +184,8 @@ class RunHistory {
       blocks_.clear();
       size_ = 0;
     }
+    // Forgets the values from `size` on; their blocks stay for the next.
+    void Truncate(std::size_t size) { size_ = std::min(size, size_); }
 
    private:
 #if defined(__EMSCRIPTEN__)
