@@ -109,8 +109,7 @@ async function engineRuns(browser, origin, picture, method) {
     engine._ostrelo_free(pointer);
     if (loaded !== 0) return { error: "the picture was refused" };
     // Waiting by message-loop turns kept the page's thread busy all the run:
-    // on two shared cores that took the run's thread a third to a half of
-    // its time back (thinning, the morphological skeleton).
+    // on two shared cores the run then took a fifth to four fifths longer.
     const never = new Int32Array(new SharedArrayBuffer(4));
     const nap = () => Atomics.waitAsync(never, 0, 0, POLL_MS).value;
     const times = [];
