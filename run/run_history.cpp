@@ -12,6 +12,7 @@
 #include "run/run_history.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -148,7 +149,7 @@ void RunHistory::AppendLocked(const PixelGrid& grid, const FrameChange& change, 
 
   switch (change.kind) {
     case FrameChange::Kind::Whole:
-      AppendWhole(grid, frame);
+      AppendWhole(grid, frame, startsSegment);
       break;
     case FrameChange::Kind::Marks:
       AppendMarks(change, frame);
@@ -180,8 +181,13 @@ void RunHistory::AppendLocked(const PixelGrid& grid, const FrameChange& change, 
 // border, a skeleton) it is kept as its other cells on a blank keyframe;
 // otherwise `newest_` holds it until it changes. Either way no fresh copy of
 // the whole picture is made here, which on a large one costs a good part of
-// a second in page faults.
-void RunHistory::AppendWhole(const PixelGrid& grid, std::size_t frame) {
+// a second in page faults. A whole frame that follows one of its own segment
+// and differs from it in few cells is kept as those cells instead: the
+// morphological skeleton publishes a whole grid per erosion, each changing
+// one layer of the shape, and a keyframe for each was a hundred images'
+// worth of copies on a 1024² picture.
+void RunHistory::AppendWhole(const PixelGrid& grid, std::size_t frame, bool startsSegment) {
+  if (!startsSegment && newestKept_ && AppendDifferences(grid)) return;
   KeyframeLeavesNewest();
   const WholeCounts counts = CopyCounting(grid, newest_.data());
   objectLeft_ = counts.object;
@@ -195,6 +201,61 @@ void RunHistory::AppendWhole(const PixelGrid& grid, std::size_t frame) {
                          [this](std::size_t i) { RecordChange(static_cast<std::uint32_t>(i), newest_[i]); });
   }
   records_.push_back({changedCells_.Size(), static_cast<std::int64_t>(CellCount()), 0, objectLeft_});
+}
+
+// Changes cost five bytes a cell against one for a keyframe, so a frame is
+// kept as its changes only while they take less room than the image; and
+// only until an image's worth has gathered since the last keyframe, which
+// bounds a render's work as for thinning frames.
+bool RunHistory::AppendDifferences(const PixelGrid& grid) {
+  if (changesSinceKeyframe_ >= KeyframeSpacing()) return false;
+  const auto cols = static_cast<std::size_t>(grid.cols);
+  const auto most = CellCount() / 5;
+  // One pass lists the changes, eight cells a word: a layer of a shape
+  // leaves most words of a row alike. Too many, and the list is forgotten.
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
+  const auto word = [](const std::uint8_t* at) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, at, kWord);
+    return value;
+  };
+  const std::size_t first = changedCells_.Size();
+  std::int64_t objectChange = 0;
+  const auto note = [&](std::size_t index, std::uint8_t now, std::uint8_t was) {
+    objectChange += (now == PIXEL_OBJECT ? 1 : 0) - (was == PIXEL_OBJECT ? 1 : 0);
+    changedCells_.PushBack(static_cast<std::uint32_t>(index));
+    changedValues_.PushBack(now);
+  };
+  for (std::int32_t r = 0; r < grid.rows; ++r) {
+    const std::uint8_t* row = grid[r];
+    const std::size_t start = static_cast<std::size_t>(r) * cols;
+    const std::uint8_t* kept = newest_.data() + start;
+    std::size_t c = 0;
+    for (; c + kWord <= cols; c += kWord) {
+      if (word(row + c) == word(kept + c)) continue;
+      for (std::size_t i = c; i < c + kWord; ++i) {
+        if (row[i] != kept[i]) note(start + i, row[i], kept[i]);
+      }
+    }
+    for (; c < cols; ++c) {
+      if (row[c] != kept[c]) note(start + c, row[c], kept[c]);
+    }
+    if (changedCells_.Size() - first > most) {
+      changedCells_.Truncate(first);
+      changedValues_.Truncate(first);
+      return false;
+    }
+  }
+  KeyframeLeavesNewest();
+  const std::size_t end = changedCells_.Size();
+  for (std::size_t i = first; i < end; ++i) newest_[changedCells_[i]] = changedValues_[i];
+  const auto changed = static_cast<std::int64_t>(end - first);
+  changedTotal_ += changed;
+  changesSinceKeyframe_ += changed;
+  objectLeft_ += objectChange;
+  markedNow_ = -1;
+  records_.push_back({end, static_cast<std::int64_t>(CellCount()), 0, objectLeft_});
+  return true;
 }
 
 void RunHistory::ReserveChanges(std::size_t count) {

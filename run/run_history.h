@@ -24,6 +24,7 @@
 // One worker appends; any thread reads.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -183,6 +184,8 @@ class RunHistory {
       blocks_.clear();
       size_ = 0;
     }
+    // Forgets the values from `size` on; their blocks stay for the next.
+    void Truncate(std::size_t size) { size_ = std::min(size, size_); }
 
    private:
 #if defined(__EMSCRIPTEN__)
@@ -203,7 +206,10 @@ class RunHistory {
   void Break();
   std::uint32_t IndexOf(GridCell cell) const;
   void AppendMarks(const FrameChange& change, std::size_t frame);
-  void AppendWhole(const PixelGrid& grid, std::size_t frame);
+  void AppendWhole(const PixelGrid& grid, std::size_t frame, bool startsSegment);
+  // The whole `grid` as the cells where it differs from `newest_`, the frame
+  // before it; false, changing nothing, where a keyframe is the better keep.
+  bool AppendDifferences(const PixelGrid& grid);
   // Room for `count` changes, if memory allows.
   void ReserveChanges(std::size_t count);
   // Before `newest_` changes: a keyframe it holds gets a copy of its own.

@@ -193,6 +193,34 @@ TEST_P(HistoryOfEveryMethod, OutlineAndChosenFiguresMatchEachFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Methods, HistoryOfEveryMethod, testing::ValuesIn(kMethods),
                          [](const testing::TestParamInfo<MethodCase>& info) { return info.param.name; });
+// Whole grids one after another, each a little different from the last, and
+// grey ones among them.
+INSTANTIATE_TEST_SUITE_P(WholeGrids, HistoryOfEveryMethod,
+                         testing::Values(MethodCase{"Morphological", METHOD_MORPHOLOGICAL}),
+                         [](const testing::TestParamInfo<MethodCase>& info) { return info.param.name; });
+
+// A whole grid that differs from the one before in one layer of the shape is
+// kept as that layer: a keyframe comes only about every image's worth of
+// changes, where one per publish was kept before.
+TEST(RunHistory, WholeGridsThatChangeLittleKeepFewKeyframes) {
+  Drawing disc(64, std::string(70, '.'));
+  for (int r = 0; r < 64; ++r) {
+    for (int c = 0; c < 70; ++c) {
+      if ((r - 31) * (r - 31) + (c - 36) * (c - 36) <= 30 * 30) disc[r][c] = '#';
+    }
+  }
+  for (const PictureCase& picture : {PictureCase{"FullSquare", Drawing(66, std::string(66, '#'))},
+                                     PictureCase{"Disc", disc}}) {
+    SCOPED_TRACE(picture.name);
+    const RecordedRun recorded = RecordRun(METHOD_MORPHOLOGICAL, picture.picture);
+    ASSERT_NE(recorded.history, nullptr);
+    const std::size_t frames = recorded.history->FrameCount();
+    const std::size_t cells = Bytes(*recorded.run->publishedGrids.front()).size();
+    ASSERT_GE(frames, 10U);
+    EXPECT_LE(recorded.history->KeyframeBytes(), 3 * cells);
+    for (std::size_t k = 0; k < frames; ++k) ExpectFrameIs(*recorded.history, k, *recorded.run);
+  }
+}
 
 TEST(RunHistory, MedialAxisStagesAndMeasuredCells) {
   const Drawing picture = RandomBlobs(20, 20, 3);

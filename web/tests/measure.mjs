@@ -72,9 +72,11 @@ async function webTimes(browser, url) {
 
 // The engine without the page: engine.js alone, on a page of its own served
 // like the site. The run keeps every frame, as on the page; the state is
-// polled every quarter millisecond between message-loop turns, without a
-// timer's clamping. Fast forward is given again at every pause,
-// as ostrelo-batch does; the time runs from the first Step to the end.
+// polled every quarter millisecond, the page's thread asleep in between
+// (a timed Atomics.waitAsync, which no timer clamping reaches), as the native
+// program's main thread sleeps on its condition variable. Fast forward is
+// given again at every pause, as ostrelo-batch does; the time runs from the
+// first Step to the end.
 const BARE_PAGE = '<!doctype html><meta charset="utf-8"><title>engine</title><script src="/engine.js"></script>';
 
 // The method table, as the engine gives it: id and batch name.
@@ -106,11 +108,10 @@ async function engineRuns(browser, origin, picture, method) {
     const loaded = engine._ostrelo_load_bmp(pointer, bytes.length);
     engine._ostrelo_free(pointer);
     if (loaded !== 0) return { error: "the picture was refused" };
-    const channel = new MessageChannel();
-    const turn = () => new Promise((resolve) => {
-      channel.port1.onmessage = resolve;
-      channel.port2.postMessage(0);
-    });
+    // Waiting by message-loop turns kept the page's thread busy all the run:
+    // on two shared cores the run then took a fifth to four fifths longer.
+    const never = new Int32Array(new SharedArrayBuffer(4));
+    const nap = () => Atomics.waitAsync(never, 0, 0, POLL_MS).value;
     const times = [];
     const publishes = [];
     for (let i = 0; i < count; i += 1) {
@@ -120,12 +121,7 @@ async function engineRuns(browser, origin, picture, method) {
       }
       const start = performance.now();
       engine._ostrelo_step();
-      for (let asked = start; ; await turn()) {
-        // The state is read under the document's lock, which the run takes
-        // to show each whole grid: asked at every turn, the page would hold
-        // the worker up far more than the page itself ever does.
-        if (performance.now() - asked < POLL_MS) continue;
-        asked = performance.now();
+      for (;; await nap()) {
         const state = engine._ostrelo_state();
         if (state === FINISHED) break;
         if (state === PAUSED) engine._ostrelo_fast_forward();
