@@ -84,10 +84,8 @@ ZeroedBytes::ZeroedBytes(std::size_t size) : size_(size) {
   }
   // A mapping of its own: the kernel hands out its pages zeroed, one at a
   // time as they are first touched, where calloc might zero them all now.
-  // Whole huge pages, which the kernel places on huge-page boundaries.
   size_ = RoundedToHugePages(size);
-  void* memory = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED) throw std::bad_alloc();
+  void* memory = MapHugePages(size_);
   ::madvise(memory, size_, MADV_HUGEPAGE);
   bytes_ = static_cast<std::uint8_t*>(memory);
 }
